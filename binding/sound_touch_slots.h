@@ -1,0 +1,19 @@
+#pragma once
+// Slots of the SoundTouch library's entry points (see binding/entry_point.h).
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <SoundTouchDLL.h>
+
+#include "binding/sound_touch_entry_points.inc"
+#include "binding/slot_macros.h"
+
+DECLARE_SLOTS(SOUNDTOUCH_ENTRY_POINTS)
+#pragma GCC diagnostic pop
+
+// The binding table, in binding order.
+std::span<const EntryPoint> SoundTouchEntryPoints();
+// Fills every slot and runs the after-binding action; raises BindError.
+void BindSoundTouch(const std::string& libFileName, ModuleHandle module);
+// Empties every slot (after the unbind action, if any).
+void UnbindSoundTouch();
