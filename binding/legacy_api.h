@@ -19,6 +19,11 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/frame.h>
 }
+#include <SDL2/SDL_video.h>
+
+// Declared by SDL_syswm.h, which drags X11 macros along; kept out of the
+// slot headers on purpose (include SDL_syswm.h where the record is filled).
+struct SDL_SysWMinfo;
 
 // The old picture record: eight plane pointers, eight 32-bit line sizes.
 struct AVPicture {
@@ -36,7 +41,7 @@ struct AVBitStreamFilterContext {
 };
 
 // The codec library's lock operations (the lock manager still speaks them).
-enum AVLockOp { AV_LOCK_CREATE = 0, AV_LOCK_OBTAIN, AV_LOCK_RELEASE, AV_LOCK_DESTROY };
+enum AVLockOp : int { AV_LOCK_CREATE = 0, AV_LOCK_OBTAIN, AV_LOCK_RELEASE, AV_LOCK_DESTROY };
 using AVLockManagerCallback = int (*)(void** mutex, enum AVLockOp op);
 
 // The five callbacks of the "memory" URL scheme; the connection comes first.
@@ -145,6 +150,9 @@ char* strtok(char* s, const char* delim);
 long strtol(const char* s, char** end, int base);
 int vsprintf(char* buffer, const char* format, va_list args);
 int _vsnprintf(char* buffer, size_t count, const char* format, va_list args);
+
+// SDL2
+SDL_bool SDL_GetWindowWMInfo(SDL_Window* window, SDL_SysWMinfo* info);
 
 // libmfx (no header on this platform)
 int MFXInit(int impl, void* version, void** session);

@@ -24,6 +24,7 @@ struct TLibraryItem {
   const char* FileStem; // file name without "lib", ".so" and version
   void (*Bind)(const std::string& libFileName, ModuleHandle module);
   void (*Unbind)();
+  std::span<const EntryPoint> (*EntryPoints)();  // the library's slots, in binding order
 };
 
 // The mutable status of one library.

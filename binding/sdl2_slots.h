@@ -4,7 +4,6 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
 
 #include "binding/sdl2_entry_points.inc"
 #include "binding/slot_macros.h"

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, configures and builds.
+#   scripts/build.sh [build folder] [extra cmake arguments...]
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$here/build}"
+shift || true
+"$here/scripts/install-deps.sh"
+cmake -S "$here" -B "$build" -G Ninja "$@" >/dev/null
+ninja -C "$build" -j"$(nproc)"

@@ -1,0 +1,34 @@
+#pragma once
+// Where the suite's components send their log lines.
+//
+// The logger (logging/) installs itself as the sink when it is created; until
+// then lines at llError and more severe go to stderr and the rest is dropped.
+// Any thread may call SuiteLog; the sink must be thread-safe.
+
+#include <string>
+
+enum TLogLevel {
+  llQuiet,
+  llPanic,
+  llFatal,
+  llError,
+  llWarning,
+  llInfo,
+  llVerbose,
+  llDebug,
+  llTrace,
+};
+
+// The library's numeric level of a TLogLevel: (ordinal - 1) * 8.
+constexpr int LibraryLogLevel(TLogLevel level) { return (static_cast<int>(level) - 1) * 8; }
+
+class TFFBaseComponent;
+using LogSink = void (*)(const TFFBaseComponent* sender, TLogLevel level,
+                         const std::string& text);
+
+void SetLogSink(LogSink sink);
+LogSink CurrentLogSink();
+void SuiteLog(const TFFBaseComponent* sender, TLogLevel level, const std::string& text);
+// printf-style variant.
+void SuiteLogFmt(const TFFBaseComponent* sender, TLogLevel level, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
