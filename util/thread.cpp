@@ -46,7 +46,7 @@ void TThread::Terminate() {
 void TThread::WaitFor() {
   if (!started_) return;
   if (CurrentThreadId() == tid_.load()) throw std::logic_error("Thread cannot wait for itself");
-  if (IsMainThread()) WaitWhileServing([this] { return Finished(); });
+  if (IsMainThread()) WaitWhileServing([this] { return Finished(); }, kInfinite, 10, false);
   std::lock_guard<std::mutex> lock(join_lock_);
   if (thread_.joinable()) thread_.join();
 }

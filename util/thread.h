@@ -44,8 +44,8 @@ class TThread {
   bool Finished() const { return finished_.load(); }
 
   // Waits until the thread has ended and joins it. On the main thread the
-  // wait serves main-thread calls and pumps messages every 10 ms, so the
-  // thread may hand calls to the main thread meanwhile. Calling it from the
+  // wait serves main-thread calls every 10 ms (it does not pump messages),
+  // so the thread may hand calls to the main thread meanwhile. Calling it from the
   // thread itself throws std::logic_error. Returns at once when the thread
   // never started or was already joined.
   void WaitFor();
