@@ -24,6 +24,21 @@ std::string LoadedPath(ModuleHandle module) {
   return "?";
 }
 
+// The version the library reports about itself, where it has such a call.
+std::string RuntimeVersion(const TLibraryItem& item, ModuleHandle module) {
+  if (item.Id > libAVDevice) {
+    auto libc = reinterpret_cast<const char* (*)()>(LookupSymbol(module, "gnu_get_libc_version"));
+    return item.Id == libMSVCRT && libc ? libc() : "-";
+  }
+  std::string versionCall = std::string(item.Name) + "_version";
+  if (auto call = reinterpret_cast<unsigned (*)()>(LookupSymbol(module, versionCall.c_str()))) {
+    unsigned v = call();
+    return std::to_string(v >> 16) + "." + std::to_string((v >> 8) & 0xFF) + "." +
+           std::to_string(v & 0xFF);
+  }
+  return "-";
+}
+
 void PrintList(const char* title, const std::vector<std::string>& items) {
   std::printf("%s (%zu):", title, items.size());
   for (const std::string& item : items) std::printf(" %s", item.c_str());
@@ -48,9 +63,11 @@ int main(int argc, char** argv) {
   for (int id = 0; id < kLibraryCount; ++id) {
     auto lib = static_cast<TLibraryId>(id);
     const TLibraryItem& item = loader.Item(lib);
-    std::printf("  %-10s %-24s %s\n", item.Name, loader.LibraryFileName(lib).c_str(),
-                loader.IsLibLoaded(lib) ? LoadedPath(loader.Status(lib).Handle).c_str()
-                                        : "(not loaded)");
+    bool loaded = loader.IsLibLoaded(lib);
+    ModuleHandle module = loader.Status(lib).Handle;
+    std::printf("  %-10s %-24s %-9s %s\n", item.Name, loader.LibraryFileName(lib).c_str(),
+                loaded ? RuntimeVersion(item, module).c_str() : "-",
+                loaded ? LoadedPath(module).c_str() : "(not loaded)");
   }
   if (loader.IsLibLoaded(libSoundTouch))
     std::printf("SoundTouch version: %s (id %d)\n", slot::soundtouch_getVersionString(),

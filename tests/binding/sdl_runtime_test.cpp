@@ -38,11 +38,13 @@ TEST_F(SDLRuntimeTest, BindingReadsVersionAndDrivers) {
 }
 
 TEST_F(SDLRuntimeTest, DriverNamesMatchWithoutCaseAndKeepTheCallersText) {
-  ASSERT_TRUE(SDLLoader().InitSDL(&playerA, "DuMMy", "DUMMY")) << SDLLoader().LastError();
+  // SDL's own dummy video driver insists on the lower-case name, so the video
+  // side uses the offscreen driver, which SDL matches without case as well.
+  ASSERT_TRUE(SDLLoader().InitSDL(&playerA, "DuMMy", "OffScreen")) << SDLLoader().LastError();
   EXPECT_EQ(Env("SDL_AUDIODRIVER"), "DuMMy");
-  EXPECT_EQ(Env("SDL_VIDEODRIVER"), "DUMMY");
+  EXPECT_EQ(Env("SDL_VIDEODRIVER"), "OffScreen");
   EXPECT_EQ(SDLLoader().CurrentAudioDriver(), "dummy");
-  EXPECT_EQ(SDLLoader().CurrentVideoDriver(), "dummy");
+  EXPECT_EQ(SDLLoader().CurrentVideoDriver(), "offscreen");
   EXPECT_TRUE(SDLLoader().Initialized());
   EXPECT_EQ(slot::SDL_WasInit(SDL_INIT_AUDIO | SDL_INIT_VIDEO),
             static_cast<Uint32>(SDL_INIT_AUDIO | SDL_INIT_VIDEO));
@@ -68,7 +70,7 @@ TEST_F(SDLRuntimeTest, EmptyDriverNameRemovesTheVariable) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   // Init may or may not succeed without a named driver; the variables go.
-  SDLLoader().InitSDL(&playerA, "", "");
+  ASSERT_TRUE(SDLLoader().InitSDL(&playerA, "", "") || !SDLLoader().LastError().empty());
   EXPECT_EQ(Env("SDL_AUDIODRIVER"), "<unset>");
   EXPECT_EQ(Env("SDL_VIDEODRIVER"), "<unset>");
   setenv("SDL_AUDIODRIVER", "dummy", 1);
