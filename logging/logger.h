@@ -1,0 +1,140 @@
+#pragma once
+// TFFLogger: the component through which the application receives log
+// output — the media library's own messages (captured by library_log.h) and
+// the messages the suite's components write with Log.
+//
+// One logger is registered per process. GetLogger returns it, creating an
+// internal, muted logger when there is none; a logger the application creates
+// replaces the internal one. Every entry goes through the output queue to the
+// output thread (log_output.h), which formats it into a line (log_line.h),
+// appends the line to the log file and raises OnLog.
+//
+// Threads: Log, LogFmt and GetLogger may be called on any thread. The
+// property setters are meant for the application's thread. PropertiesLock (a
+// process-wide recursive mutex) serialises the setters, Log, the registration
+// and the reading of OnLog by the output side; the output queue's lock is
+// taken inside it, never the other way round. Muted, Active, LogLevel,
+// TriggerEventInMainThread and Flags are atomics, so Log rejects a message
+// without taking a lock.
+//
+// Ownership: the application owns the loggers it creates. The internal logger
+// belongs to the subsystem; once replaced it is muted and kept until process
+// exit, so a pointer that GetLogger returned earlier never dangles.
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include "logging/log_entry.h"
+#include "util/base_component.h"
+#include "util/log_sink.h"
+
+// OnLog handler: the sending component (the registered logger itself for
+// library output), the kernel id of the thread that produced the entry, the
+// entry's level and the formatted line (without a final line break).
+using TLogEvent = std::function<void(const TFFBaseComponent* sender, int threadId,
+                                     TLogLevel level, const std::string& message)>;
+
+class TFFLogger : public TFFBaseComponent {
+ public:
+  // Registers the new logger. Replaces the internal logger when that is the
+  // registered one; throws std::logic_error("Allow creating only one instance
+  // of TFFLogger.") when another logger is registered.
+  TFFLogger();
+  // Clears OnLog, unregisters and closes the log file. The library callback
+  // stays installed; the next message finds no logger and creates an
+  // internal, muted one.
+  ~TFFLogger() override;
+
+  std::string ClassName() const override { return "TFFLogger"; }
+
+  // True at creation. Setting it (even to the same value) recomputes Muted.
+  bool Active() const { return active_.load(); }
+  void SetActive(bool value);
+
+  // Messages of a greater level are dropped. Starts from the library level
+  // threshold (llInfo). When changed and the library is bound, the library's
+  // level follows.
+  TLogLevel LogLevel() const { return log_level_.load(); }
+  void SetLogLevel(TLogLevel value);
+
+  // Process-wide log file name and switch (empty and false at start). When
+  // changed: the open file is closed and Muted recomputed. A failed write
+  // turns LogToFile off; setting it again retries.
+  std::string LogFile() const;
+  void SetLogFile(const std::string& value);
+  bool LogToFile() const;
+  void SetLogToFile(bool value);
+
+  // True at creation: OnLog runs on the main thread (CallInMainThread) while
+  // the output thread waits; false: on the output thread.
+  bool TriggerEventInMainThread() const { return trigger_in_main_.load(); }
+  void SetTriggerEventInMainThread(bool value) { trigger_in_main_.store(value); }
+
+  // OnLog runs on the main thread or the output thread (see
+  // TriggerEventInMainThread), one line at a time in arrival order. It may
+  // call Log (the line is queued) and may touch user-interface controls when
+  // it runs on the main thread. An exception it throws is shown with
+  // ShowInformation and delivery goes on. Setting it recomputes Muted.
+  void SetOnLog(TLogEvent handler);
+  bool HasOnLog() const;
+
+  // Library log flags (bit 0: collapse repeats, bit 1: level tag), copied
+  // from the process's flags at creation (3). Setting them applies them.
+  int Flags() const { return flags_.load(); }
+  void SetFlags(int value);
+
+  // not (Active and (OnLog assigned or (LogToFile and LogFile not empty))),
+  // recomputed by the setters only: a logger nobody configured stays muted.
+  bool Muted() const { return muted_.load(); }
+  // This is the internal logger made by GetLogger.
+  bool AutoCreated() const { return auto_created_; }
+
+  // Queues one message. Dropped when the logger is muted or the level is
+  // greater than LogLevel. `sender` (may be null) gives the line's prefix
+  // "[ClassName.Name] " and is OnLog's sender. Never waits for the disk or
+  // the main thread (except in synchronous mode, see SetSyncLogOutput).
+  void Log(const TFFBaseComponent* sender, TLogLevel level, const std::string& message);
+  void LogFmt(const TFFBaseComponent* sender, TLogLevel level, const char* format, ...)
+      __attribute__((format(printf, 4, 5)));
+
+  // Installs the library log callback and applies Flags and LogLevel to the
+  // library. Throws std::logic_error when av_log_set_callback or
+  // av_log_set_level is not bound. The loader calls it on GetLogger each time
+  // it has bound avutil.
+  void InstallLibraryLog();
+
+ private:
+  explicit TFFLogger(bool autoCreated);
+  friend TFFLogger* GetLogger();
+  friend void FireOnLog(const TLogEntry& entry, const std::string& line);
+
+  void UpdateMuted_Locked();
+  void ApplyLogFlags_Locked();
+  void ApplyLogLevel_Locked();
+
+  const bool auto_created_;
+  std::atomic<bool> active_{true};
+  std::atomic<bool> muted_{true};
+  std::atomic<bool> trigger_in_main_{true};
+  std::atomic<TLogLevel> log_level_{llInfo};
+  std::atomic<int> flags_{3};
+  TLogEvent on_log_;  // guarded by PropertiesLock
+};
+
+void FireOnLog(const TLogEntry& entry, const std::string& line);
+
+// The registered logger; creates the internal, muted one when there is none.
+TFFLogger* GetLogger();
+
+// Connects the subsystem: the loader's library-log hook (each avutil bind
+// calls GetLogger()->InstallLibraryLog()) and the suite's log sink (SuiteLog
+// lines go to GetLogger()->Log). Runs at start-up of the subsystem and again
+// whenever a logger is created; programs call it once at start to be sure.
+void InitLogging();
+
+// For the capture and the output side:
+// whether the registered logger (GetLogger) is muted, read under the lock;
+bool RegisteredLoggerMuted();
+// raises the registered logger's OnLog for a delivered entry and its line.
+void FireOnLog(const TLogEntry& entry, const std::string& line);
