@@ -2,6 +2,7 @@
 // called through their slots with the real libraries loaded.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -24,14 +25,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Makes a clip with the ffmpeg program once per build folder.
+// Makes a clip with the ffmpeg program once per build folder. The clip
+// appears under its final name only when complete, so test processes running
+// side by side may share it.
 std::string Clip(const std::string& name, const std::string& arguments) {
   const fs::path path = fs::path(TEST_BINARY_DIR) / "legacy_clips" / name;
   if (!fs::exists(path)) {
     fs::create_directories(path.parent_path());
+    const fs::path part = path.parent_path() / ("part" + std::to_string(::getpid()) + "-" + name);
     const std::string command =
-        "ffmpeg -nostdin -y -v error " + arguments + " '" + path.string() + "'";
+        "ffmpeg -nostdin -y -v error " + arguments + " '" + part.string() + "'";
     if (std::system(command.c_str()) != 0) return {};
+    fs::rename(part, path);
   }
   return path.string();
 }
