@@ -1,0 +1,531 @@
+#pragma once
+// TFFBasePlayer: the playback engine's component. It decodes, times and
+// synchronises media; an output back end derived from it draws (the nine
+// virtual operations at the end of the public section).
+//
+// Threads and locks:
+// - The application's thread (normally the main thread) sets properties,
+//   assigns events and calls the public operations.
+// - Worker threads read the properties: the read thread, the decoder threads,
+//   the audio callback, the play thread and the notification thread. Scalar
+//   properties are relaxed atomics; string properties (and InputFormat) are
+//   guarded by settings_lock_ and read as copies.
+// - The play lock (play_lock_, a timed TMutex) is held by the play thread
+//   around one display refresh or one command; outside the play thread only
+//   the stop wait takes it, with a 10 ms time-out.
+// - The picture lock (picture_lock_) guards displayed_picture_ and the back
+//   end's picture state. Lock order: play lock, back-end display locks,
+//   picture lock.
+// - The command queue and the notification queue have their own locks.
+// - No application handler is called while the engine holds any of its
+//   locks.
+//
+// Ownership: the player owns its command queue, notification queue, option
+// dictionaries, format converters, the current video state and the
+// notification thread. The play thread, the SDL event thread and fail
+// threads free themselves.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/pixfmt.h>
+}
+
+#include "binding/legacy_api.h"
+#include "engine/event_handler.h"
+#include "engine/event_queue.h"
+#include "engine/notification_queue.h"
+#include "engine/player_types.h"
+#include "util/base_component.h"
+#include "util/bitmap.h"
+#include "util/event.h"
+#include "util/ff_options.h"
+#include "util/format_converter.h"
+#include "util/locks.h"
+
+struct TVideoState;
+struct TFrameSlot;
+class TFFEventThread;
+
+// Number of media types that carry a stream specifier (video to attachment).
+inline constexpr int kStreamSpecifierCount = AVMEDIA_TYPE_ATTACHMENT + 1;
+// Entries of the output pixel format list (the filter sink's accepted formats).
+inline constexpr int kOutputPixelFormatCount = 20;
+
+class TFFBasePlayer : public TFFBaseComponent {
+ public:
+  // ---- Event types. Every handler receives the sending player first. ----
+  using TBeforeFindStreamInfoEvent = void(TFFBasePlayer* sender, AVFormatContext* formatContext);
+  using TNotifyEvent = void(TFFBasePlayer* sender);
+  using TPositionEvent = void(TFFBasePlayer* sender, int64_t pts);
+  using TAudioHookEvent = void(TFFBasePlayer* sender, int64_t pts, uint8_t* sample, int size,
+                               int sampleRate, int channels);
+  using TFrameHookEvent = void(TFFBasePlayer* sender, AVPicture* picture, AVPixelFormat pixFmt,
+                               int width, int height, int64_t pts);
+  using TPlayStateEvent = void(TFFBasePlayer* sender, TPlayState playState);
+  using TFileOpenEvent = void(TFFBasePlayer* sender, int64_t duration, int frameWidth,
+                              int frameHeight, int& screenWidth, int& screenHeight);
+
+  TFFBasePlayer();
+  ~TFFBasePlayer() override;
+
+  std::string ClassName() const override { return "TFFBasePlayer"; }
+
+  // ---- Events. Assign from the application's thread; a handler must not
+  // wait for the thread it runs on. "Main thread when
+  // TriggerEventInMainThread" means: handed over with CallInMainThread, so
+  // the raising worker blocks until the main thread has run the handler;
+  // while the main thread itself waits for the engine (stop wait, open wait)
+  // the handler runs on the raising worker instead. ----
+
+  // Once per open, after the input is open and before stream probing. Raised
+  // on the thread that opens the input (the read thread, or the opener with
+  // OpenInCallerThread); main thread when TriggerEventInMainThread.
+  TEventHandler<TBeforeFindStreamInfoEvent> OnBeforeFindStreamInfo;
+  // An open failed. Raised by the opener directly (refusals before any
+  // background work), or by the fail thread (main thread when
+  // TriggerEventInMainThread).
+  TEventHandler<TNotifyEvent> OnOpenFailed;
+  // Position in microseconds from the media start. Notification thread, or
+  // main thread when TriggerEventInMainThread. Bursts collapse into the last
+  // value. A handler's exception is logged; delivery goes on.
+  TEventHandler<TPositionEvent> OnPosition;
+  // Decoded audio about to be played: audio device callback thread, always.
+  // The handler must return quickly and must not call back into the player.
+  TEventHandler<TAudioHookEvent> OnAudioHook;
+  // Decoded picture before it is queued (FrameHook True): video decoder
+  // thread, always. The picture's planes may be modified in place.
+  TEventHandler<TFrameHookEvent> OnFrameHook;
+  // State changes (psPlay ... psEnd). Notification thread, or main thread
+  // when TriggerEventInMainThread. Ends with exactly one psStop per playback.
+  TEventHandler<TPlayStateEvent> OnState;
+  // The media was opened and playback starts: the thread that runs the start
+  // step (the opener for a waited open, the read thread otherwise); main
+  // thread when TriggerEventInMainThread. The handler may change the output
+  // size through screenWidth/screenHeight.
+  TEventHandler<TFileOpenEvent> OnFileOpen;
+
+  // ---- Properties (getter named like the property, setter Set...). ----
+  bool AutoRotate() const { return auto_rotate_.load(std::memory_order_relaxed); }
+  void SetAutoRotate(bool value) { auto_rotate_.store(value, std::memory_order_relaxed); }
+  bool FindStreamInfo() const { return find_stream_info_.load(std::memory_order_relaxed); }
+  void SetFindStreamInfo(bool value) { find_stream_info_.store(value, std::memory_order_relaxed); }
+  int32_t DecoderReorderPTS() const { return decoder_reorder_pts_.load(std::memory_order_relaxed); }
+  void SetDecoderReorderPTS(int32_t value) {
+    decoder_reorder_pts_.store(value, std::memory_order_relaxed);
+  }
+  int32_t FrameDrop() const { return frame_drop_.load(std::memory_order_relaxed); }
+  void SetFrameDrop(int32_t value) { frame_drop_.store(value, std::memory_order_relaxed); }
+  int32_t LowRes() const { return low_res_.load(std::memory_order_relaxed); }
+  void SetLowRes(int32_t value) { low_res_.store(value, std::memory_order_relaxed); }
+  bool Fast() const { return fast_.load(std::memory_order_relaxed); }
+  void SetFast(bool value) { fast_.store(value, std::memory_order_relaxed); }
+  bool GenPTS() const { return gen_pts_.load(std::memory_order_relaxed); }
+  void SetGenPTS(bool value) { gen_pts_.store(value, std::memory_order_relaxed); }
+  // -1 decide per input; 1 seek by bytes. Reset to -1 by every close.
+  int32_t SeekByBytes() const { return seek_by_bytes_.load(std::memory_order_relaxed); }
+  void SetSeekByBytes(int32_t value) { seek_by_bytes_.store(value, std::memory_order_relaxed); }
+  // Microseconds; AV_NOPTS_VALUE = unset.
+  int64_t StartTime() const { return start_time_.load(std::memory_order_relaxed); }
+  void SetStartTime(int64_t value) { start_time_.store(value, std::memory_order_relaxed); }
+  int64_t PlayDuration() const { return play_duration_.load(std::memory_order_relaxed); }
+  void SetPlayDuration(int64_t value) { play_duration_.store(value, std::memory_order_relaxed); }
+  bool DisableAudio() const { return disable_audio_.load(std::memory_order_relaxed); }
+  void SetDisableAudio(bool value) { disable_audio_.store(value, std::memory_order_relaxed); }
+  bool DisableVideo() const { return disable_video_.load(std::memory_order_relaxed); }
+  void SetDisableVideo(bool value) { disable_video_.store(value, std::memory_order_relaxed); }
+  bool DisableDisplay() const { return disable_display_.load(std::memory_order_relaxed); }
+  void SetDisableDisplay(bool value) { disable_display_.store(value, std::memory_order_relaxed); }
+  bool DisableSubtitle() const { return disable_subtitle_.load(std::memory_order_relaxed); }
+  void SetDisableSubtitle(bool value) { disable_subtitle_.store(value, std::memory_order_relaxed); }
+  int32_t InfiniteBuffer() const { return infinite_buffer_.load(std::memory_order_relaxed); }
+  void SetInfiniteBuffer(int32_t value) { infinite_buffer_.store(value, std::memory_order_relaxed); }
+  // 0 audio, 1 video, 2 external clock master.
+  int32_t SyncType() const { return sync_type_.load(std::memory_order_relaxed); }
+  void SetSyncType(int32_t value);
+  const AVInputFormat* InputFormat() const;
+  void SetInputFormat(const AVInputFormat* value);
+  // Display size; set on window resize and by OnFileOpen.
+  int32_t ScreenWidth() const { return screen_width_.load(std::memory_order_relaxed); }
+  void SetScreenWidth(int32_t value) { screen_width_.store(value, std::memory_order_relaxed); }
+  int32_t ScreenHeight() const { return screen_height_.load(std::memory_order_relaxed); }
+  void SetScreenHeight(int32_t value) { screen_height_.store(value, std::memory_order_relaxed); }
+  std::string AudioCodec() const;
+  void SetAudioCodec(const std::string& value);
+  std::string VideoCodec() const;
+  void SetVideoCodec(const std::string& value);
+  std::string SubtitleCodec() const;
+  void SetSubtitleCodec(const std::string& value);
+  std::string VideoFilters() const;
+  void SetVideoFilters(const std::string& value);
+  std::string AudioFilters() const;
+  void SetAudioFilters(const std::string& value);
+  // The name last opened.
+  std::string FileName() const;
+  // One specifier per media type (AVMEDIA_TYPE_VIDEO .. AVMEDIA_TYPE_ATTACHMENT);
+  // other types read as "" and ignore writes.
+  std::string StreamSpecifiers(AVMediaType type) const;
+  void SetStreamSpecifiers(AVMediaType type, const std::string& value);
+  bool TriggerEventInMainThread() const {
+    return trigger_event_in_main_thread_.load(std::memory_order_relaxed);
+  }
+  void SetTriggerEventInMainThread(bool value) {
+    trigger_event_in_main_thread_.store(value, std::memory_order_relaxed);
+  }
+  bool Mute() const { return mute_.load(std::memory_order_relaxed); }
+  void SetMute(bool value) { mute_.store(value, std::memory_order_relaxed); }
+  TAudioVolume AudioVolume() const { return audio_volume_.load(std::memory_order_relaxed); }
+  // Values above 128 are stored as 128.
+  void SetAudioVolume(int value);
+  bool EOFAsEnd() const { return eof_as_end_.load(std::memory_order_relaxed); }
+  void SetEOFAsEnd(bool value) { eof_as_end_.store(value, std::memory_order_relaxed); }
+  bool StopOnReadError() const { return stop_on_read_error_.load(std::memory_order_relaxed); }
+  void SetStopOnReadError(bool value) { stop_on_read_error_.store(value, std::memory_order_relaxed); }
+  bool ErrorAsEnd() const { return error_as_end_.load(std::memory_order_relaxed); }
+  void SetErrorAsEnd(bool value) { error_as_end_.store(value, std::memory_order_relaxed); }
+  bool UseSoundTouch() const { return use_sound_touch_.load(std::memory_order_relaxed); }
+  void SetUseSoundTouch(bool value) { use_sound_touch_.store(value, std::memory_order_relaxed); }
+  bool DisableAudioFilter() const { return disable_audio_filter_.load(std::memory_order_relaxed); }
+  void SetDisableAudioFilter(bool value) {
+    disable_audio_filter_.store(value, std::memory_order_relaxed);
+  }
+  bool DisableVideoFilter() const { return disable_video_filter_.load(std::memory_order_relaxed); }
+  void SetDisableVideoFilter(bool value) {
+    disable_video_filter_.store(value, std::memory_order_relaxed);
+  }
+  bool ReconfigureFiltersOnSeek() const {
+    return reconfigure_filters_on_seek_.load(std::memory_order_relaxed);
+  }
+  void SetReconfigureFiltersOnSeek(bool value) {
+    reconfigure_filters_on_seek_.store(value, std::memory_order_relaxed);
+  }
+  bool UnpauseVideoClock() const { return unpause_video_clock_.load(std::memory_order_relaxed); }
+  void SetUnpauseVideoClock(bool value) {
+    unpause_video_clock_.store(value, std::memory_order_relaxed);
+  }
+  // Initial show mode (TShowMode); the setter is the back end's SetShowMode.
+  int32_t ShowMode() const { return show_mode_.load(std::memory_order_relaxed); }
+  float AudioPitch() const { return audio_pitch_.load(std::memory_order_relaxed); }
+  void SetAudioPitch(float value) { audio_pitch_.store(value, std::memory_order_relaxed); }
+  double PlaybackSpeed() const { return playback_speed_.load(std::memory_order_relaxed); }
+  void SetPlaybackSpeed(double value);
+  bool OpenInCallerThread() const { return open_in_caller_thread_.load(std::memory_order_relaxed); }
+  void SetOpenInCallerThread(bool value) {
+    open_in_caller_thread_.store(value, std::memory_order_relaxed);
+  }
+  std::string AudioDevice() const;
+  void SetAudioDevice(const std::string& value);
+  // Reading returns the driver SDL uses once it is up, else the wanted one.
+  std::string AudioDriver() const;
+  void SetAudioDriver(const std::string& value);
+  std::string VideoDriver() const;
+  void SetVideoDriver(const std::string& value);
+  // The last error LogError was asked to remember.
+  std::string LastErrorMessage() const;
+  // The state last posted with PostPlayState.
+  TPlayState PlayState() const { return play_state_.load(std::memory_order_relaxed); }
+  // Microseconds from the media start; -1 before the first position.
+  int64_t CurrentPTS() const { return current_pts_.load(std::memory_order_relaxed); }
+  int64_t CurrentBytePosition() const { return current_byte_position_.load(std::memory_order_relaxed); }
+  // 0 none, 1 stop, 2 rewind, 3 pause, 4 pause and rewind, 5 report psEnd only.
+  int32_t EndAction() const { return end_action_.load(std::memory_order_relaxed); }
+  void SetEndAction(int32_t value) { end_action_.store(value, std::memory_order_relaxed); }
+  bool VerticalFlip() const { return vertical_flip_.load(std::memory_order_relaxed); }
+  void SetVerticalFlip(bool value);
+  bool PreferAudioPosition() const { return prefer_audio_position_.load(std::memory_order_relaxed); }
+  void SetPreferAudioPosition(bool value) {
+    prefer_audio_position_.store(value, std::memory_order_relaxed);
+  }
+  // Minimum position change (microseconds) between two OnPosition.
+  int64_t PositionInterval() const { return position_interval_.load(std::memory_order_relaxed); }
+  void SetPositionInterval(int64_t value) {
+    position_interval_.store(value, std::memory_order_relaxed);
+  }
+  bool AudioHook() const { return audio_hook_.load(std::memory_order_relaxed); }
+  void SetAudioHook(bool value) { audio_hook_.store(value, std::memory_order_relaxed); }
+  bool FrameHook() const { return frame_hook_.load(std::memory_order_relaxed); }
+  void SetFrameHook(bool value) { frame_hook_.store(value, std::memory_order_relaxed); }
+  bool VideoHook() const { return video_hook_.load(std::memory_order_relaxed); }
+  void SetVideoHook(bool value) { video_hook_.store(value, std::memory_order_relaxed); }
+  // Current streams, -1 when nothing is open. (Switching streams by setting
+  // them belongs to the stream-selection code.)
+  int32_t VideoStreamIndex() const;
+  int32_t AudioStreamIndex() const;
+  int32_t SubtitleStreamIndex() const;
+  // True when nothing is open or playback is paused.
+  bool Paused() const;
+
+  // ---- Operations. ----
+  // When a video state exists, SetShowMode((current show mode mod 4) + 1):
+  // 1, 2, 3, 4, 1 ...
+  void CycleShowMode();
+
+  // ---- Output back-end interface, in this order. ----
+  // Video decoder thread, no engine lock held: queue one decoded, filtered
+  // frame (pts and duration in seconds, pos the packet's byte position,
+  // serial the decoder's packet serial). 0, or -1 when the picture queue was
+  // aborted (ends the decoder). The back end takes the frame's reference;
+  // the caller unreferences what is left. See QueuePictureSteps.
+  virtual int QueuePicture(TVideoState* is, AVFrame* frame, double pts, double duration,
+                           int64_t pos, int serial) = 0;
+  // Subtitle decoder thread: the thread's whole body (see
+  // DecodeSubtitleLoop).
+  virtual void DecodeSubtitles(TVideoState* is) = 0;
+  // Play thread, play lock held: show what is due; lower remainingTime
+  // (seconds, never raise it) to the delay until the next action; then
+  // UpdatePosition and clear the force-refresh flag.
+  virtual void RefreshVideo(TVideoState* is, double& remainingTime) = 0;
+  // Play thread, play lock held, on an SDL_USEREVENT command. Empty here.
+  virtual void AllocatePicture(TVideoState* is);
+  // The start step's thread (main thread when TriggerEventInMainThread):
+  // raise OnFileOpen and settle the output size.
+  virtual void DoFileOpen() = 0;
+  // Application thread (and CycleShowMode): store the mode in ShowMode;
+  // with a video state, resolve 0 to the back end's default and apply it
+  // when it differs from the video state's show mode.
+  virtual void SetShowMode(int32_t mode) = 0;
+  // Application thread: the picture on screen as an RGB bitmap owned by the
+  // back end (overwritten by the next call); pts in microseconds from the
+  // media start, -1 when there is no picture.
+  virtual TBitmap* GetCurrentFrame(int64_t& pts) = 0;
+  // Open (before the input is opened) or application thread: move the
+  // output to another window (X11 window id, 0 = none). Empty here.
+  virtual void SetScreenHandle(uintptr_t handle);
+  // CloseMedia, after the video state was released. Empty here.
+  virtual void CloseDisplay();
+
+  // ---- Engine internals (used by the engine's threads and the back
+  // ends). ----
+
+  // Logs text at llError with this player as sender; when remember, also
+  // stores it as LastErrorMessage. Any thread.
+  void LogError(const std::string& text, bool remember);
+
+  // Runs call on the main thread through CallInMainThread when
+  // TriggerEventInMainThread is set, else directly on the calling thread.
+  // Exceptions from call pass through to the caller.
+  void TriggerEvent(const std::function<void()>& call);
+
+  // Notification queue (any thread posts; the notification thread takes).
+  void PostNotification(const TPlayerNotification& notification);
+  TPlayerNotification TakeNotification();
+  void ClearNotifications();
+  TNotificationQueue& Notifications() { return notifications_; }
+  // Stores the state as PlayState, then posts nkState when OnState is
+  // assigned, else nkFinished for psStop, else nothing. Any thread.
+  void PostPlayState(TPlayState state);
+
+  // The command queue read by the play thread.
+  TEventQueue& Commands() { return *commands_; }
+
+  // The play lock: timeoutMs 10 for the stop wait, kInfinite elsewhere.
+  bool LockPlayer(uint32_t timeoutMs);
+  void UnlockPlayer();
+
+  // The current video state (nil when nothing is open). Set by the open
+  // path, cleared by CloseMedia; read by every thread.
+  TVideoState* CurrentVideoState() const { return video_state_.load(std::memory_order_acquire); }
+  // The video state being opened (read by the interrupt callback).
+  TVideoState* OpeningVideoState() const {
+    return opening_video_state_.load(std::memory_order_acquire);
+  }
+
+  // Closes the current playback: releases the video state (see
+  // ReleaseVideoState), clears the displayed picture, CloseDisplay,
+  // ResetState and one quiet library log call. Play thread (close request)
+  // or the stop wait.
+  void CloseMedia();
+  // PlayState psStop, positions -1, last picture 0 x 0, picture state
+  // cleared; per-open settings too unless the keep-settings flag is set.
+  void ResetState();
+
+  // Flags the play thread and the start step share.
+  std::atomic<bool>& LoopStarted() { return loop_started_; }
+  TEvent& PlayThreadDone() { return play_thread_done_; }
+  bool Opening() const { return opening_.load(std::memory_order_relaxed); }
+  void SetOpening(bool value) { opening_.store(value, std::memory_order_relaxed); }
+
+  // Values the notification thread stores just before raising OnPosition and
+  // OnState (the handler sees them stable).
+  int64_t LastDeliveredPosition() const {
+    return last_delivered_position_.load(std::memory_order_relaxed);
+  }
+  void SetLastDeliveredPosition(int64_t value) {
+    last_delivered_position_.store(value, std::memory_order_relaxed);
+  }
+  TPlayState LastDeliveredState() const {
+    return last_delivered_state_.load(std::memory_order_relaxed);
+  }
+  void SetLastDeliveredState(TPlayState value) {
+    last_delivered_state_.store(value, std::memory_order_relaxed);
+  }
+
+  // The SDL window the back end draws into (0 = none). Read by the SDL event
+  // thread to route window events.
+  uint32_t SDLWindowId() const { return sdl_window_id_.load(std::memory_order_relaxed); }
+
+  bool BitmapOutput() const { return bitmap_output_; }
+  // Size of the last queued picture.
+  int32_t LastPictureWidth() const { return last_picture_width_.load(std::memory_order_relaxed); }
+  int32_t LastPictureHeight() const { return last_picture_height_.load(std::memory_order_relaxed); }
+
+  // Calls OnFrameHook (FrameHook True) on the calling thread with an
+  // AVPicture of the three planes; pts in seconds. A handler's exception is
+  // logged ("Error occurs OnFrameHook: ").
+  void FireFrameHook(uint8_t* const planes[3], const int lineSizes[3], AVPixelFormat pixFmt,
+                     int width, int height, double pts);
+  // Raises OnOpenFailed, then clears the opening flag (also when the handler
+  // throws).
+  void FireOpenFailed();
+
+ protected:
+  // The engine's part of QueuePicture, for the back ends: take a writable
+  // slot of the picture queue (-1 when aborted); fill it (sample aspect
+  // ratio, even width and height, pts, duration, pos, serial); run
+  // beforeQueue(slot) (the back end's hooks and additions, on this thread);
+  // move the frame's reference into the slot under the picture lock; push
+  // and count the picture. 0 on success.
+  int QueuePictureSteps(TVideoState* is, AVFrame* frame, double pts, double duration, int64_t pos,
+                        int serial, const std::function<void(TFrameSlot& slot)>& beforeQueue);
+
+  // The engine's DecodeSubtitles loop, for the back ends: until the subtitle
+  // queue is aborted or decoding fails, decode into a writable slot; bitmap
+  // subtitles get pts/serial/size, pass prepare(slot) (nil = nothing) and are
+  // pushed; other formats are freed.
+  void DecodeSubtitleLoop(TVideoState* is, const std::function<void(TFrameSlot& slot)>& prepare);
+
+  // Makes `is` the current video state (the open path does this once the
+  // open succeeded). The player owns it from here on.
+  void SetCurrentVideoState(TVideoState* is) { video_state_.store(is, std::memory_order_release); }
+
+  // Seam for the media-open code: stops the video state's threads and frees
+  // everything it owns (the video state's own close). Here: deletes it.
+  virtual void ReleaseVideoState(TVideoState* is);
+
+  void SetBitmapOutput(bool value) { bitmap_output_ = value; }
+  void SetSDLWindowId(uint32_t id) { sdl_window_id_.store(id, std::memory_order_relaxed); }
+  void SetLastPictureSize(int32_t width, int32_t height) {
+    last_picture_width_.store(width, std::memory_order_relaxed);
+    last_picture_height_.store(height, std::memory_order_relaxed);
+  }
+  void StoreShowMode(int32_t mode) { show_mode_.store(mode, std::memory_order_relaxed); }
+
+  // The picture lock and the picture on screen it guards.
+  TCriticalSection picture_lock_;
+  TFrameSlot* displayed_picture_ = nullptr;  // guarded by picture_lock_
+
+  // Option dictionaries and the back ends' converters (owned; used by one
+  // thread at a time as their owners' comments say).
+  TFFOptions options_;
+  TFormatConverter converter_;
+  TFormatConverter converter2_;
+
+  // Output pixel format and the filter sink's accepted list (first entry the
+  // format, the rest AV_PIX_FMT_NONE).
+  std::atomic<int32_t> output_pix_fmt_{AV_PIX_FMT_YUV420P};
+  std::array<AVPixelFormat, kOutputPixelFormatCount> output_pix_fmts_;
+
+  // Window handle given to the open; default display size.
+  std::atomic<uintptr_t> window_handle_{0};
+  std::atomic<int32_t> default_width_{0};
+  std::atomic<int32_t> default_height_{0};
+
+  // Where the SDL back end last drew (window pixels); its own lock guards it.
+  TRect display_rect_{};
+
+  // Playback signals (manual reset): seek done and video frame start
+  // signalled.
+  TEvent seek_done_{true};
+  TEvent video_frame_{true};
+
+  std::atomic<bool> keep_settings_{false};
+  std::atomic<bool> seeking_{false};
+  std::atomic<int64_t> io_timer_start_{INT64_MAX};
+  std::atomic<uint32_t> audio_device_id_{0};
+  std::atomic<int64_t> audio_callback_time_{0};
+  std::atomic<int64_t> last_posted_position_{AV_NOPTS_VALUE};
+
+  // The notification thread of the current playback (owned).
+  std::unique_ptr<TFFEventThread> event_thread_;
+
+ private:
+  std::unique_ptr<TEventQueue> commands_;
+  TNotificationQueue notifications_;
+  TMutex play_lock_;
+  TEvent play_thread_done_{true};
+  std::atomic<bool> loop_started_{false};
+  std::atomic<bool> opening_{false};
+
+  std::atomic<TVideoState*> video_state_{nullptr};
+  std::atomic<TVideoState*> opening_video_state_{nullptr};
+
+  std::atomic<int64_t> last_delivered_position_{0};
+  std::atomic<TPlayState> last_delivered_state_{psStop};
+
+  bool bitmap_output_ = false;  // set once by the back end's constructor
+  std::atomic<uint32_t> sdl_window_id_{0};
+  std::atomic<int32_t> last_picture_width_{0};
+  std::atomic<int32_t> last_picture_height_{0};
+
+  // Scalar properties.
+  std::atomic<bool> auto_rotate_{true};
+  std::atomic<bool> find_stream_info_{true};
+  std::atomic<int32_t> decoder_reorder_pts_{-1};
+  std::atomic<int32_t> frame_drop_{-1};
+  std::atomic<int32_t> low_res_{0};
+  std::atomic<bool> fast_{false};
+  std::atomic<bool> gen_pts_{false};
+  std::atomic<int32_t> seek_by_bytes_{-1};
+  std::atomic<int64_t> start_time_{AV_NOPTS_VALUE};
+  std::atomic<int64_t> play_duration_{AV_NOPTS_VALUE};
+  std::atomic<bool> disable_audio_{false};
+  std::atomic<bool> disable_video_{false};
+  std::atomic<bool> disable_display_{false};
+  std::atomic<bool> disable_subtitle_{false};
+  std::atomic<int32_t> infinite_buffer_{-1};
+  std::atomic<int32_t> sync_type_{0};
+  std::atomic<int32_t> screen_width_{0};
+  std::atomic<int32_t> screen_height_{0};
+  std::atomic<bool> trigger_event_in_main_thread_{true};
+  std::atomic<bool> mute_{false};
+  std::atomic<TAudioVolume> audio_volume_{kMaxAudioVolume};
+  std::atomic<bool> eof_as_end_{true};
+  std::atomic<bool> stop_on_read_error_{true};
+  std::atomic<bool> error_as_end_{true};
+  std::atomic<bool> use_sound_touch_{true};
+  std::atomic<bool> disable_audio_filter_{false};
+  std::atomic<bool> disable_video_filter_{false};
+  std::atomic<bool> reconfigure_filters_on_seek_{false};
+  std::atomic<bool> unpause_video_clock_{false};
+  std::atomic<int32_t> show_mode_{smDefault};
+  std::atomic<float> audio_pitch_{1.0f};
+  std::atomic<double> playback_speed_{1.0};
+  std::atomic<bool> open_in_caller_thread_{false};
+  std::atomic<TPlayState> play_state_{psStop};
+  std::atomic<int64_t> current_pts_{-1};
+  std::atomic<int64_t> current_byte_position_{-1};
+  std::atomic<int32_t> end_action_{0};
+  std::atomic<bool> vertical_flip_{false};
+  std::atomic<bool> prefer_audio_position_{false};
+  std::atomic<int64_t> position_interval_{30000};
+  std::atomic<bool> audio_hook_{false};
+  std::atomic<bool> frame_hook_{false};
+  std::atomic<bool> video_hook_{false};
+
+  // String properties and InputFormat.
+  mutable std::mutex settings_lock_;
+  const AVInputFormat* input_format_ = nullptr;                   // guarded by settings_lock_
+  std::string audio_codec_, video_codec_, subtitle_codec_;        // guarded by settings_lock_
+  std::string video_filters_, audio_filters_;                     // guarded by settings_lock_
+  std::string file_name_;                                         // guarded by settings_lock_
+  std::array<std::string, kStreamSpecifierCount> stream_specifiers_;  // guarded by settings_lock_
+  std::string audio_device_, audio_driver_, video_driver_;        // guarded by settings_lock_
+  std::string last_error_message_;                                // guarded by settings_lock_
+};
