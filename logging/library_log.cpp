@@ -56,7 +56,7 @@ void Reserve(TLogEntry& entry, size_t length, size_t extra) {
   while (size < needed) size += kLongTextStep;
   std::unique_ptr<char[]> block = ZeroedBlock(size);
   std::memcpy(block.get(), entry.TextPtr(), length);
-  if (!entry.LongText) std::memset(entry.Text, 0, sizeof entry.Text);
+  if (!entry.LongText) entry.Text[0] = '\0';
   entry.LongText = std::move(block);
   entry.LongTextSize = static_cast<int32_t>(size);
 }
@@ -100,6 +100,7 @@ bool SplitAtLastLineFeed(TLogEntry& entry, void* avcl, int level) {
     InitLogEntry(next, false, avcl, LibLevelToLogLevel(level));
     if (restLength < kLogTextSize) {
       std::memcpy(next.Text, rest, restLength);
+      next.Text[restLength] = '\0';
     } else {
       const size_t size = (restLength / kLongTextStep + 1) * kLongTextStep;
       next.LongText = ZeroedBlock(size);
@@ -107,7 +108,6 @@ bool SplitAtLastLineFeed(TLogEntry& entry, void* avcl, int level) {
       std::memcpy(next.LongText.get(), rest, restLength);
     }
     PendingLines().Push(std::move(next));
-    std::memset(rest, 0, restLength);
   }
   return true;
 }

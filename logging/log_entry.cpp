@@ -11,6 +11,31 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+namespace {
+// Copies the text in `from` with its terminator (at most `size` bytes).
+void CopyText(char* to, const char* from, size_t size) {
+  const size_t length = strnlen(from, size - 1);
+  std::memcpy(to, from, length);
+  to[length] = '\0';
+}
+}  // namespace
+
+TLogEntry& TLogEntry::operator=(TLogEntry&& other) noexcept {
+  if (this == &other) return *this;
+  Time = other.Time;
+  FromComponent = other.FromComponent;
+  Context = other.Context;
+  ThreadID = other.ThreadID;
+  Level = other.Level;
+  RepeatCount = other.RepeatCount;
+  LongText = std::move(other.LongText);
+  LongTextSize = other.LongTextSize;
+  other.LongTextSize = 0;
+  CopyText(Text, other.Text, sizeof Text);
+  CopyText(Prefix, other.Prefix, sizeof Prefix);
+  return *this;
+}
+
 void TLogEntry::Clear() {
   Time = 0;
   FromComponent = false;
@@ -20,8 +45,8 @@ void TLogEntry::Clear() {
   RepeatCount = 0;
   LongText.reset();
   LongTextSize = 0;
-  std::memset(Text, 0, sizeof Text);
-  std::memset(Prefix, 0, sizeof Prefix);
+  Text[0] = '\0';
+  Prefix[0] = '\0';
 }
 
 std::string_view TLogEntry::TextView() const {
@@ -42,8 +67,8 @@ TLogEntry TLogEntry::Copy() const {
     std::memcpy(copy.LongText.get(), LongText.get(), LongTextSize);
     copy.LongTextSize = LongTextSize;
   }
-  std::memcpy(copy.Text, Text, sizeof Text);
-  std::memcpy(copy.Prefix, Prefix, sizeof Prefix);
+  CopyText(copy.Text, Text, sizeof Text);
+  CopyText(copy.Prefix, Prefix, sizeof Prefix);
   return copy;
 }
 
@@ -97,7 +122,7 @@ void BuildComponentPrefix(TLogEntry& entry) {
 }  // namespace
 
 void BuildContextPrefix(TLogEntry& entry) {
-  std::memset(entry.Prefix, 0, sizeof entry.Prefix);
+  entry.Prefix[0] = '\0';
   if (!entry.Context) return;
   if (entry.FromComponent)
     BuildComponentPrefix(entry);

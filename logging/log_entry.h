@@ -3,7 +3,8 @@
 // component's Log call) to the output thread.
 //
 // An entry is a fixed-size record: texts shorter than the inline buffer need
-// no heap memory. Entries move, they are never shared: a LongText block is
+// no heap memory. Moving an entry copies only the used part of its inline
+// buffers; bytes after a text's terminator are unspecified. Entries move, they are never shared: a LongText block is
 // owned by exactly one stored entry (a queue slot or the last library entry),
 // and whoever removes an entry for good frees it (unique_ptr does).
 
@@ -27,12 +28,12 @@ struct TLogEntry {
   int32_t RepeatCount = 0;       // identical messages swallowed after this one
   std::unique_ptr<char[]> LongText;  // the text when it does not fit Text
   int32_t LongTextSize = 0;      // size of the LongText block in bytes
-  char Text[kLogTextSize] = {};  // inline text, NUL-terminated
-  char Prefix[kLogPrefixSize] = {};  // context prefix, NUL-terminated
+  char Text[kLogTextSize];       // inline text, NUL-terminated
+  char Prefix[kLogPrefixSize];   // context prefix, NUL-terminated
 
-  TLogEntry() = default;
-  TLogEntry(TLogEntry&&) = default;
-  TLogEntry& operator=(TLogEntry&&) = default;
+  TLogEntry() { Text[0] = Prefix[0] = '\0'; }
+  TLogEntry(TLogEntry&& other) noexcept { *this = std::move(other); }
+  TLogEntry& operator=(TLogEntry&& other) noexcept;
 
   // The entry's text: LongText when set, otherwise Text.
   const char* TextPtr() const { return LongText ? LongText.get() : Text; }
@@ -41,7 +42,7 @@ struct TLogEntry {
   size_t TextCapacity() const { return LongText ? static_cast<size_t>(LongTextSize) : kLogTextSize; }
   // The text up to its terminator (or the end of its buffer).
   std::string_view TextView() const;
-  // Back to all zero, freeing LongText.
+  // Back to an empty entry with zero fields, freeing LongText.
   void Clear();
   // A copy with its own LongText block.
   TLogEntry Copy() const;

@@ -10,6 +10,7 @@ TLogQueue::~TLogQueue() {
 
 void TLogQueue::Push(TLogEntry&& entry) {
   std::lock_guard<std::recursive_mutex> lock(lock_);
+  const bool wasEmpty = head_ == tail_;
   const int slot = tail_;
   tail_ = Next(tail_);
   if (tail_ == head_) {
@@ -18,7 +19,9 @@ void TLogQueue::Push(TLogEntry&& entry) {
     head_ = Next(head_);
   }
   slots_[slot] = std::move(entry);
-  ready_.SetEvent();
+  // A non-empty ring always has the event set (Pop resets it only when it
+  // leaves the ring empty), so only the first entry needs to signal.
+  if (wasEmpty) ready_.SetEvent();
 }
 
 bool TLogQueue::Pop(TLogEntry& out) {

@@ -160,6 +160,7 @@ void TFFLogger::Log(const TFFBaseComponent* sender, TLogLevel level, const std::
   const size_t length = message.size();
   if (length < kLogTextSize) {
     std::memcpy(entry.Text, message.data(), length);
+    entry.Text[length] = '\0';
   } else {
     // The next multiple of 16 strictly above length + 1.
     const size_t size = length + 17 - ((length + 1) % 16);

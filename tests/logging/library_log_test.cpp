@@ -16,6 +16,7 @@
 #include "binding/library_loader.h"
 #include "binding/lock_manager.h"
 #include "logging/library_log.h"
+#include "logging/log_output.h"
 #include "logging/logger.h"
 #include "tests/logging/log_collector.h"
 #include "util/event.h"
@@ -237,6 +238,20 @@ TEST_F(LibraryLogTest, LevelSetBeforeLoadingTakesEffectWhenTheLoaderInstallsTheC
   EXPECT_EQ(LibLogLevel.load(), AV_LOG_DEBUG);
   slot::av_log(&a_, AV_LOG_DEBUG, "debug detail\n");
   EXPECT_THAT(Flush(), ElementsAre(prefixA_ + "[Debug] debug detail"));
+}
+
+TEST_F(LibraryLogTest, SynchronousOutputLetsTheMainThreadLogWhileAWorkerWaitsForIt) {
+  logger_->SetTriggerEventInMainThread(true);
+  SetSyncLogOutput(true);
+  std::thread worker([&] { slot::av_log(&a_, AV_LOG_INFO, "worker line\n"); });
+  // The worker's line now waits for the main thread; the capture must not
+  // keep its lock meanwhile.
+  while (PendingMainThreadCalls() == 0) std::this_thread::yield();
+  slot::av_log(&b_, AV_LOG_INFO, "main line\n");
+  WaitWhileServing([&] { return collector_.Tails().size() == 2; }, 20000);
+  worker.join();
+  SetSyncLogOutput(false);
+  EXPECT_THAT(Flush(), ElementsAre(prefixB_ + "[Info] main line", prefixA_ + "[Info] worker line"));
 }
 
 TEST_F(LibraryLogTest, SuiteLogLinesReachTheLogger) {

@@ -13,6 +13,15 @@
 #include "logging/logger.h"
 #include "util/main_thread.h"
 
+// The part of a line after "hh:nn:ss.zzz [TTTTTTTT] " (or "]* ").
+inline std::string AfterThreadId(const std::string& line) {
+  size_t at = line.find(']');
+  if (at == std::string::npos) return line;
+  ++at;
+  if (at < line.size() && line[at] == '*') ++at;
+  return line.substr(at + 1);
+}
+
 struct TLoggedLine {
   const TFFBaseComponent* Sender;
   int ThreadId;
@@ -31,6 +40,14 @@ class TLogCollector {
       std::lock_guard<std::mutex> lock(state->lock);
       state->lines.push_back({sender, threadId, level, message, IsMainThread()});
     };
+  }
+
+  // The lines collected so far, without waiting.
+  std::vector<std::string> Tails() const {
+    std::lock_guard<std::mutex> lock(state_->lock);
+    std::vector<std::string> tails;
+    for (const TLoggedLine& line : state_->lines) tails.push_back(AfterThreadId(line.Message));
+    return tails;
   }
 
   // Logs a marker through `logger` and waits until it has been delivered
@@ -69,15 +86,6 @@ class TLogCollector {
   std::shared_ptr<State> state_ = std::make_shared<State>();
   int serial_ = 0;
 };
-
-// The part of a line after "hh:nn:ss.zzz [TTTTTTTT] " (or "]* ").
-inline std::string AfterThreadId(const std::string& line) {
-  size_t at = line.find(']');
-  if (at == std::string::npos) return line;
-  ++at;
-  if (at < line.size() && line[at] == '*') ++at;
-  return line.substr(at + 1);
-}
 
 inline std::vector<std::string> TailsOf(const std::vector<TLoggedLine>& lines) {
   std::vector<std::string> tails;
