@@ -11,6 +11,9 @@
 #include <atomic>
 #include <cstdint>
 
+// Clocks further apart than this are not corrected against each other.
+constexpr double kNoSyncThreshold = 10.0;
+
 struct TClock {
   std::atomic<double> Pts{0};          // clock value at the last update, seconds
   std::atomic<double> PtsDrift{0};     // Pts minus the time of the last update

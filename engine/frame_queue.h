@@ -7,7 +7,9 @@
 // PeekReadable/Peek/PeekNext/PeekLast/Next/Remaining/LastPos; any thread may
 // call Signal. WriteIndex is touched by the writer only, ReadIndex and Shown by
 // the reader only (they are relaxed atomics because LastPos may be asked from
-// another thread). Size changes under Mutex and is read without it. Waits use
+// another thread). Size changes under Mutex and is read without it; its
+// changes are release stores and Remaining reads it with acquire, so a reader
+// that checks Remaining before Peek sees the slot the writer filled. Waits use
 // Cond with Mutex and end when the bound packet queue is aborted (or, for
 // readers, marked no-more-data). The slot contents are handed over through
 // Size: a slot between the read and the write index belongs to the reader.
@@ -35,7 +37,7 @@ class TFFBasePlayer;
 constexpr int kFrameQueueSlots = 16;
 
 // One ring position; the engine and the output back ends fill it.
-struct TFrame {
+struct TFrameSlot {
   AVFrame* Frame = nullptr;  // allocated with the queue, reused; owns the frame reference
   AVSubtitle Subtitle{};     // decoded subtitle (subtitle queue)
   int Serial = 0;            // packet serial of the data
@@ -56,7 +58,7 @@ struct TFrame {
 };
 
 struct TFrameQueue {
-  std::array<TFrame, kFrameQueueSlots> Slots;
+  std::array<TFrameSlot, kFrameQueueSlots> Slots;
   std::atomic<int> ReadIndex{0};
   std::atomic<int> WriteIndex{0};
   std::atomic<int> Size{0};
@@ -84,16 +86,16 @@ void FrameQueueDestroy(TFrameQueue& queue);
 void FrameQueueSignal(TFrameQueue& queue);
 
 // The next slot to show / the one after it / the one on screen (no wait).
-TFrame* FrameQueuePeek(TFrameQueue& queue);
-TFrame* FrameQueuePeekNext(TFrameQueue& queue);
-TFrame* FrameQueuePeekLast(TFrameQueue& queue);
+TFrameSlot* FrameQueuePeek(TFrameQueue& queue);
+TFrameSlot* FrameQueuePeekNext(TFrameQueue& queue);
+TFrameSlot* FrameQueuePeekLast(TFrameQueue& queue);
 
 // Waits for a free slot; nil when the packet queue is aborted.
-TFrame* FrameQueuePeekWritable(TFrameQueue& queue);
+TFrameSlot* FrameQueuePeekWritable(TFrameQueue& queue);
 
 // Waits for a readable slot; nil when the packet queue is aborted, or when it
 // is marked no-more-data and nothing is readable.
-TFrame* FrameQueuePeekReadable(TFrameQueue& queue);
+TFrameSlot* FrameQueuePeekReadable(TFrameQueue& queue);
 
 // Publishes the slot returned by PeekWritable.
 void FrameQueuePush(TFrameQueue& queue);
@@ -109,4 +111,4 @@ int FrameQueueRemaining(const TFrameQueue& queue);
 int64_t FrameQueueLastPos(const TFrameQueue& queue);
 
 // Frees a slot's subtitle images, unreferences its frame and its subtitle.
-void FrameQueueUnrefItem(TFrame& slot);
+void FrameQueueUnrefItem(TFrameSlot& slot);

@@ -12,7 +12,7 @@
 #include "engine/clock.h"
 
 struct TVideoState;
-struct TFrame;
+struct TFrameSlot;
 class TEvent;
 
 // Master clock choices (the video state's sync type, the player's SyncType).
@@ -22,8 +22,6 @@ enum TSyncType : int {
   kSyncExternalClock = 2,
 };
 
-// Clocks are not corrected against each other beyond this difference.
-constexpr double kNoSyncThreshold = 10.0;
 constexpr double kSyncThresholdMin = 0.04;
 constexpr double kSyncThresholdMax = 0.1;
 constexpr double kSyncFrameDupThreshold = 0.1;
@@ -52,7 +50,7 @@ double ComputeTargetDelay(TVideoState& is, double delay);
 double ComputeTargetDelayAt(TVideoState& is, double delay, double now);
 
 // Display duration of `slot` given the slot after it.
-double FrameDuration(const TVideoState& is, const TFrame& slot, const TFrame& next);
+double FrameDuration(const TVideoState& is, const TFrameSlot& slot, const TFrameSlot& next);
 
 // Sets the video clock and lets the external clock follow it.
 void UpdateVideoPTS(TVideoState& is, double pts, int serial);
