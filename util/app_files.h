@@ -1,0 +1,12 @@
+#pragma once
+// The running program's folder and file sizes. Any thread.
+
+#include <cstdint>
+#include <string>
+
+// Size in bytes of the file `name`; -1 when it does not exist, is a folder or
+// cannot be looked up.
+int64_t FileSizeOf(const std::string& name);
+
+// Folder of the running program, with a trailing "/".
+std::string AppPath();
