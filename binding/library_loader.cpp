@@ -61,6 +61,12 @@ std::string g_libraryPath;
 std::string g_lastError;
 LibraryLogInstaller g_logInstaller = nullptr;
 
+#ifdef SUITE_KEEP_LIBRARIES_MAPPED
+constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
+#else
+constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL;
+#endif
+
 bool FileExists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -113,9 +119,9 @@ ModuleHandle LoadLibraryFrom(const std::string& folder, const std::string& fileN
     WorkingDirectoryGuard guard(dir);
     AddFolderToPath(bare);
     target = dir + fileName;
-    module = ::dlopen(target.c_str(), RTLD_NOW | RTLD_LOCAL);
+    module = ::dlopen(target.c_str(), kOpenFlags);
   } else {
-    module = ::dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    module = ::dlopen(fileName.c_str(), kOpenFlags);
   }
   if (!module) {
     const char* text = ::dlerror();
