@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -232,6 +233,7 @@ TEST_F(LibraryLogTest, InternalLoggerIsMutedUntilConfigured) {
 
 TEST_F(LibraryLogTest, LevelSetBeforeLoadingTakesEffectWhenTheLoaderInstallsTheCapture) {
   FFLoader().UnloadLibs(AllLibraries);
+  EXPECT_THROW(GetLogger()->InstallLibraryLog(), std::logic_error);
   logger_->SetLogLevel(llDebug);
   EXPECT_EQ(LibLogLevel.load(), 32) << "the library is not bound yet";
   ASSERT_TRUE(FFLoader().LoadLibs(PlayerLibraries)) << FFLoader().LastErrorMessage();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "logging/log_output.h"
@@ -54,7 +56,12 @@ std::vector<std::string> FileLines(const fs::path& path) {
 class LoggerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::path(TEST_BINARY_DIR) / "logger_test";
+    // One folder per test process (CTest runs tests in parallel processes);
+    // a death test's child process inherits its parent's through the
+    // environment.
+    if (!std::getenv("LOGGER_TEST_FOLDER"))
+      setenv("LOGGER_TEST_FOLDER", ("logger_test_" + std::to_string(getpid())).c_str(), 1);
+    folder_ = fs::path(TEST_BINARY_DIR) / std::getenv("LOGGER_TEST_FOLDER");
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     SetShowInformationHook([this](const std::string& text) {
@@ -71,6 +78,7 @@ class LoggerTest : public ::testing::Test {
     logger_->SetLogFile("");
     logger_.reset();
     SetShowInformationHook(nullptr);
+    fs::remove_all(folder_);
   }
   std::vector<std::string> Information() {
     std::lock_guard<std::mutex> lock(informationLock_);
@@ -255,6 +263,26 @@ TEST_F(LoggerTest, SynchronousOutputDeliversOnThePushingThread) {
   EXPECT_THAT(TailsOf(collector_.Flush(*logger_)),
               ElementsAre("[Info] at once", "[Info] main, while the worker waits",
                           "[Info] from a worker"));
+}
+
+TEST_F(LoggerTest, LinesStillWaitingAtExitAreNotWrittenAndExitDoesNotHang) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const fs::path path = folder_ / "exit.log";
+  EXPECT_EXIT(
+      {
+        logger_->SetLogFile(path.string());
+        logger_->SetLogToFile(true);
+        // The output thread writes the first line, then waits for the main
+        // thread to run OnLog, which it never does; the second line waits.
+        logger_->Log(nullptr, llInfo, "written");
+        logger_->Log(nullptr, llInfo, "still waiting");
+        while (ReadFile(path).find("written") == std::string::npos) std::this_thread::yield();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  const std::vector<std::string> lines = FileLines(path);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_THAT(lines[0], ::testing::EndsWith("[Info] written"));
 }
 
 }  // namespace
