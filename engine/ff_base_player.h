@@ -53,6 +53,8 @@ extern "C" {
 struct TVideoState;
 struct TFrameSlot;
 class TFFEventThread;
+class TPlayThread;
+class TFailThread;
 
 // Number of media types that carry a stream specifier (video to attachment).
 inline constexpr int kStreamSpecifierCount = AVMEDIA_TYPE_ATTACHMENT + 1;
@@ -337,8 +339,8 @@ class TFFBasePlayer : public TFFBaseComponent {
     return opening_video_state_.load(std::memory_order_acquire);
   }
 
-  // Closes the current playback: releases the video state (see
-  // ReleaseVideoState), clears the displayed picture, CloseDisplay,
+  // Closes the current playback: frees the video state (FreeVideoState),
+  // clears the displayed picture, CloseDisplay,
   // ResetState and one quiet library log call. Play thread (close request)
   // or the stop wait.
   void CloseMedia();
@@ -385,6 +387,29 @@ class TFFBasePlayer : public TFFBaseComponent {
   // throws).
   void FireOpenFailed();
 
+  // Seam for the decoder code: the engine's subtitle decode step. Decodes one
+  // subtitle of the video state's subtitle decoder into `subtitle`: < 0
+  // failure or abort, 0 nothing produced, > 0 produced. Empty = the loop
+  // ends at once. Set before playback starts.
+  std::function<int(TVideoState* is, AVSubtitle* subtitle)> SubtitleDecodeStep;
+
+  // CloseVideoState, then clears the current and the opening reference when
+  // they point at `is`, clears the displayed picture and deletes the record. Any thread that owns `is` at that
+  // moment (the open path, the fail thread, CloseMedia).
+  void FreeVideoState(TVideoState* is);
+
+  // Worker threads of one playback. StartEventThread and StartPlayThread run
+  // on the start step's thread; StartPlayThread returns once the play loop
+  // has started. StopEventThread terminates and frees the notification
+  // thread (on the main thread it serves marshalled calls while it waits).
+  // StartFailThread runs on the read thread after a background open failed.
+  // A finished play or fail thread is joined and freed when the next one
+  // starts and by the destructor.
+  void StartEventThread();
+  void StopEventThread();
+  void StartPlayThread();
+  void StartFailThread(TVideoState* is, bool waitForOpen);
+
  protected:
   // The engine's part of QueuePicture, for the back ends: take a writable
   // slot of the picture queue (-1 when aborted); fill it (sample aspect
@@ -394,6 +419,11 @@ class TFFBasePlayer : public TFFBaseComponent {
   // and count the picture. 0 on success.
   int QueuePictureSteps(TVideoState* is, AVFrame* frame, double pts, double duration, int64_t pos,
                         int serial, const std::function<void(TFrameSlot& slot)>& beforeQueue);
+  // The fill and commit halves of QueuePictureSteps, for back ends that
+  // prepare the slot in their own way.
+  static void FillPictureSlot(TFrameSlot& slot, const AVFrame* frame, double pts, double duration,
+                              int64_t pos, int serial);
+  void CommitPictureSlot(TVideoState* is, TFrameSlot& slot, AVFrame* frame);
 
   // The engine's DecodeSubtitles loop, for the back ends: until the subtitle
   // queue is aborted or decoding fails, decode into a writable slot; bitmap
@@ -405,9 +435,19 @@ class TFFBasePlayer : public TFFBaseComponent {
   // open succeeded). The player owns it from here on.
   void SetCurrentVideoState(TVideoState* is) { video_state_.store(is, std::memory_order_release); }
 
-  // Seam for the media-open code: stops the video state's threads and frees
-  // everything it owns (the video state's own close). Here: deletes it.
-  virtual void ReleaseVideoState(TVideoState* is);
+  // Seam for the media-open code (its CloseVideoState): stops the video
+  // state's threads and closes its streams. FreeVideoState calls it before
+  // it clears the references and deletes the record (whose destructor
+  // destroys the queues).
+  void CloseVideoState(TVideoState* is);
+  void SetOpeningVideoState(TVideoState* is) {
+    opening_video_state_.store(is, std::memory_order_release);
+  }
+  void SetFileName(const std::string& value);
+  void SetCurrentPTS(int64_t value) { current_pts_.store(value, std::memory_order_relaxed); }
+  void SetCurrentBytePosition(int64_t value) {
+    current_byte_position_.store(value, std::memory_order_relaxed);
+  }
 
   void SetBitmapOutput(bool value) { bitmap_output_ = value; }
   void SetSDLWindowId(uint32_t id) { sdl_window_id_.store(id, std::memory_order_relaxed); }
@@ -452,10 +492,16 @@ class TFFBasePlayer : public TFFBaseComponent {
   std::atomic<int64_t> audio_callback_time_{0};
   std::atomic<int64_t> last_posted_position_{AV_NOPTS_VALUE};
 
-  // The notification thread of the current playback (owned).
+  // The notification thread of the current playback (owned; started and
+  // freed on the application's or the start step's thread).
   std::unique_ptr<TFFEventThread> event_thread_;
 
  private:
+  // Finished worker threads waiting to be joined; guarded by threads_lock_.
+  std::mutex threads_lock_;
+  std::unique_ptr<TPlayThread> play_thread_;  // guarded by threads_lock_
+  std::unique_ptr<TFailThread> fail_thread_;  // guarded by threads_lock_
+
   std::unique_ptr<TEventQueue> commands_;
   TNotificationQueue notifications_;
   TMutex play_lock_;

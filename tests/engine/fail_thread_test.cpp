@@ -1,0 +1,52 @@
+// Fail thread: reports a failed background open through OnOpenFailed on the
+// main thread, clears the opening flag even when the handler throws, and
+// frees the half-opened video state unless the opener waits for it.
+
+#include "engine/fail_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "engine_libraries.h"
+#include "engine_test_player.h"
+
+namespace {
+
+class FailThreadTest : public EngineLibrariesTest {
+ protected:
+  bool WaitForOpenEnd() { return WaitWhileServing([&] { return !player_.Opening(); }, 10000); }
+  TTestPlayer player_;
+};
+
+TEST_F(FailThreadTest, ReportsOnTheMainThreadAndFreesTheVideoState) {
+  std::atomic<int> calls{0};
+  std::atomic<bool> onMain{false};
+  player_.OnOpenFailed = [&](TFFBasePlayer*) {
+    ++calls;
+    onMain = IsMainThread();
+  };
+  TVideoState* is = player_.OpenVideoState();
+  player_.SetOpening(true);
+  player_.StartFailThread(is, false);
+  ASSERT_TRUE(WaitForOpenEnd());
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(onMain);
+  EXPECT_EQ(player_.CurrentVideoState(), nullptr);
+}
+
+TEST_F(FailThreadTest, ThrowingHandlerStillEndsTheOpenAndKeepsAWaitedState) {
+  TLogCapture log;
+  player_.SetTriggerEventInMainThread(false);
+  player_.OnOpenFailed = [](TFFBasePlayer*) { throw std::runtime_error("open boom"); };
+  TVideoState* is = player_.OpenVideoState();
+  player_.SetOpening(true);
+  player_.StartFailThread(is, true);  // the waiting opener frees it
+  ASSERT_TRUE(WaitForOpenEnd());
+  EXPECT_EQ(player_.CurrentVideoState(), is);
+  WaitWhileServing([&] { return log.Contains(llError, "Error occurs OnOpenFailed: open boom"); },
+                   10000);
+  EXPECT_TRUE(log.Contains(llError, "Error occurs OnOpenFailed: open boom"));
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// Notification thread: OnPosition and OnState reach the main thread or stay
+// on the notification thread as TriggerEventInMainThread says, bursts
+// collapse, psStop is raised exactly once, a throwing handler does not end
+// delivery, and a main thread waiting with main-thread calls off is never
+// blocked by it.
+
+#include "engine/ff_event_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine_test_player.h"
+#include "util/event.h"
+#include "util/main_thread.h"
+
+namespace {
+
+struct TDelivery {
+  std::string what;
+  int64_t value;
+  bool onMain;
+};
+
+// Records every OnPosition/OnState with the thread it ran on.
+class TDeliveries {
+ public:
+  void Attach(TTestPlayer& player) {
+    player.OnPosition = [this](TFFBasePlayer*, int64_t pts) { Add("position", pts); };
+    player.OnState = [this](TFFBasePlayer*, TPlayState state) { Add("state", state); };
+  }
+  void Add(const std::string& what, int64_t value) {
+    std::lock_guard<std::mutex> guard(lock_);
+    list_.push_back({what, value, IsMainThread()});
+  }
+  size_t Count() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return list_.size();
+  }
+  std::vector<TDelivery> List() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return list_;
+  }
+  // Waits, serving main-thread calls, until `n` deliveries have arrived.
+  bool WaitFor(size_t n) {
+    return WaitWhileServing([&] { return Count() >= n; }, 10000);
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<TDelivery> list_;  // guarded by lock_
+};
+
+TEST(FFEventThreadTest, DeliversCollapsedBurstsInOrderOnTheChosenThread) {
+  for (bool inMain : {true, false}) {
+    SCOPED_TRACE(inMain ? "main thread" : "notification thread");
+    TTestPlayer player;
+    player.SetTriggerEventInMainThread(inMain);
+    TDeliveries deliveries;
+    deliveries.Attach(player);
+
+    for (int64_t pts : {1, 2, 3}) player.PostNotification({nkPosition, pts});
+    player.StartEventThread();
+    ASSERT_TRUE(deliveries.WaitFor(1));
+    player.PostPlayState(psPause);
+    player.PostNotification({nkPosition, 10});
+    player.PostPlayState(psResume);
+    ASSERT_TRUE(deliveries.WaitFor(4));
+    player.PostPlayState(psStop);
+    ASSERT_TRUE(deliveries.WaitFor(5));
+    player.StopEventThread();
+
+    const std::vector<TDelivery> expected = {{"position", 3, inMain},
+                                             {"state", psPause, inMain},
+                                             {"position", 10, inMain},
+                                             {"state", psResume, inMain},
+                                             {"state", psStop, inMain}};
+    const auto got = deliveries.List();
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].what, expected[i].what) << i;
+      EXPECT_EQ(got[i].value, expected[i].value) << i;
+      EXPECT_EQ(got[i].onMain, expected[i].onMain) << i;
+    }
+    EXPECT_EQ(player.LastDeliveredState(), psStop);
+    EXPECT_EQ(player.LastDeliveredPosition(), 10);
+  }
+}
+
+TEST(FFEventThreadTest, StopWithoutStateHandlerFinishesTheThreadSilently) {
+  TTestPlayer player;
+  player.SetTriggerEventInMainThread(false);
+  std::atomic<int> positions{0};
+  player.OnPosition = [&](TFFBasePlayer*, int64_t) { positions.fetch_add(1); };
+  TFFEventThread thread(player);
+  player.PostPlayState(psStop);  // no OnState: nkFinished
+  ASSERT_TRUE(WaitWhileServing([&] { return thread.Finished(); }, 10000));
+  EXPECT_EQ(positions.load(), 0);
+  EXPECT_EQ(player.PlayState(), psStop);
+}
+
+TEST(FFEventThreadTest, TerminatedBeforeStopStillRaisesStopOnce) {
+  TTestPlayer player;  // handlers on the main thread
+  TDeliveries deliveries;
+  deliveries.Attach(player);
+  player.StartEventThread();
+  player.PostPlayState(psPlay);
+  ASSERT_TRUE(deliveries.WaitFor(1));
+  player.StopEventThread();  // the wait serves the final OnState
+
+  const auto got = deliveries.List();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[1].what, "state");
+  EXPECT_EQ(got[1].value, psStop);
+  EXPECT_TRUE(got[1].onMain);
+}
+
+TEST(FFEventThreadTest, ThrowingHandlerIsLoggedAndDeliveryGoesOn) {
+  TLogCapture log;
+  TTestPlayer player;  // handlers on the main thread: the exception crosses back
+  TDeliveries deliveries;
+  player.OnPosition = [](TFFBasePlayer*, int64_t) { throw std::runtime_error("position boom"); };
+  player.OnState = [&](TFFBasePlayer*, TPlayState state) {
+    deliveries.Add("state", state);
+    if (state == psPause) throw std::runtime_error("state boom");
+  };
+  player.StartEventThread();
+  player.PostNotification({nkPosition, 5});
+  player.PostPlayState(psPause);
+  ASSERT_TRUE(deliveries.WaitFor(1));
+  player.PostPlayState(psStop);
+  ASSERT_TRUE(deliveries.WaitFor(2));
+  player.StopEventThread();
+
+  EXPECT_TRUE(log.Contains(llError, "Error occurs OnPosition: position boom"));
+  EXPECT_TRUE(log.Contains(llError, "Error occurs OnState: state boom"));
+  EXPECT_EQ(deliveries.List()[1].value, psStop);
+}
+
+TEST(FFEventThreadTest, MainThreadWaitingWithCallsOffGetsNoCallsAndNeverBlocks) {
+  TTestPlayer player;  // TriggerEventInMainThread: would hand over to main
+  TEvent delivered;
+  std::atomic<bool> ranOnMain{true};
+  player.OnState = [&](TFFBasePlayer*, TPlayState) {
+    ranOnMain = IsMainThread();
+    delivered.SetEvent();
+  };
+  player.StartEventThread();
+  {
+    // The main thread waits for the worker without serving anything.
+    TMainThreadCallsOff off;
+    player.PostPlayState(psPlay);
+    ASSERT_EQ(delivered.WaitFor(10000), TWaitResult::wrSignaled);
+  }
+  EXPECT_FALSE(ranOnMain.load());
+  player.StopEventThread();
+}
+
+}  // namespace
