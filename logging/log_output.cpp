@@ -16,6 +16,7 @@
 #include "logging/show_information.h"
 #include "util/main_thread.h"
 #include "util/thread.h"
+#include "util/thread_id.h"
 
 namespace {
 
@@ -53,7 +54,12 @@ class TLogOutput {
       std::lock_guard<std::mutex> lock(thread_lock_);
       thread = std::move(thread_);
     }
-    if (thread) {
+    if (thread && thread->ThreadId() == CurrentThreadId()) {
+      // exit() called by an OnLog handler on the output thread: the loop
+      // ends when the handler returns, which it never will.
+      thread->Terminate();
+      thread.release();
+    } else if (thread) {
       thread->Terminate();
       // A hand-off to the main thread still waiting is taken back by the
       // output thread, which then skips the handler (g_finalizing).
