@@ -1,6 +1,7 @@
 #include "util/format_converter.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -91,7 +92,7 @@ bool TFormatConverter::ToRGB(const uint8_t* const planes[], const int lineSizes[
   // whole group, so rows are laid out for a width rounded up to 16 pixels.
   // A negative size means the library refuses the picture size; the scaler
   // below refuses it as well, so the buffer is left alone.
-  const int padded_width = width > 0 ? (width + 15) & ~15 : width;
+  const int padded_width = width > 0 && width <= INT_MAX - 15 ? (width + 15) & ~15 : width;
   const int size = slot::avpicture_get_size(av_pix_fmt_, padded_width, height);
   if (size > 0 && (!buffer_ || size > buffer_size_)) {
     slot::av_free(buffer_);

@@ -63,8 +63,14 @@ class CodecOptionsTest : public LibrariesTest {
 
   std::string Filtered(const Entries& entries, AVStream* stream) {
     AVDictionary* opts = MakeDict(entries);
-    AVDictionary* result = FilterCodecOptions(opts, stream->codecpar->codec_id, input_->get(),
-                                              stream, nullptr);
+    AVDictionary* result = nullptr;
+    try {
+      result = FilterCodecOptions(opts, stream->codecpar->codec_id, input_->get(), stream,
+                                  nullptr);
+    } catch (...) {
+      slot::av_dict_free(&opts);
+      throw;
+    }
     std::string text = DictText(result);
     slot::av_dict_free(&result);
     slot::av_dict_free(&opts);
