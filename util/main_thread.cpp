@@ -86,9 +86,13 @@ void ServeStep(bool pumpMessages) {
 
 void InitMainThread() { main_thread_id.store(CurrentThreadId()); }
 
+// The process's initial thread, read once at start-up: getpid() is a system
+// call and the log output asks for the main thread once per line.
+const pid_t initial_thread_id = getpid();
+
 pid_t MainThreadId() {
   const pid_t id = main_thread_id.load();
-  return id != 0 ? id : getpid();
+  return id != 0 ? id : initial_thread_id;
 }
 
 bool IsMainThread() { return CurrentThreadId() == MainThreadId(); }
