@@ -4,7 +4,9 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -37,6 +39,9 @@ static_assert(AVERROR_HTTP_NOT_FOUND == -875574520);
 static_assert(AVERROR_HTTP_OTHER_4XX == -1482175736);
 static_assert(AVERROR_HTTP_SERVER_ERROR == -1482175992);
 
+// The C runtime rows carry this platform's errno values for the meaning in
+// their text (the numbers differ between C runtimes); rows that only say
+// "Unknown error" keep their numbers.
 constexpr TErrorItem kErrorTable[] = {
     {-10004, "Interrupted function call"},
     {-10009, "Bad file number"},
@@ -160,12 +165,12 @@ constexpr TErrorItem kErrorTable[] = {
     {-32, "Broken pipe"},
     {-33, "Math argument out of domain of func"},
     {-34, "Math result not representable"},
-    {-36, "Resource deadlock avoided"},
-    {-38, "File name too long"},
-    {-39, "No locks available"},
-    {-40, "Function not implemented"},
-    {-41, "Directory not empty"},
-    {-114, "Too many symbolic links encountered"},
+    {AVERROR(EDEADLK), "Resource deadlock avoided"},
+    {AVERROR(ENAMETOOLONG), "File name too long"},
+    {AVERROR(ENOLCK), "No locks available"},
+    {AVERROR(ENOSYS), "Function not implemented"},
+    {AVERROR(ENOTEMPTY), "Directory not empty"},
+    {AVERROR(ELOOP), "Too many symbolic links encountered"},
     {-91, "Unknown error"},
     {-90, "Unknown error"},
     {-99, "Unknown error"},
@@ -174,44 +179,44 @@ constexpr TErrorItem kErrorTable[] = {
     {-98, "Unknown error"},
     {-71, "Unknown error"},
     {-97, "Unknown error"},
-    {-134, "Protocol error"},
+    {AVERROR(EPROTO), "Protocol error"},
     {-95, "Unknown error"},
     {-94, "Unknown error"},
-    {-132, "Value too large for defined data type"},
-    {-42, "Illegal byte sequence"},
+    {AVERROR(EOVERFLOW), "Value too large for defined data type"},
+    {AVERROR(EILSEQ), "Illegal byte sequence"},
     {-68, "Unknown error"},
-    {-128, "Socket operation on non-socket"},
-    {-109, "Destination address required"},
-    {-115, "Message too long"},
-    {-136, "Protocol wrong type for socket"},
-    {-123, "Protocol not available"},
-    {-135, "Protocol not supported"},
+    {AVERROR(ENOTSOCK), "Socket operation on non-socket"},
+    {AVERROR(EDESTADDRREQ), "Destination address required"},
+    {AVERROR(EMSGSIZE), "Message too long"},
+    {AVERROR(EPROTOTYPE), "Protocol wrong type for socket"},
+    {AVERROR(ENOPROTOOPT), "Protocol not available"},
+    {AVERROR(EPROTONOSUPPORT), "Protocol not supported"},
     {-44, "Unknown error"},
-    {-130, "Operation not supported on transport endpoint"},
+    {AVERROR(EOPNOTSUPP), "Operation not supported on transport endpoint"},
     {-46, "Unknown error"},
-    {-102, "Address family not supported by protocol"},
-    {-100, "Address already in use"},
-    {-101, "Cannot assign requested address"},
-    {-116, "Network is down"},
-    {-118, "Network is unreachable"},
-    {-117, "Network dropped connection because of reset"},
-    {-106, "Software caused connection abort"},
-    {-108, "Connection reset by peer"},
-    {-119, "No buffer space available"},
-    {-113, "Transport endpoint is already connected"},
-    {-126, "Transport endpoint is not connected"},
+    {AVERROR(EAFNOSUPPORT), "Address family not supported by protocol"},
+    {AVERROR(EADDRINUSE), "Address already in use"},
+    {AVERROR(EADDRNOTAVAIL), "Cannot assign requested address"},
+    {AVERROR(ENETDOWN), "Network is down"},
+    {AVERROR(ENETUNREACH), "Network is unreachable"},
+    {AVERROR(ENETRESET), "Network dropped connection because of reset"},
+    {AVERROR(ECONNABORTED), "Software caused connection abort"},
+    {AVERROR(ECONNRESET), "Connection reset by peer"},
+    {AVERROR(ENOBUFS), "No buffer space available"},
+    {AVERROR(EISCONN), "Transport endpoint is already connected"},
+    {AVERROR(ENOTCONN), "Transport endpoint is not connected"},
     {-58, "Unknown error"},
     {-59, "Unknown error"},
-    {-138, "Connection timed out"},
-    {-107, "Connection refused"},
+    {AVERROR(ETIMEDOUT), "Connection timed out"},
+    {AVERROR(ECONNREFUSED), "Connection refused"},
     {-64, "Unknown error"},
-    {-110, "No route to host"},
-    {-103, "Operation already in progress"},
-    {-112, "Operation now in progress"},
+    {AVERROR(EHOSTUNREACH), "No route to host"},
+    {AVERROR(EALREADY), "Operation already in progress"},
+    {AVERROR(EINPROGRESS), "Operation now in progress"},
     {-70, "Unknown error"},
-    {-105, "Operation Canceled"},
-    {-133, "Owner died"},
-    {-44, "State not recoverable"},
+    {AVERROR(ECANCELED), "Operation Canceled"},
+    {AVERROR(EOWNERDEAD), "Owner died"},
+    {AVERROR(ENOTRECOVERABLE), "State not recoverable"},
 };
 
 static_assert(std::size(kErrorTable) == 174);
@@ -221,12 +226,16 @@ static_assert(std::size(kErrorTable) == 174);
 std::span<const TErrorItem> ErrorTable() { return kErrorTable; }
 
 std::string ErrorText(const std::string& prefix, int32_t code) {
+  // The first row with the code wins, except that an "Unknown error" row
+  // yields to a later row that names the error.
   std::string text;
   for (const TErrorItem& item : kErrorTable) {
-    if (item.Code == code) {
+    if (item.Code != code) continue;
+    if (std::strcmp(item.Text, "Unknown error") != 0) {
       text = item.Text;
       break;
     }
+    if (text.empty()) text = item.Text;
   }
   if (text.empty()) {
     char buffer[64];

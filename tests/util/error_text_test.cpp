@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 
 extern "C" {
@@ -23,10 +24,15 @@ TEST(ErrorText, LooksUpTheFirstMatchingRow) {
       {"", INT32_MIN, "Error number -2147483648 occurred"},
       // First and last rows of the table.
       {"", -10004, "Interrupted function call"},
-      {"", -133, "Owner died"},
-      // Both codes occur twice; the earlier row wins.
-      {"", -101, "Unknown error"},
-      {"", -44, "Unknown error"},
+      {"", AVERROR(EOWNERDEAD), "Owner died"},
+      // This platform's errno values find the row that names them, also
+      // where a row that only says "Unknown error" has the same number.
+      {"", AVERROR(ETIMEDOUT), "Connection timed out"},
+      {"", AVERROR(EADDRNOTAVAIL), "Cannot assign requested address"},
+      {"", AVERROR(EPROTOTYPE), "Protocol wrong type for socket"},
+      {"", AVERROR(ENAMETOOLONG), "File name too long"},
+      {"", AVERROR(ENOTRECOVERABLE), "State not recoverable"},
+      {"", -15, "Unknown error"},
       {"open", -2, "open: No such file or directory"},
       {"", -22, "Invalid argument / Invalid data found when processing input"},
       // The libraries' tag errors.
@@ -55,7 +61,7 @@ TEST(ErrorText, TableKeepsItsOrderAndEnds) {
   ASSERT_FALSE(table.empty());
   EXPECT_EQ(table.front().Code, -10004);
   EXPECT_STREQ(table.front().Text, "Interrupted function call");
-  EXPECT_EQ(table.back().Code, -44);
+  EXPECT_EQ(table.back().Code, AVERROR(ENOTRECOVERABLE));
   EXPECT_STREQ(table.back().Text, "State not recoverable");
   // The tag errors sit together between the socket and the C runtime rows.
   EXPECT_EQ(table[62].Code, AVERROR_BSF_NOT_FOUND);
