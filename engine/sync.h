@@ -6,6 +6,8 @@
 // are relaxed atomics of the video state. CheckExternalClockSpeed,
 // ComputeTargetDelay, FrameDuration and UpdateVideoPTS run on the display
 // refresh. ToggleStreamPause runs on the application's thread.
+// A stream counts as open while the video state's stream pointer
+// (VideoStream, AudioStream) is set.
 
 #include <functional>
 
