@@ -133,9 +133,9 @@ std::string TFFBasePlayer::LastErrorMessage() const {
 }
 
 void TFFBasePlayer::SetVerticalFlip(bool value) {
-  // The filter-graph code marks the video filters changed when the value
-  // changes (the graph is rebuilt with or without the flip).
-  vertical_flip_.store(value, std::memory_order_relaxed);
+  // A change rebuilds the video graph (with or without the flip).
+  if (vertical_flip_.exchange(value, std::memory_order_relaxed) != value)
+    SetVideoFiltersChanged(true);
 }
 
 int32_t TFFBasePlayer::VideoStreamIndex() const {
@@ -251,7 +251,9 @@ void TFFBasePlayer::FireFrameHook(uint8_t* const planes[3], const int lineSizes[
     picture.data[i] = planes[i];
     picture.linesize[i] = lineSizes[i];
   }
+  // Decoders may queue pictures before the open has made the state current.
   TVideoState* is = CurrentVideoState();
+  if (!is) is = OpeningVideoState();
   const int64_t start = is ? is->MediaStartTime.load(std::memory_order_relaxed) : 0;
   const int64_t stamp = std::llround(pts * 1000000.0) - start;
   try {

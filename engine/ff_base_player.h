@@ -21,9 +21,14 @@
 //   locks.
 //
 // Ownership: the player owns its command queue, notification queue, option
-// dictionaries, format converters, the current video state and the
-// notification thread. The play thread, the SDL event thread and fail
-// threads free themselves.
+// dictionaries, format converters, the current video state and its worker
+// thread objects (notification, play and fail thread; a finished play or
+// fail thread is joined when the next one starts and by the destructor).
+// The SDL event thread belongs to its own unit (sdl_event_thread.h).
+//
+// Destruction: a back end's destructor stops playback (close request and
+// wait) before the base destructor runs; the base destructor only joins
+// threads that have already ended and frees what is left.
 
 #include <array>
 #include <atomic>
@@ -268,6 +273,14 @@ class TFFBasePlayer : public TFFBaseComponent {
   // When a video state exists, SetShowMode((current show mode mod 4) + 1):
   // 1, 2, 3, 4, 1 ...
   void CycleShowMode();
+  // Application thread: sends a command to the filters of the running video
+  // graph (for example target "hue", command "b", arg "1.5"; an empty arg
+  // is sent as none). It waits while the video decoder thread is inside the
+  // graph. False, with LastErrorMessage set, when there is no video graph
+  // ("filter is not available") or the filter rejects the command. See
+  // engine/filter_commands.h.
+  bool SendVideoFilterCommand(const std::string& target, const std::string& command,
+                              const std::string& arg, int flags);
 
   // ---- Output back-end interface, in this order. ----
   // Video decoder thread, no engine lock held: queue one decoded, filtered
@@ -302,6 +315,12 @@ class TFFBasePlayer : public TFFBaseComponent {
   virtual void SetScreenHandle(uintptr_t handle);
   // CloseMedia, after the video state was released. Empty here.
   virtual void CloseDisplay();
+  // Video decoder thread, while it builds a video graph: the pixel formats
+  // the graph's sink may deliver, ended by AV_PIX_FMT_NONE (at most
+  // kOutputPixelFormatCount entries). Here: the output pixel format list
+  // (AV_PIX_FMT_YUV420P alone unless the back end fills it in its
+  // constructor). Must stay valid while the player exists.
+  virtual const AVPixelFormat* OutputPixelFormats() const { return output_pix_fmts_.data(); }
 
   // ---- Engine internals (used by the engine's threads and the back
   // ends). ----
@@ -309,6 +328,22 @@ class TFFBasePlayer : public TFFBaseComponent {
   // Logs text at llError with this player as sender; when remember, also
   // stores it as LastErrorMessage. Any thread.
   void LogError(const std::string& text, bool remember);
+
+  // The option dictionaries (SwsDict and SwrOpts shape the filter graphs).
+  // Used by one thread at a time: the open, the decoder set-up and the
+  // decoder threads' graph builds; the application changes them only while
+  // nothing plays.
+  TFFOptions& Options() { return options_; }
+
+  // Set when a setting that shapes the video graph changed (VerticalFlip);
+  // the video decoder thread rebuilds its graph at the next picture and
+  // clears it. Any thread.
+  bool VideoFiltersChanged() const {
+    return video_filters_changed_.load(std::memory_order_relaxed);
+  }
+  void SetVideoFiltersChanged(bool value) {
+    video_filters_changed_.store(value, std::memory_order_relaxed);
+  }
 
   // Runs call on the main thread through CallInMainThread when
   // TriggerEventInMainThread is set, else directly on the calling thread.
@@ -559,6 +594,7 @@ class TFFBasePlayer : public TFFBaseComponent {
   std::atomic<int64_t> current_byte_position_{-1};
   std::atomic<int32_t> end_action_{0};
   std::atomic<bool> vertical_flip_{false};
+  std::atomic<bool> video_filters_changed_{false};
   std::atomic<bool> prefer_audio_position_{false};
   std::atomic<int64_t> position_interval_{30000};
   std::atomic<bool> audio_hook_{false};

@@ -56,7 +56,11 @@ void TPlayThread::Execute() {
       RunEventLoop();
     } catch (...) {
       LogCurrentException(&player_, llFatal, "PlayThread Exception: ");
-      player_.CloseMedia();
+      try {
+        player_.CloseMedia();
+      } catch (...) {
+        LogCurrentException(&player_, llFatal, "PlayThread Exception: ");
+      }
     }
     player_.PostPlayState(psStop);
   } catch (...) {
