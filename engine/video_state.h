@@ -16,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -160,9 +161,16 @@ struct TVideoState {
   std::atomic<int64_t> AudioStreamDuration{-1};  // µs, -1 unknown
 
   // --- filters (owned graphs; the contexts belong to their graph)
-  AVFilterGraph* VideoGraph = nullptr;
-  AVFilterContext* VideoInFilter = nullptr;
-  AVFilterContext* VideoOutFilter = nullptr;
+  // VideoGraphLock guards the video graph and its two filters: the video
+  // decoder thread holds it while it frees, builds or stores the graph and
+  // while it pushes frames into it or pulls them out; SendVideoFilterCommand
+  // holds it while it sends a command from the application's thread. The
+  // audio graph is used by one thread at a time (the stream open, then the
+  // audio decoder thread) and has no lock.
+  std::mutex VideoGraphLock;
+  AVFilterGraph* VideoGraph = nullptr;        // guarded by VideoGraphLock
+  AVFilterContext* VideoInFilter = nullptr;   // guarded by VideoGraphLock
+  AVFilterContext* VideoOutFilter = nullptr;  // guarded by VideoGraphLock
   AVFilterGraph* AudioGraph = nullptr;
   AVFilterContext* AudioInFilter = nullptr;
   AVFilterContext* AudioOutFilter = nullptr;
