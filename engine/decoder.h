@@ -19,6 +19,9 @@ extern "C" {
 struct SDL_cond;
 struct SDL_Thread;
 struct TPacketQueue;
+struct TFrameQueue;
+struct TVideoState;
+class TFFBasePlayer;
 
 struct TDecoder {
   AVPacket PendingPacket{};             // taken from the queue, not yet accepted
@@ -34,3 +37,41 @@ struct TDecoder {
   AVRational NextPtsTb{0, 1};
   SDL_Thread* Thread = nullptr;
 };
+
+// ---- The decoder's life (decoder.cpp). Application's thread or the open
+// phase, while the decoder's thread is not running (Start starts it, Abort
+// joins it). ----
+
+// A decoder thread body: receives the video state (SDL_ThreadFunction).
+using TDecoderThreadFunc = int (*)(void* videoState);
+
+// Resets the record (the pending packet must already be unreferenced), then
+// stores the codec context (owned from here), the queue and the empty-queue
+// signal; start pts := AV_NOPTS_VALUE, packet serial := -1.
+void DecoderInit(TDecoder& decoder, AVCodecContext* codecContext, TPacketQueue* queue,
+                 SDL_cond* emptyQueueCond);
+// Starts the queue (PacketQueueStart), then the thread (named "decoder") with
+// `is` as its argument. 0, or AVERROR(ENOMEM) after logging
+// "SDL_CreateThread(): %s" at llError.
+int DecoderStart(TFFBasePlayer* player, TDecoder& decoder, TDecoderThreadFunc function,
+                 TVideoState* is);
+// Aborts the queue, wakes the frame queue's waiters, joins the thread and
+// flushes the queue. Safe without a running thread.
+void DecoderAbort(TDecoder& decoder, TFrameQueue& frameQueue);
+// Unreferences the pending packet and frees the codec context.
+void DecoderDestroy(TDecoder& decoder);
+
+// ---- The decode step (decode_frame.cpp). The decoder's own thread. ----
+
+// Decodes the next frame (`frame`, video and audio) or subtitle (`subtitle`)
+// of `decoder`, one of `is`'s three decoders, taking packets from its queue
+// as needed: drops packets of older serials, flushes the codec on the flush
+// packet, sets the frame's pts (video: by DecoderReorderPTS; audio: in
+// 1/sample rate, predicted when missing), and at a null packet runs the
+// player's UpdatePosition. 1 produced, 0 end of stream for the current
+// serial (Finished := serial), -1 the queue was aborted.
+int DecodeFrame(TFFBasePlayer* player, TVideoState* is, TDecoder& decoder, AVFrame* frame,
+                AVSubtitle* subtitle);
+
+// Opening and closing one stream's decoder are the player's
+// OpenStreamComponent / CloseStreamComponent (stream_component.cpp).
