@@ -408,6 +408,20 @@ class TFFBasePlayer : public TFFBaseComponent {
   // thread to route window events.
   uint32_t SDLWindowId() const { return sdl_window_id_.load(std::memory_order_relaxed); }
 
+  // ---- Audio output (engine/audio_output.h: AudioOpen, InitAudioOutput,
+  // CloseAudioOutput, AudioCallback and the rest of the audio pipeline). ----
+  // The open SDL audio device, 0 = none. Set by AudioOpen, cleared by
+  // CloseAudioOutput; read by any thread.
+  uint32_t AudioDeviceId() const { return audio_device_id_.load(std::memory_order_relaxed); }
+  void SetAudioDeviceId(uint32_t id) { audio_device_id_.store(id, std::memory_order_relaxed); }
+  // av_gettime_relative() (µs) at the start of the last audio callback, 0
+  // before the first. Written by the audio callback, read by the
+  // visualisation.
+  int64_t AudioCallbackTime() const { return audio_callback_time_.load(std::memory_order_relaxed); }
+  void SetAudioCallbackTime(int64_t value) {
+    audio_callback_time_.store(value, std::memory_order_relaxed);
+  }
+
   bool BitmapOutput() const { return bitmap_output_; }
   // Size of the last queued picture.
   int32_t LastPictureWidth() const { return last_picture_width_.load(std::memory_order_relaxed); }

@@ -131,25 +131,30 @@ struct TVideoState {
   std::atomic<int> FrameDropsEarly{0};
   std::atomic<int> FrameDropsLate{0};
 
-  // --- audio (audio decoder and the audio callback)
+  // --- audio (audio decoder and the audio output, engine/audio_output.h).
+  // The conversion fields below AudioClockSerial belong to the audio
+  // callback while the device is open; InitAudioOutput sets them up before
+  // the device's unpause and CloseAudioOutput frees them after its close.
   std::atomic<double> AudioClock{0};      // pts of the end of the last decoded frame, NaN unknown
   std::atomic<int> AudioClockSerial{-1};
-  double AudioDiffCum = 0;                // audio callback only
+  double AudioDiffCum = 0;                // sync averaging
   double AudioDiffAvgCoef = 0;
-  double AudioDiffThreshold = 0;
+  double AudioDiffThreshold = 0;          // seconds
   int AudioDiffAvgCount = 0;
   int AudioHwBufSize = 0;                 // device buffer, bytes
   uint8_t* AudioBuf = nullptr;            // borrowed: frame data, resampler or SoundTouch output
   uint8_t* AudioBuf1 = nullptr;           // owned resampler output (av_fast_malloc)
   unsigned int AudioBuf1Size = 0;
-  uint8_t* SoundTouchBuf = nullptr;       // owned SoundTouch output
+  uint8_t* SoundTouchBuf = nullptr;       // owned SoundTouch output, 16-bit (av_fast_malloc)
   unsigned int SoundTouchBufSize = 0;
+  float* SoundTouchFloatBuf = nullptr;    // owned SoundTouch input/output, float (av_fast_malloc)
+  unsigned int SoundTouchFloatBufSize = 0;
   unsigned int AudioBufSize = 0;
   unsigned int AudioBufIndex = 0;
-  int AudioWriteBufSize = 0;
+  std::atomic<int> AudioWriteBufSize{0};  // bytes not yet written; read by the visualisation
   TAudioParams AudioSrc;
   TAudioParams AudioFilterSrc;
-  TAudioParams AudioTgt;
+  TAudioParams AudioTgt;                  // device format; set before the device runs
   SwrContext* SwrCtx = nullptr;           // owned
   void* SoundTouch = nullptr;             // owned SoundTouch instance handle
   int SoundTouchChannels = 0;
@@ -179,8 +184,11 @@ struct TVideoState {
   std::atomic<int> ShowMode{0};
   std::atomic<int> Width{0};              // display size, set on window resize
   std::atomic<int> Height{0};
-  std::array<int16_t, kSampleArraySize> SampleArray{};  // visualisation samples
-  std::atomic<int> SampleArrayIndex{0};
+  // Sample ring: the last output samples, channels interleaved. The audio
+  // callback writes (UpdateSampleDisplay), the visualisation reads; entries
+  // are relaxed atomics, so a reader may see a mix of old and new samples.
+  std::array<std::atomic<int16_t>, kSampleArraySize> SampleArray{};
+  std::atomic<int> SampleArrayIndex{0};   // next write position
   int LastIStart = 0;                     // visualisation state (refresh thread)
   RDFTContext* RdftContext = nullptr;     // owned spectrum transform (av_rdft_init)
   int RdftBits = 0;
