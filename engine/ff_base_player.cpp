@@ -9,18 +9,22 @@
 #include "binding/library_id.h"
 #include "binding/library_loader.h"
 #include "binding/sdl_runtime.h"
+#include "engine/decoder_threads.h"
 #include "engine/fail_thread.h"
 #include "engine/handler_error.h"
 #include "engine/ff_event_thread.h"
 #include "engine/play_thread.h"
 #include "engine/player_registry.h"
 #include "engine/video_state.h"
+#include "info/ff_decoder.h"
 #include "logging/logger.h"
 #include "util/main_thread.h"
 
-TFFBasePlayer::TFFBasePlayer() : commands_(std::make_unique<TEventQueue>()) {
+TFFBasePlayer::TFFBasePlayer()
+    : media_info_(std::make_unique<TFFDecoder>()), commands_(std::make_unique<TEventQueue>()) {
   output_pix_fmts_.fill(AV_PIX_FMT_NONE);
   output_pix_fmts_[0] = AV_PIX_FMT_YUV420P;
+  SubtitleDecodeStep = DecodeSubtitleStep;
   ResetState();
   RegisterPlayer(this);
 }
@@ -286,11 +290,6 @@ void TFFBasePlayer::FreeVideoState(TVideoState* is) {
     displayed_picture_ = nullptr;
   }
   delete is;
-}
-
-void TFFBasePlayer::CloseVideoState(TVideoState*) {
-  // Seam for the media-open code: stop the read and decoder threads and
-  // close the streams here. The record's destructor frees the queues.
 }
 
 // ---- Worker threads ----

@@ -37,6 +37,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -47,6 +48,7 @@ extern "C" {
 #include "engine/event_handler.h"
 #include "engine/event_queue.h"
 #include "engine/notification_queue.h"
+#include "engine/playback_stats.h"
 #include "engine/player_types.h"
 #include "util/base_component.h"
 #include "util/bitmap.h"
@@ -60,6 +62,7 @@ struct TFrameSlot;
 class TFFEventThread;
 class TPlayThread;
 class TFailThread;
+class TFFDecoder;
 
 // Number of media types that carry a stream specifier (video to attachment).
 inline constexpr int kStreamSpecifierCount = AVMEDIA_TYPE_ATTACHMENT + 1;
@@ -282,6 +285,56 @@ class TFFBasePlayer : public TFFBaseComponent {
   bool SendVideoFilterCommand(const std::string& target, const std::string& command,
                               const std::string& arg, int flags);
 
+  // ---- Library and SDL set-up (engine/player_setup.cpp). Application's
+  // thread. ----
+  // All player libraries (SDL2 included) are loaded; when they are, the
+  // option dictionaries are set up afresh.
+  bool AVLibLoaded();
+  // Loads the player libraries from `path` (and SoundTouch, optional); logs
+  // the available SDL drivers. False with LastErrorMessage on failure.
+  bool LoadAVLib(const std::string& path);
+  // Attaches to SDL when it is up, else initialises it with AudioDriver and
+  // VideoDriver. False with LastErrorMessage on failure.
+  bool SetupSDL();
+  // The names of SDL's audio output devices.
+  std::vector<std::string> AudioDevices();
+
+  // ---- Playback control (engine/player_control.cpp). Application's
+  // thread. ----
+  // Opens `fileName` and starts playback. With waitForOpen the input is open
+  // (or the open failed) when it returns; without it the open goes on in the
+  // background (OnFileOpen / OnOpenFailed tell the outcome). False for a
+  // refusal or a failed waited open, with LastErrorMessage set.
+  bool OpenMedia(const std::string& fileName, uintptr_t screenHandle, bool openPaused,
+                 bool waitForOpen);
+  // Ends the playback (close request to the play thread). With waitForStop
+  // it returns once the play thread has ended (closing the media itself when
+  // the play thread does not react). Without a current video state it
+  // cancels a pending open.
+  void Stop(bool waitForStop);
+  void Pause();
+  void TogglePause();
+  // Shows one more picture, then pauses (psStep once per pending step).
+  void StepToNextFrame();
+  // pts in microseconds from the media start (bytes with sfByte). Nothing
+  // without media or with AV_NOPTS_VALUE. waitForSeek: returns once the seek
+  // was done and (with video) its first picture was decoded.
+  void Seek(int64_t pts, TSeekFlags flags, bool waitForSeek);
+  // The back end's GetCurrentFrame without the pts.
+  TBitmap* CaptureFrame();
+  // Posts a redisplay command for `is`.
+  void RequestRedisplay(TVideoState* is);
+  // Stream switches: a value equal to the current index does nothing; video
+  // and subtitle switch on the caller's thread, audio on a channel thread
+  // the caller waits for. A failure sets LastErrorMessage.
+  void SetVideoStreamIndex(int32_t value);
+  void SetAudioStreamIndex(int32_t value);
+  void SetSubtitleStreamIndex(int32_t value);
+  // Counters of the current or last playback (see engine/playback_stats.h).
+  TPlaybackStatsSnapshot PlaybackStats() const;
+  // The media-information component: describes the input while it is open.
+  TFFDecoder& MediaInfo() { return *media_info_; }
+
   // ---- Output back-end interface, in this order. ----
   // Video decoder thread, no engine lock held: queue one decoded, filtered
   // frame (pts and duration in seconds, pos the packet's byte position,
@@ -435,6 +488,51 @@ class TFFBasePlayer : public TFFBaseComponent {
   // Raises OnOpenFailed, then clears the opening flag (also when the handler
   // throws).
   void FireOpenFailed();
+  // Raises OnBeforeFindStreamInfo(this, formatContext) when assigned, on the
+  // calling thread (the open code marshals it).
+  void FireBeforeFindStreamInfo(AVFormatContext* formatContext);
+
+  // ---- Playback internals of the control code (engine/player_control.cpp,
+  // engine/position.cpp, engine/display_rect.cpp). ----
+  // After a successful open (the opener's thread for a waited open, else the
+  // read thread): describe the input, DoFileOpen, start the notification,
+  // play and SDL event threads; clears the opening flag (also on failure).
+  void StartPlayback();
+  // Posts the close request for `is` to the play thread. Any thread.
+  void RequestClose(TVideoState* is);
+  // Waits (up to 10 s) while a previous open is still running; on the main
+  // thread it serves marshalled calls meanwhile.
+  void WaitForOpenDone();
+  // Position tracking: CurrentPTS, CurrentBytePosition, OnPosition and the
+  // PlayDuration end. Display refresh (play thread) and a decoder thread
+  // that takes its end-of-stream packet.
+  void UpdatePosition();
+  // Runs EndAction: 1 stop, 2 rewind, 3 pause, 4 pause and rewind, 5 post
+  // psEnd. Read thread (end of input) or UpdatePosition (PlayDuration).
+  void DoEndAction();
+  // Default display size from a picture size (decoder/open threads).
+  void SetDefaultWindowSize(int width, int height, AVRational sampleAspectRatio);
+  // Where a picture of picWidth x picHeight goes inside a screen area,
+  // keeping its aspect (single precision) unless forcedAspect > 0.
+  static void CalculateDisplayRect(TRect& rect, int screenLeft, int screenTop, float forcedAspect,
+                                   AVRational sampleAspectRatio, int picWidth, int picHeight,
+                                   int screenHeight, int screenWidth);
+  int32_t DefaultWidth() const { return default_width_.load(std::memory_order_relaxed); }
+  int32_t DefaultHeight() const { return default_height_.load(std::memory_order_relaxed); }
+  // Display refresh, after it showed a picture (the video clock just set to
+  // it): counts it and records video clock - master clock.
+  void NotePictureShown(TVideoState* is);
+
+  // ---- Defined by the media-open and read-thread code (engine/
+  // stream_open.cpp, engine/read_thread.cpp; helper OPEN). ----
+  // Creates the video state and starts the read thread; see OpenMedia.
+  bool StreamOpen(const std::string& fileName, const AVInputFormat* inputFormat, bool waitForOpen,
+                  bool openPaused);
+  // Hands a seek to the read thread (ignored while one is pending); seekFlags
+  // are AVSEEK_FLAG_* bits, target/relative in microseconds (bytes with
+  // AVSEEK_FLAG_BYTE). wait: until the seek is done and, with video, its
+  // first picture decoded.
+  void RequestSeek(TVideoState* is, int seekFlags, bool wait, int64_t relative, int64_t target);
 
   // Seam for the decoder code: the engine's subtitle decode step. Decodes one
   // subtitle of the video state's subtitle decoder into `subtitle`: < 0
@@ -446,6 +544,46 @@ class TFFBasePlayer : public TFFBaseComponent {
   // they point at `is`, clears the displayed picture and deletes the record. Any thread that owns `is` at that
   // moment (the open path, the fail thread, CloseMedia).
   void FreeVideoState(TVideoState* is);
+
+  // ---- More of the media-open and read-thread code (engine/stream_open.cpp,
+  // engine/open_input.cpp, engine/read_thread.cpp, engine/read_seek.cpp,
+  // engine/close_video_state.cpp; helper OPEN). ----
+  // The open phase: open and probe the input, apply StartTime, choose and
+  // open the streams. Read thread (or the opener with OpenInCallerThread).
+  // 0, or a negative error after the failure was logged. Without a waiting
+  // opener a success makes `is` current and runs StartPlayback.
+  int OpenInput(TVideoState* is);
+  // The format contexts' interrupt callback (opaque = the player). Any
+  // library thread. 1 ends the blocking call: abort of the video state being
+  // opened, the I/O timer past Timeout, or the timer cancelled by
+  // CancelIOTimer.
+  static int DecodeInterrupt(void* opaque);
+  // The I/O timer bounding each blocking library call (Timeout ms). Start:
+  // now; stop: no limit; cancel (Stop during an open): the pending call ends
+  // with "connecting/reading canceled". Any thread.
+  void StartIOTimer();
+  void StopIOTimer() { io_timer_start_.store(INT64_MAX, std::memory_order_relaxed); }
+  void CancelIOTimer() { io_timer_start_.store(0, std::memory_order_relaxed); }
+
+  // ---- Defined by the decoder work (engine/stream_component.cpp). ----
+  // Opens the decoder of stream streamIndex of is's input and starts its
+  // thread: 0 or a negative error. Read thread (open phase), application or
+  // channel thread (stream switch).
+  int OpenStreamComponent(TVideoState* is, int streamIndex);
+  // Stops and frees the decoder of stream streamIndex; an index outside the
+  // streams is ignored. Same threads as OpenStreamComponent, and the closing
+  // thread (CloseVideoState).
+  void CloseStreamComponent(TVideoState* is, int streamIndex);
+  // Video decoder thread (engine/video_decoder_thread.cpp), after each
+  // picture it handled: completes a paused seek, sets the video-frame
+  // signal, clears the seeking flag once no seek is pending, and posts
+  // psPause at the first picture of a paused open.
+  void VideoPictureHandled(TVideoState* is);
+  // The output pixel format (the video graph is rebuilt when it changes).
+  // Any thread.
+  AVPixelFormat OutputPixelFormat() const {
+    return static_cast<AVPixelFormat>(output_pix_fmt_.load(std::memory_order_relaxed));
+  }
 
   // Worker threads of one playback. StartEventThread and StartPlayThread run
   // on the start step's thread; StartPlayThread returns once the play loop
@@ -484,10 +622,11 @@ class TFFBasePlayer : public TFFBaseComponent {
   // open succeeded). The player owns it from here on.
   void SetCurrentVideoState(TVideoState* is) { video_state_.store(is, std::memory_order_release); }
 
-  // Seam for the media-open code (its CloseVideoState): stops the video
-  // state's threads and closes its streams. FreeVideoState calls it before
-  // it clears the references and deletes the record (whose destructor
-  // destroys the queues).
+  // Stops the video state's read thread (abort, join), closes its stream
+  // components, detaches the media information from its input and closes
+  // the input, destroys its queues, scalers and textures
+  // (engine/close_video_state.cpp). FreeVideoState calls it before it clears
+  // the references and deletes the record. Not on the read thread itself.
   void CloseVideoState(TVideoState* is);
   void SetOpeningVideoState(TVideoState* is) {
     opening_video_state_.store(is, std::memory_order_release);
@@ -545,6 +684,11 @@ class TFFBasePlayer : public TFFBaseComponent {
   // freed on the application's or the start step's thread).
   std::unique_ptr<TFFEventThread> event_thread_;
 
+  // Media-information component (owned, created with the player).
+  std::unique_ptr<TFFDecoder> media_info_;
+  // Counters of the current or last playback.
+  TPlaybackStats stats_;
+
  private:
   // Finished worker threads waiting to be joined; guarded by threads_lock_.
   std::mutex threads_lock_;
@@ -557,6 +701,13 @@ class TFFBasePlayer : public TFFBaseComponent {
   TEvent play_thread_done_{true};
   std::atomic<bool> loop_started_{false};
   std::atomic<bool> opening_{false};
+
+  // Read thread body and the end of the open phase (engine/read_thread.cpp,
+  // engine/open_input.cpp). FinishOpenPhase runs where the open phase ended
+  // on the opener's thread and when the read thread ends (readingEnded).
+  static int ReadThreadEntry(void* arg);
+  int ReadThread(TVideoState* is);
+  void FinishOpenPhase(TVideoState* is, int result, bool readingEnded);
 
   std::atomic<TVideoState*> video_state_{nullptr};
   std::atomic<TVideoState*> opening_video_state_{nullptr};
@@ -625,3 +776,9 @@ class TFFBasePlayer : public TFFBaseComponent {
   std::string audio_device_, audio_driver_, video_driver_;        // guarded by settings_lock_
   std::string last_error_message_;                                // guarded by settings_lock_
 };
+
+// Defined by the media-open code (engine/stream_switch.cpp; helper OPEN):
+// replaces the open stream of mediaType by streamIndex (-1 closes subtitles).
+// False, with LastErrorMessage set, when the switch is refused. The stream
+// index setters and the channel thread call it.
+bool SwitchStream(TFFBasePlayer* player, TVideoState* is, AVMediaType mediaType, int streamIndex);

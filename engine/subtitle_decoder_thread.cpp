@@ -1,0 +1,17 @@
+// The subtitle decoder thread: its body is the output back end's
+// DecodeSubtitles, which takes subtitles from the engine's decode step.
+
+#include "engine/decoder.h"
+#include "engine/decoder_threads.h"
+#include "engine/ff_base_player.h"
+#include "engine/video_state.h"
+
+int SubtitleThread(void* videoState) {
+  auto* is = static_cast<TVideoState*>(videoState);
+  is->Owner->DecodeSubtitles(is);
+  return 0;
+}
+
+int DecodeSubtitleStep(TVideoState* is, AVSubtitle* subtitle) {
+  return DecodeFrame(is->Owner, is, is->SubtitleDecoder, nullptr, subtitle);
+}
