@@ -1,0 +1,80 @@
+#pragma once
+// Counters of the current (or last) playback, for tests, benchmarks and
+// diagnostics: pictures shown, pictures dropped before queueing (early) and
+// at display (late), and the video clock's distance from the master clock
+// each time a picture is shown.
+//
+// Threads: the display refresh (play thread) records shown pictures; the
+// player copies the video state's drop counters when it reads the record or
+// closes the media; the application reads a snapshot. Every field is a
+// relaxed atomic; a snapshot may mix values of two neighbouring refreshes.
+// Owned by the player; reset by each OpenMedia.
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+// A copy of the counters taken at one moment.
+struct TPlaybackStatsSnapshot {
+  int64_t PicturesShown = 0;
+  int64_t EarlyDrops = 0;
+  int64_t LateDrops = 0;
+  // Video clock minus master clock (seconds) at the last shown picture; NaN
+  // before the first one or when either clock had no value.
+  double LastAVDiff = std::numeric_limits<double>::quiet_NaN();
+  // Largest |video clock - master clock| seen at a shown picture (seconds).
+  double MaxAbsAVDiff = 0;
+  // Shown pictures that had both clock values (the ones the A/V figures
+  // cover).
+  int64_t AVSamples = 0;
+};
+
+class TPlaybackStats {
+ public:
+  void Reset() {
+    pictures_shown_.store(0, std::memory_order_relaxed);
+    early_drops_.store(0, std::memory_order_relaxed);
+    late_drops_.store(0, std::memory_order_relaxed);
+    last_av_diff_.store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
+    max_abs_av_diff_.store(0, std::memory_order_relaxed);
+    av_samples_.store(0, std::memory_order_relaxed);
+  }
+
+  // Display refresh: one picture was shown; avDiff NaN when a clock had no
+  // value.
+  void NotePictureShown(double avDiff) {
+    pictures_shown_.fetch_add(1, std::memory_order_relaxed);
+    last_av_diff_.store(avDiff, std::memory_order_relaxed);
+    if (std::isnan(avDiff)) return;
+    av_samples_.fetch_add(1, std::memory_order_relaxed);
+    const double magnitude = std::fabs(avDiff);
+    if (magnitude > max_abs_av_diff_.load(std::memory_order_relaxed))
+      max_abs_av_diff_.store(magnitude, std::memory_order_relaxed);  // one writer
+  }
+
+  // The video state's drop counters (they count per playback).
+  void StoreDrops(int64_t early, int64_t late) {
+    early_drops_.store(early, std::memory_order_relaxed);
+    late_drops_.store(late, std::memory_order_relaxed);
+  }
+
+  TPlaybackStatsSnapshot Snapshot() const {
+    TPlaybackStatsSnapshot s;
+    s.PicturesShown = pictures_shown_.load(std::memory_order_relaxed);
+    s.EarlyDrops = early_drops_.load(std::memory_order_relaxed);
+    s.LateDrops = late_drops_.load(std::memory_order_relaxed);
+    s.LastAVDiff = last_av_diff_.load(std::memory_order_relaxed);
+    s.MaxAbsAVDiff = max_abs_av_diff_.load(std::memory_order_relaxed);
+    s.AVSamples = av_samples_.load(std::memory_order_relaxed);
+    return s;
+  }
+
+ private:
+  std::atomic<int64_t> pictures_shown_{0};
+  std::atomic<int64_t> early_drops_{0};
+  std::atomic<int64_t> late_drops_{0};
+  std::atomic<double> last_av_diff_{std::numeric_limits<double>::quiet_NaN()};
+  std::atomic<double> max_abs_av_diff_{0};
+  std::atomic<int64_t> av_samples_{0};
+};
