@@ -4,14 +4,11 @@
 // opened input.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "binding/av_format_slots.h"
 #include "binding/library_loader.h"
+#include "tests/support/make_media.h"
 
 // Loads the player's libraries (through the suite's loader) before each test.
 class LibrariesTest : public ::testing::Test {
@@ -20,23 +17,6 @@ class LibrariesTest : public ::testing::Test {
     ASSERT_TRUE(FFLoader().LoadLibs(PlayerLibraries)) << FFLoader().LastErrorMessage();
   }
 };
-
-// TEST_BINARY_DIR/util_media/<name>, made once by
-// `ffmpeg <inputArgs> <path>`; "" when ffmpeg failed. The file appears under
-// its final name only when complete, so concurrent test processes may share it.
-inline std::string MakeMedia(const std::string& name, const std::string& ffmpegArgs) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::path(TEST_BINARY_DIR) / "util_media";
-  const fs::path path = dir / name;
-  if (fs::exists(path)) return path.string();
-  fs::create_directories(dir);
-  const fs::path part = dir / ("part" + std::to_string(::getpid()) + "-" + name);
-  const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y " + ffmpegArgs +
-                              " '" + part.string() + "'";
-  if (std::system(command.c_str()) != 0) return "";
-  fs::rename(part, path);
-  return path.string();
-}
 
 // An input opened and probed through the slots; closed on destruction.
 class TestInput {
