@@ -87,6 +87,7 @@ struct TVideoState {
   std::atomic<int> EofLogged{0};
   std::atomic<int> ReadErrorLogged{0};
   std::atomic<int> Eof{0};                // null packets have been queued
+  std::atomic<int> ReadLoopEnded{0};      // the read loop has ended: no seek is served any more
 
   // --- seek
   std::atomic<int> SeekRequest{0};

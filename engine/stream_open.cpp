@@ -1,0 +1,90 @@
+// TFFBasePlayer::StreamOpen: creates the video state of one open and starts
+// its read thread (application's thread, see ff_base_player.h).
+
+#include <SDL2/SDL.h>
+
+#include <new>
+#include <string>
+
+#include "binding/sdl2_slots.h"
+#include "engine/ff_base_player.h"
+#include "engine/file_name_field.h"
+#include "engine/video_state.h"
+#include "logging/logger.h"
+#include "util/main_thread.h"
+
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+constexpr uint32_t kOpenPollMs = 10;
+
+}  // namespace
+
+bool TFFBasePlayer::StreamOpen(const std::string& fileName, const AVInputFormat* inputFormat,
+                               bool waitForOpen, bool openPaused) {
+  // The threads of a previous playback were stopped by the open's stop step.
+  if (TVideoState* previous = CurrentVideoState()) FreeVideoState(previous);
+
+  TVideoState* is = new (std::nothrow) TVideoState;
+  if (!is) {
+    LogError("av_mallocz() failed.", true);
+    return false;
+  }
+  is->Owner = this;
+  SetOpeningVideoState(is);
+  if (openPaused) {
+    is->Paused.store(1, kRelaxed);
+    is->OpenPausedFrames.store(1, kRelaxed);
+    is->Step.store(0, kRelaxed);
+  }
+  // A longer name is refused rather than cut: a cut name opens another file.
+  if (!StoreFileName(is->FileName, kFileNameUnits, fileName)) {
+    LogError("The file name is too long.", true);
+    FreeVideoState(is);
+    return false;
+  }
+  is->InputFormat = inputFormat;
+
+  if (CreateVideoStateQueues(*is, this) < 0) {
+    FreeVideoState(is);
+    return false;
+  }
+  is->ContinueReadCond = slot::SDL_CreateCond();
+  if (!is->ContinueReadCond) {
+    GetLogger()->LogFmt(this, llFatal, "SDL_CreateCond(): %s", slot::SDL_GetError());
+    FreeVideoState(is);
+    return false;
+  }
+
+  InitVideoStateClocks(*is, SyncType(), PlaybackSpeed());
+  is->Pitch.store(AudioPitch(), kRelaxed);
+  is->WaitForOpen.store(waitForOpen ? 1 : 0, kRelaxed);
+  is->OpenedInCaller.store(OpenInCallerThread() ? 1 : 0, kRelaxed);
+
+  if (is->OpenedInCaller.load(kRelaxed) && OpenInput(is) < 0) {
+    // Reported by the open phase; without a waiting opener the fail thread
+    // owns the video state now.
+    if (waitForOpen) FreeVideoState(is);
+    return false;
+  }
+
+  is->ReadThread = slot::SDL_CreateThread(&TFFBasePlayer::ReadThreadEntry, "read_thread", is);
+  if (!is->ReadThread) {
+    GetLogger()->LogFmt(this, llFatal, "SDL_CreateThread(): %s", slot::SDL_GetError());
+    FreeVideoState(is);
+    return false;
+  }
+  if (!waitForOpen) return true;
+
+  WaitWhileServing([is] { return is->OpenState.load(kRelaxed) != kOpenPending; }, kInfinite,
+                   kOpenPollMs, true);
+  if (is->OpenState.load(kRelaxed) == kOpenSucceeded) {
+    SetCurrentVideoState(is);
+    return true;
+  }
+  // Until the read thread has handed the failure to the fail thread.
+  WaitWhileServing([is] { return is->OpenState.load(kRelaxed) != kOpenFailed; }, kInfinite,
+                   kOpenPollMs, true);
+  FreeVideoState(is);
+  return false;
+}
