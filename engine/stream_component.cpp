@@ -102,6 +102,9 @@ int TFFBasePlayer::OpenStreamComponent(TVideoState* is, int streamIndex) {
     lowres = maxLowres;
   }
   slot::av_codec_set_lowres(context.get(), lowres);
+  // The codec library no longer has an edge-emulation flag (bit 0x4000 is
+  // unused) nor a "refcounted_frames" option: frames are always reference
+  // counted and padded, so neither is set.
   if (Fast()) context->flags2 |= AV_CODEC_FLAG2_FAST;
 
   DictionaryPtr options;
@@ -184,6 +187,8 @@ int TFFBasePlayer::OpenStreamComponent(TVideoState* is, int streamIndex) {
       is->VideoStream.store(stream, kRelaxed);
       is->LastFrameWidth.store(context->width, kRelaxed);
       is->LastFrameHeight.store(context->height, kRelaxed);
+      // Streams no longer carry a codec context of their own, so there is no
+      // second frame rate to compare with the container's.
       DecoderInit(is->VideoDecoder, context.release(), &is->VideoQueue, is->ContinueReadCond);
       ret = DecoderStart(this, is->VideoDecoder, VideoThread, is);
       if (ret >= 0) is->QueueAttachmentsRequest.store(1, kRelaxed);
