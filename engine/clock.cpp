@@ -26,6 +26,14 @@ double GetClockAt(const TClock& clock, double now) {
   if (clock.SerialCheck.load(kRelaxed) && clock.QueueSerial &&
       clock.QueueSerial->load(kRelaxed) != clock.Serial.load(kRelaxed))
     return NAN;
+  return GetClockIgnoringSerialAt(clock, now);
+}
+
+double GetClockIgnoringSerial(const TClock& clock) {
+  return GetClockIgnoringSerialAt(clock, ClockNow());
+}
+
+double GetClockIgnoringSerialAt(const TClock& clock, double now) {
   if (clock.Paused.load(kRelaxed)) return clock.Pts.load(kRelaxed);
   double speed = clock.Speed.load(kRelaxed);
   return clock.PtsDrift.load(kRelaxed) + now -

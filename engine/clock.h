@@ -38,6 +38,11 @@ void InitClockAt(TClock& clock, const std::atomic<int32_t>* queueSerial, double 
 
 double GetClock(const TClock& clock);
 double GetClockAt(const TClock& clock, double now);
+// The value the clock has without its serial check (NaN only when the
+// clock itself holds none). Several threads read a clock this way at once,
+// so the check is skipped for this read rather than switched off.
+double GetClockIgnoringSerial(const TClock& clock);
+double GetClockIgnoringSerialAt(const TClock& clock, double now);
 
 void SetClock(TClock& clock, double pts, int serial);
 void SetClockAt(TClock& clock, double pts, int serial, double time);

@@ -209,7 +209,11 @@ bool TFFBasePlayer::LockPlayer(uint32_t timeoutMs) {
 void TFFBasePlayer::UnlockPlayer() { play_lock_.Release(); }
 
 void TFFBasePlayer::CloseMedia() {
-  if (TVideoState* is = CurrentVideoState()) FreeVideoState(is);
+  if (TVideoState* is = CurrentVideoState()) {
+    stats_.StoreDrops(is->FrameDropsEarly.load(std::memory_order_relaxed),
+                      is->FrameDropsLate.load(std::memory_order_relaxed));
+    FreeVideoState(is);
+  }
   CloseDisplay();
   ResetState();
   // One quiet library log call whose only argument is a null string: the

@@ -49,6 +49,7 @@ extern "C" {
 #include "engine/event_queue.h"
 #include "engine/notification_queue.h"
 #include "engine/playback_stats.h"
+#include "engine/sync.h"
 #include "engine/player_types.h"
 #include "util/base_component.h"
 #include "util/bitmap.h"
@@ -522,6 +523,9 @@ class TFFBasePlayer : public TFFBaseComponent {
   // Display refresh, after it showed a picture (the video clock just set to
   // it): counts it and records video clock - master clock.
   void NotePictureShown(TVideoState* is);
+  // What ToggleStreamPause needs from this player (its seek-done and
+  // video-frame signals, UnpauseVideoClock). Any thread.
+  TPauseLink MakePauseLink();
 
   // ---- Defined by the media-open and read-thread code (engine/
   // stream_open.cpp, engine/read_thread.cpp; helper OPEN). ----
