@@ -9,7 +9,10 @@ int Previous(int index) {
 
 void TNotificationQueue::Post(const TPlayerNotification& notification) {
   std::lock_guard<std::mutex> guard(lock_);
-  if (read_ == write_ || entries_[Previous(write_)].Kind != notification.Kind) {
+  // Only positions collapse: every state change reaches the application
+  // (psEnd followed at once by the end action's psPause must show both).
+  if (read_ == write_ || notification.Kind != nkPosition ||
+      entries_[Previous(write_)].Kind != nkPosition) {
     write_ = Advance(write_);
     if (write_ == read_) read_ = Advance(read_);
   }

@@ -9,9 +9,12 @@
 // signal_ (manual reset) is set by every post and by Clear, and reset by a
 // take that leaves the queue empty; it is only changed under lock_.
 //
-// Collapsing: a post whose kind equals the newest pending entry's kind
-// replaces that entry, so a burst of positions (or of states) collapses into
-// its last value. A full queue drops its oldest entry.
+// Collapsing: a position posted while the newest pending entry is a
+// position replaces that entry, so a burst of positions collapses into its
+// last value. States and the finish mark are never collapsed (a state
+// change posted right after another, such as psEnd and the end action's
+// psPause, must reach the application). A full queue drops its oldest
+// entry.
 
 #include <array>
 #include <cstdint>

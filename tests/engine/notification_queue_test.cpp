@@ -1,4 +1,4 @@
-// Notification queue: same-kind notifications collapse into the newest, a
+// Notification queue: positions collapse into the newest, states do not, a
 // full queue drops the oldest, and the signal follows the queue's state.
 
 #include "engine/notification_queue.h"
@@ -21,15 +21,15 @@ struct CollapseCase {
   std::vector<TPlayerNotification> delivered;
 };
 
-TEST(NotificationQueueTest, SameKindCollapsesIntoTheNewest) {
+TEST(NotificationQueueTest, PositionsCollapseIntoTheNewest) {
   const std::vector<CollapseCase> cases = {
       {"positions", {{nkPosition, 1}, {nkPosition, 2}, {nkPosition, 3}}, {{nkPosition, 3}}},
       {"alternating kinds",
        {{nkState, 1}, {nkPosition, 5}, {nkState, 2}},
        {{nkState, 1}, {nkPosition, 5}, {nkState, 2}}},
-      {"states then finish",
-       {{nkState, 0}, {nkState, 4}, {nkFinished, 0}},
-       {{nkState, 4}, {nkFinished, 0}}},
+      {"states are never collapsed",
+       {{nkState, 5}, {nkState, 1}, {nkFinished, 0}},
+       {{nkState, 5}, {nkState, 1}, {nkFinished, 0}}},
   };
   for (const CollapseCase& c : cases) {
     SCOPED_TRACE(c.name);
