@@ -1,0 +1,115 @@
+// Plays a generated 30 s 1920x1080 30 fps H.264 + AAC file at normal speed
+// through the headless back end and prints the CPU the player used per
+// second of media, the pictures shown, the drops and the largest distance
+// between the video clock and the master clock at a shown picture, next to
+// the CPU `ffmpeg -f null` needs to decode the same file (the floor any
+// player pays).
+//
+// Usage: playback_benchmark [media folder]   (default: ./bench_media)
+// Not a Google Benchmark: one playback takes the media's own duration.
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "binding/library_loader.h"
+#include "engine/ff_base_player.h"
+#include "tests/support/headless_player.h"
+#include "tests/support/make_media.h"
+
+namespace {
+
+constexpr double kMediaSeconds = 30.0;
+
+double CpuSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+         usage.ru_stime.tv_usec / 1e6;
+}
+
+double WallSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string folder = argc > 1 ? argv[1] : "bench_media";
+  if (!std::getenv("SDL_AUDIODRIVER")) ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (!std::getenv("SDL_VIDEODRIVER")) ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+
+  std::printf("Generating the media (once)...\n");
+  std::fflush(stdout);
+  const std::string file = MakeMediaIn(
+      folder, "playback_1080p30_30s.mp4",
+      "-f lavfi -i testsrc2=size=1920x1080:rate=30:duration=30 "
+      "-f lavfi -i sine=frequency=1000:sample_rate=48000:duration=30 "
+      "-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 60 -c:a aac -b:a 128k");
+  if (file.empty()) {
+    std::fprintf(stderr, "could not generate the media with ffmpeg\n");
+    return 1;
+  }
+
+  // The floor: the command-line tool decoding every packet and doing
+  // nothing with the result.
+  const double childBefore = CpuSeconds(RUSAGE_CHILDREN);
+  const double floorWallStart = WallSeconds();
+  const std::string command =
+      "ffmpeg -nostdin -hide_banner -loglevel error -i '" + file + "' -f null -";
+  if (std::system(command.c_str()) != 0) {
+    std::fprintf(stderr, "ffmpeg decode failed\n");
+    return 1;
+  }
+  const double floorWall = WallSeconds() - floorWallStart;
+  const double floorCpu = CpuSeconds(RUSAGE_CHILDREN) - childBefore;
+
+  if (!FFLoader().LoadLibs(PlayerLibraries)) {
+    std::fprintf(stderr, "%s\n", FFLoader().LastErrorMessage().c_str());
+    return 1;
+  }
+  TPlaybackStatsSnapshot stats;
+  double playerCpu = 0, playerWall = 0;
+  {
+    THeadlessPlayer player;
+    player.SetPictureChecksums(false);
+    player.SetTriggerEventInMainThread(false);
+    std::atomic<bool> ended{false};
+    player.OnState = [&ended](TFFBasePlayer*, TPlayState state) {
+      if (state == psEnd) ended.store(true);
+    };
+    const double cpuStart = CpuSeconds(RUSAGE_SELF);
+    const double wallStart = WallSeconds();
+    if (!player.OpenMedia(file, 0, false, true)) {
+      std::fprintf(stderr, "open failed: %s\n", player.LastErrorMessage().c_str());
+      return 1;
+    }
+    while (!ended.load() && WallSeconds() - wallStart < 3 * kMediaSeconds)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    player.Stop(true);
+    playerCpu = CpuSeconds(RUSAGE_SELF) - cpuStart;
+    playerWall = WallSeconds() - wallStart;
+    stats = player.PlaybackStats();
+    if (!ended.load()) std::fprintf(stderr, "warning: the end was not reported\n");
+  }
+
+  std::printf("media: %s (%.0f s, 1920x1080 30 fps H.264 + AAC)\n", file.c_str(), kMediaSeconds);
+  std::printf("ffmpeg -f null decode : %.3f CPU s per media s (%.2f CPU s, %.2f s wall)\n",
+              floorCpu / kMediaSeconds, floorCpu, floorWall);
+  std::printf("player at 1x          : %.3f CPU s per media s (%.2f CPU s, %.2f s wall)\n",
+              playerCpu / kMediaSeconds, playerCpu, playerWall);
+  std::printf("player / floor        : %.2f\n", floorCpu > 0 ? playerCpu / floorCpu : 0.0);
+  std::printf("pictures shown        : %lld of %d\n", static_cast<long long>(stats.PicturesShown),
+              static_cast<int>(kMediaSeconds * 30));
+  std::printf("drops                 : %lld early, %lld late\n",
+              static_cast<long long>(stats.EarlyDrops), static_cast<long long>(stats.LateDrops));
+  std::printf("largest |A-V|         : %.4f s over %lld shown pictures\n", stats.MaxAbsAVDiff,
+              static_cast<long long>(stats.AVSamples));
+  return 0;
+}

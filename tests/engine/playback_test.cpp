@@ -1,0 +1,337 @@
+// End-to-end playback through the headless back end: play to the end,
+// end actions, PlayDuration loops, seeks, stepping, A/V sync, and repeated
+// open/stop cycles.
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/video_state.h"
+#include "tests/engine/playback_fixture.h"
+
+namespace {
+
+constexpr int64_t kSecond = 1000000;
+
+void SleepMs(int ms) {
+  WaitUntil([] { return false; }, static_cast<uint32_t>(ms));
+}
+
+// The shown pictures whose pts is at least `minPts`.
+std::vector<THeadlessPlayer::TShownPicture> ShownFrom(const THeadlessPlayer& player,
+                                                      int64_t minPts) {
+  std::vector<THeadlessPlayer::TShownPicture> result;
+  for (const auto& picture : player.ShownPictures())
+    if (picture.Pts >= minPts) result.push_back(picture);
+  return result;
+}
+
+int CountEntries(const char* dir) {
+  int count = 0;
+  if (DIR* d = opendir(dir)) {
+    while (readdir(d)) ++count;
+    closedir(d);
+  }
+  return count;
+}
+
+long ResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      long value = 0;
+      status >> value;
+      return value;
+    }
+    std::getline(status, key);
+  }
+  return 0;
+}
+
+}  // namespace
+
+// The whole path: open, decode, display, positions, end, stop. Events go
+// through the main thread (the default), which the waits keep serving.
+TEST_F(PlaybackTest, PlaysVideoAndAudioToTheEnd) {
+  const std::string clip = AVClip3s();
+  ASSERT_FALSE(clip.empty());
+  TPlaybackRecorder recorder;
+  THeadlessPlayer player;
+  recorder.Attach(player);
+  player.SetPositionInterval(100000);
+  ASSERT_TRUE(player.OpenMedia(clip, 0, false, false)) << player.LastErrorMessage();
+  ASSERT_TRUE(recorder.WaitForState(psEnd)) << "no end reported";
+  EXPECT_EQ(recorder.FileOpens(), 1);
+  const int64_t duration = recorder.Duration();
+  ASSERT_GT(duration, 2 * kSecond);
+  // The clock runs on after the last picture until the position reaches the
+  // duration, which is reported even when close to the previous one.
+  ASSERT_TRUE(WaitUntil([&] { return recorder.LastPosition() == duration; }))
+      << "last position " << recorder.LastPosition() << ", duration " << duration;
+  player.Stop(true);
+
+  const auto pictures = player.ShownPictures();
+  ASSERT_GE(pictures.size(), 60u) << "of 75 pictures";
+  for (size_t i = 1; i < pictures.size(); ++i)
+    ASSERT_GT(pictures[i].Pts, pictures[i - 1].Pts) << "picture " << i;
+  EXPECT_LE(pictures.front().Pts, 40000);
+  EXPECT_GE(pictures.back().Pts, duration - 200000);
+  EXPECT_EQ(pictures.front().Width, 160);
+  EXPECT_EQ(pictures.front().Height, 120);
+  // The test pattern moves: not every picture is the same.
+  EXPECT_NE(pictures.front().Checksum, pictures.back().Checksum);
+
+  const auto states = recorder.States();
+  ASSERT_GE(states.size(), 3u);
+  EXPECT_EQ(states.front(), psPlay);
+  EXPECT_EQ(states.back(), psStop);
+  EXPECT_EQ(recorder.CountState(psEnd), 1);
+  EXPECT_EQ(recorder.CountState(psStop), 1);
+
+  // Positions rise in steps of more than PositionInterval (a burst may
+  // collapse into one, so steps can be longer; the final clamp to the
+  // duration may be shorter). Most steps stay near the interval.
+  const auto positions = recorder.Positions();
+  ASSERT_GE(positions.size(), 10u);
+  std::vector<int64_t> steps;
+  for (size_t i = 1; i + 1 < positions.size(); ++i) {
+    EXPECT_GT(positions[i] - positions[i - 1], 100000) << "position " << i;
+    steps.push_back(positions[i] - positions[i - 1]);
+  }
+  std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+  EXPECT_LT(steps[steps.size() / 2], 250000);
+
+  const TPlaybackStatsSnapshot stats = player.PlaybackStats();
+  EXPECT_EQ(stats.PicturesShown, static_cast<int64_t>(pictures.size()));
+  EXPECT_GT(stats.AVSamples, 0);
+  EXPECT_EQ(player.CurrentVideoState(), nullptr);
+  EXPECT_EQ(player.PlayState(), psStop);
+}
+
+// EndAction at the end of the input: 1 stops, 2 rewinds and plays on,
+// 4 pauses at the start, 5 only reports the end.
+TEST_F(PlaybackTest, EndActionsAtTheEndOfTheInput) {
+  const std::string clip = AVClip1s();
+  ASSERT_FALSE(clip.empty());
+  for (int action : {1, 2, 4, 5}) {
+    SCOPED_TRACE("EndAction " + std::to_string(action));
+    TPlaybackRecorder recorder;
+    THeadlessPlayer player;
+    recorder.Attach(player);
+    player.SetTriggerEventInMainThread(false);
+    player.SetEndAction(action);
+    ASSERT_TRUE(player.OpenMedia(clip, 0, false, true)) << player.LastErrorMessage();
+    ASSERT_TRUE(recorder.WaitForState(psEnd));
+    switch (action) {
+      case 1:
+        ASSERT_TRUE(recorder.WaitForState(psStop));
+        EXPECT_EQ(player.CurrentVideoState(), nullptr);
+        break;
+      case 2: {
+        // Rewound: pictures from the start are shown again after the end.
+        const size_t shownAtEnd = player.ShownPictures().size();
+        ASSERT_TRUE(WaitUntil([&] {
+          const auto pictures = player.ShownPictures();
+          for (size_t i = shownAtEnd; i < pictures.size(); ++i)
+            if (pictures[i].Pts < 300000) return true;
+          return false;
+        }));
+        EXPECT_FALSE(player.Paused());
+        EXPECT_EQ(recorder.CountState(psStop), 0);
+        break;
+      }
+      case 4: {
+        ASSERT_TRUE(recorder.WaitForState(psPause));
+        const auto states = recorder.States();
+        const auto end = std::find(states.begin(), states.end(), psEnd);
+        EXPECT_NE(std::find(end, states.end(), psPause), states.end()) << "psPause after psEnd";
+        ASSERT_TRUE(WaitUntil([&] { return player.CurrentPTS() < 300000; }))
+            << "position " << player.CurrentPTS();
+        EXPECT_TRUE(player.Paused());
+        break;
+      }
+      case 5:
+        SleepMs(300);
+        EXPECT_EQ(recorder.CountState(psStop), 0);
+        EXPECT_EQ(recorder.CountState(psEnd), 1);
+        EXPECT_NE(player.CurrentVideoState(), nullptr);
+        EXPECT_FALSE(player.Paused());
+        break;
+    }
+  }
+}
+
+// PlayDuration after StartTime with EndAction 2 plays the same second again
+// and again.
+TEST_F(PlaybackTest, PlayDurationLoopsFromStartTime) {
+  const std::string clip = AVClip30s();
+  ASSERT_FALSE(clip.empty());
+  TPlaybackRecorder recorder;
+  THeadlessPlayer player;
+  recorder.Attach(player);
+  player.SetTriggerEventInMainThread(false);
+  player.SetPositionInterval(50000);
+  player.SetStartTime(10 * kSecond);
+  player.SetPlayDuration(kSecond);
+  player.SetEndAction(2);
+  ASSERT_TRUE(player.OpenMedia(clip, 0, false, true)) << player.LastErrorMessage();
+  // Two returns from the end of the second to its start.
+  auto loops = [&] {
+    const auto positions = recorder.Positions();
+    int count = 0;
+    for (size_t i = 1; i < positions.size(); ++i)
+      if (positions[i - 1] >= 10 * kSecond + 800000 && positions[i] < 10 * kSecond + 400000)
+        ++count;
+    return count;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return loops() >= 2; }));
+  player.Stop(true);
+  for (int64_t position : recorder.Positions()) {
+    EXPECT_GE(position, 9 * kSecond + 500000);
+    EXPECT_LE(position, 11 * kSecond + 300000);
+  }
+  for (const auto& picture : player.ShownPictures()) {
+    EXPECT_GE(picture.Pts, 9 * kSecond + 500000);
+    EXPECT_LE(picture.Pts, 11 * kSecond + 200000);
+  }
+}
+
+// A waited seek returns once its first picture is decoded; that picture is
+// the first one shown after the seek.
+TEST_F(PlaybackTest, WaitedSeekShowsThePictureAtTheTarget) {
+  const std::string clip = AVClip30s();
+  ASSERT_FALSE(clip.empty());
+  TPlaybackRecorder recorder;
+  THeadlessPlayer player;
+  recorder.Attach(player);
+  player.SetTriggerEventInMainThread(false);
+  ASSERT_TRUE(player.OpenMedia(clip, 0, false, true)) << player.LastErrorMessage();
+  ASSERT_TRUE(WaitUntil([&] { return !player.ShownPictures().empty(); }));
+  player.Seek(10 * kSecond, 0, true);
+  ASSERT_TRUE(WaitUntil([&] { return !ShownFrom(player, 5 * kSecond).empty(); }));
+  const auto after = ShownFrom(player, 5 * kSecond);
+  EXPECT_NEAR(static_cast<double>(after.front().Pts), 10.0 * kSecond, 0.2 * kSecond);
+  ASSERT_TRUE(recorder.WaitForPosition(10 * kSecond));
+  EXPECT_LT(recorder.LastPosition(), 12 * kSecond);
+  player.Stop(true);
+}
+
+// A seek while paused shows the picture at the target and stays paused.
+TEST_F(PlaybackTest, SeekWhilePausedShowsOnePictureAndStaysPaused) {
+  const std::string clip = AVClip30s();
+  ASSERT_FALSE(clip.empty());
+  TPlaybackRecorder recorder;
+  THeadlessPlayer player;
+  recorder.Attach(player);
+  player.SetTriggerEventInMainThread(false);
+  ASSERT_TRUE(player.OpenMedia(clip, 0, false, true)) << player.LastErrorMessage();
+  ASSERT_TRUE(WaitUntil([&] { return player.ShownPictures().size() >= 3; }));
+  player.Pause();
+  ASSERT_TRUE(player.Paused());
+  player.Seek(10 * kSecond, 0, true);
+  ASSERT_TRUE(WaitUntil([&] { return !ShownFrom(player, 5 * kSecond).empty(); }));
+  SleepMs(300);
+  const auto after = ShownFrom(player, 5 * kSecond);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_NEAR(static_cast<double>(after.front().Pts), 10.0 * kSecond, 0.2 * kSecond);
+  EXPECT_TRUE(player.Paused());
+  EXPECT_EQ(player.PlayState(), psPause);
+  EXPECT_NEAR(static_cast<double>(player.CurrentPTS()), 10.0 * kSecond, 0.2 * kSecond);
+  player.Stop(true);
+}
+
+// Two steps requested before the refresh runs show one picture and report
+// one psStep.
+TEST_F(PlaybackTest, StepShowsExactlyOnePicture) {
+  const std::string clip = AVClip3s();
+  ASSERT_FALSE(clip.empty());
+  TPlaybackRecorder recorder;
+  THeadlessPlayer player;
+  recorder.Attach(player);
+  player.SetTriggerEventInMainThread(false);
+  ASSERT_TRUE(player.OpenMedia(clip, 0, true, true)) << player.LastErrorMessage();
+  // Opened paused: the first picture is shown, then nothing more.
+  ASSERT_TRUE(recorder.WaitForState(psPause));
+  ASSERT_TRUE(WaitUntil([&] { return player.ShownPictures().size() == 1; }));
+  SleepMs(200);
+  ASSERT_EQ(player.ShownPictures().size(), 1u);
+
+  // Hold the refresh off while both steps are requested.
+  ASSERT_TRUE(player.LockPlayer(kInfinite));
+  player.StepToNextFrame();
+  player.StepToNextFrame();
+  player.UnlockPlayer();
+  ASSERT_TRUE(WaitUntil([&] { return player.ShownPictures().size() >= 2; }));
+  SleepMs(300);
+  const auto pictures = player.ShownPictures();
+  ASSERT_EQ(pictures.size(), 2u);
+  EXPECT_GT(pictures[1].Pts, pictures[0].Pts);
+  EXPECT_TRUE(player.Paused());
+  ASSERT_TRUE(WaitUntil([&] { return recorder.CountState(psStep) >= 1; }));
+  EXPECT_EQ(recorder.CountState(psStep), 1);
+  player.Stop(true);
+}
+
+// 30 s at normal speed on the audio clock: no picture is dropped for
+// lateness and the video clock stays within one frame of the audio clock
+// whenever a picture is shown.
+TEST_F(PlaybackTest, AudioAndVideoStayInStepOverThirtySeconds) {
+  const std::string clip = AVClip30s();
+  ASSERT_FALSE(clip.empty());
+  TPlaybackRecorder recorder;
+  THeadlessPlayer player;
+  recorder.Attach(player);
+  player.SetTriggerEventInMainThread(false);
+  player.SetPictureChecksums(false);
+  ASSERT_TRUE(player.OpenMedia(clip, 0, false, true)) << player.LastErrorMessage();
+  ASSERT_TRUE(recorder.WaitForState(psEnd, 60000));
+  player.Stop(true);
+  const TPlaybackStatsSnapshot stats = player.PlaybackStats();
+  std::printf("[ A/V sync ] pictures %lld, early drops %lld, late drops %lld, max |A-V| %.4f s\n",
+              static_cast<long long>(stats.PicturesShown), static_cast<long long>(stats.EarlyDrops),
+              static_cast<long long>(stats.LateDrops), stats.MaxAbsAVDiff);
+  EXPECT_EQ(stats.LateDrops, 0);
+  EXPECT_GE(stats.PicturesShown, 740);
+  EXPECT_GE(stats.AVSamples, 700);
+  EXPECT_LE(stats.MaxAbsAVDiff, 1.0 / 25);
+}
+
+// Fifty open/stop cycles leave no thread, descriptor or growing memory.
+TEST_F(PlaybackTest, RepeatedOpenAndStopLeavesNothingBehind) {
+  const std::string clip = AVClip1s();
+  ASSERT_FALSE(clip.empty());
+  const int threadsBefore = CountEntries("/proc/self/task");
+  const int fdsBefore = CountEntries("/proc/self/fd");
+  long residentAfterWarmUp = 0;
+  {
+    TPlaybackRecorder recorder;
+    THeadlessPlayer player;
+    recorder.Attach(player);
+    player.SetTriggerEventInMainThread(false);
+    for (int i = 0; i < 50; ++i) {
+      SCOPED_TRACE("playback " + std::to_string(i));
+      player.ClearShownPictures();
+      ASSERT_TRUE(player.OpenMedia(clip, 0, false, i % 2 == 0)) << player.LastErrorMessage();
+      ASSERT_TRUE(WaitUntil([&] { return !player.ShownPictures().empty(); }));
+      player.Stop(true);
+      ASSERT_EQ(player.CurrentVideoState(), nullptr);
+      if (i == 9) residentAfterWarmUp = ResidentKiB();
+    }
+    EXPECT_EQ(recorder.CountState(psPlay), 50);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.CountState(psStop) == 50; }));
+  }
+  EXPECT_EQ(CountEntries("/proc/self/task"), threadsBefore);
+  EXPECT_EQ(CountEntries("/proc/self/fd"), fdsBefore);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // Forty more playbacks after the warm-up: allow allocator noise, not a
+  // leak per playback.
+  EXPECT_LT(ResidentKiB() - residentAfterWarmUp, 8 * 1024);
+#endif
+}

@@ -1,0 +1,253 @@
+#include "tests/support/headless_player.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "binding/sdl2_slots.h"
+#include "binding/sdl_runtime.h"
+#include "engine/frame_queue.h"
+#include "engine/sdl_event_thread.h"
+#include "engine/sync.h"
+#include "engine/video_state.h"
+
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+std::string DriverFromEnvironment(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value ? value : "dummy";
+}
+
+// Checksum and mean of the visible luma plane (the first plane of planar
+// formats, the packed bytes otherwise).
+void MeasurePicture(const AVFrame* frame, int width, int height, uint32_t& checksum,
+                    int& lumaMean) {
+  checksum = 2166136261u;
+  uint64_t sum = 0;
+  if (!frame || !frame->data[0] || width <= 0 || height <= 0) {
+    lumaMean = -1;
+    return;
+  }
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
+    for (int x = 0; x < width; ++x) {
+      checksum = (checksum ^ row[x]) * 16777619u;
+      sum += row[x];
+    }
+  }
+  lumaMean = static_cast<int>(sum / (static_cast<uint64_t>(width) * height));
+}
+
+}  // namespace
+
+THeadlessPlayer::THeadlessPlayer() {
+  SetAudioDriver(DriverFromEnvironment("SDL_AUDIODRIVER"));
+  SetVideoDriver(DriverFromEnvironment("SDL_VIDEODRIVER"));
+}
+
+THeadlessPlayer::~THeadlessPlayer() {
+  WaitForOpenDone();
+  OnState = nullptr;
+  OnPosition = nullptr;
+  OnFileOpen = nullptr;
+  OnOpenFailed = nullptr;
+  OnAudioHook = nullptr;
+  OnFrameHook = nullptr;
+  OnBeforeFindStreamInfo = nullptr;
+  Stop(true);
+  ClearNotifications();
+  StopEventThread();
+  // The event pump must not outlive SDL; the next playback starts a new one.
+  ShutdownSDLEventThread();
+  if (SDLLoaderExists()) SDLLoader().ReleasePlayer(this);
+}
+
+std::vector<THeadlessPlayer::TShownPicture> THeadlessPlayer::ShownPictures() const {
+  std::lock_guard<std::mutex> guard(record_lock_);
+  return shown_;
+}
+
+void THeadlessPlayer::ClearShownPictures() {
+  std::lock_guard<std::mutex> guard(record_lock_);
+  shown_.clear();
+}
+
+int THeadlessPlayer::QueuePicture(TVideoState* is, AVFrame* frame, double pts, double duration,
+                                  int64_t pos, int serial) {
+  return QueuePictureSteps(is, frame, pts, duration, pos, serial, [&](TFrameSlot& slot) {
+    slot.Format = frame->format;
+    slot.Uploaded = 0;
+    SetLastPictureSize(slot.Width, slot.Height);
+    uint8_t* planes[3] = {frame->data[0], frame->data[1], frame->data[2]};
+    const int lines[3] = {frame->linesize[0], frame->linesize[1], frame->linesize[2]};
+    FireFrameHook(planes, lines, static_cast<AVPixelFormat>(frame->format), slot.Width,
+                  slot.Height, pts);
+    queued_.fetch_add(1, kRelaxed);
+  });
+}
+
+void THeadlessPlayer::DecodeSubtitles(TVideoState* is) { DecodeSubtitleLoop(is, nullptr); }
+
+void THeadlessPlayer::ExpireSubtitles(TVideoState* is) {
+  TFrameQueue& queue = is->SubtitleFrameQueue;
+  const double videoPts = is->VideoClk.Pts.load(kRelaxed);
+  while (FrameQueueRemaining(queue) > 0) {
+    TFrameSlot* sp = FrameQueuePeek(queue);
+    TFrameSlot* sp2 = FrameQueueRemaining(queue) > 1 ? FrameQueuePeekNext(queue) : nullptr;
+    const bool current = sp->Serial == is->SubtitleQueue.Serial.load(kRelaxed) &&
+                         sp->Pts + sp->Subtitle.end_display_time / 1000.0 >= videoPts &&
+                         (!sp2 || sp2->Pts + sp2->Subtitle.start_display_time / 1000.0 >= videoPts);
+    if (current) break;
+    FrameQueueNext(queue);
+  }
+}
+
+void THeadlessPlayer::RefreshVideo(TVideoState* is, double& remainingTime) {
+  TFrameQueue& queue = is->PictureQueue;
+  bool catchUp = is->AfterSeek.load(kRelaxed) != 0;
+  if (!is->Paused.load(kRelaxed) && GetMasterSyncType(*is) == kSyncExternalClock &&
+      is->Realtime.load(kRelaxed))
+    CheckExternalClockSpeed(*is);
+
+  if (is->VideoStream.load(kRelaxed)) {
+    bool advanced = false;
+    for (;;) {
+      if (is->AfterSeek.load(kRelaxed)) catchUp = true;
+      if (FrameQueueRemaining(queue) == 0) break;
+
+      TFrameSlot* last = FrameQueuePeekLast(queue);
+      TFrameSlot* vp = FrameQueuePeek(queue);
+      // Until the first picture after a paused seek is decoded, what waits
+      // is from before the seek.
+      if (is->PausedSeek.load(kRelaxed) == 1) vp->Serial = -1;
+      if (vp->Serial != is->VideoQueue.Serial.load(kRelaxed)) {
+        FrameQueueNext(queue);
+        continue;
+      }
+      if (last->Serial != vp->Serial) is->FrameTimer.store(ClockNow(), kRelaxed);
+      if (is->Paused.load(kRelaxed) && !is->OpenPausedFrames.load(kRelaxed) &&
+          !is->PausedSeek.load(kRelaxed)) {
+        slot::SDL_LockMutex(queue.Mutex);
+        UpdateVideoPTS(*is, vp->Pts, vp->Serial);
+        slot::SDL_UnlockMutex(queue.Mutex);
+        break;
+      }
+
+      const double delay = ComputeTargetDelay(*is, FrameDuration(*is, *last, *vp));
+      const double time = ClockNow();
+      double frameTimer = is->FrameTimer.load(kRelaxed);
+      if (time < frameTimer + delay) {
+        remainingTime = std::min(remainingTime, frameTimer + delay - time);
+        break;
+      }
+      frameTimer += delay;
+      if (delay > 0 && time - frameTimer > kSyncThresholdMax) frameTimer = time;
+      is->FrameTimer.store(frameTimer, kRelaxed);
+
+      slot::SDL_LockMutex(queue.Mutex);
+      if (!std::isnan(vp->Pts)) UpdateVideoPTS(*is, vp->Pts, vp->Serial);
+      slot::SDL_UnlockMutex(queue.Mutex);
+
+      if (FrameQueueRemaining(queue) > 1 && !is->Step.load(kRelaxed)) {
+        TFrameSlot* next = FrameQueuePeekNext(queue);
+        const double duration = FrameDuration(*is, *vp, *next);
+        const int frameDrop = FrameDrop();
+        const bool lateDrop =
+            (frameDrop > 0 || (frameDrop && GetMasterSyncType(*is) != kSyncVideoMaster)) &&
+            time > frameTimer + duration && !is->CaptureDevice.load(kRelaxed);
+        if (lateDrop || catchUp) {
+          is->FrameDropsLate.fetch_add(1, kRelaxed);
+          FrameQueueNext(queue);
+          continue;
+        }
+      }
+
+      if (is->SubtitleStream.load(kRelaxed)) ExpireSubtitles(is);
+
+      FrameQueueNext(queue);
+      advanced = true;
+      if (is->Step.load(kRelaxed) && !is->Paused.load(kRelaxed) &&
+          !is->ForceRefresh.load(kRelaxed))
+        ToggleStreamPause(MakePauseLink(), *is);
+      is->ForceRefresh.store(1, kRelaxed);
+      break;
+    }
+
+    // A picture shown by this refresh ends an open-paused or paused-seek
+    // wait (a picture shown before the seek does not).
+    if (advanced) {
+      is->OpenPausedFrames.store(0, kRelaxed);
+      is->PausedSeek.store(0, kRelaxed);
+    }
+    if (is->ForceRefresh.load(kRelaxed) && queue.Shown.load(kRelaxed)) Display(is, advanced);
+  }
+
+  UpdatePosition();
+  is->ForceRefresh.store(0, kRelaxed);
+}
+
+void THeadlessPlayer::Display(TVideoState* is, bool newPicture) {
+  TFrameSlot* vp = FrameQueuePeekLast(is->PictureQueue);
+  {
+    std::lock_guard<TCriticalSection> guard(picture_lock_);
+    displayed_picture_ = vp;
+  }
+  if (!newPicture) {
+    redisplays_.fetch_add(1, kRelaxed);
+    return;
+  }
+  NotePictureShown(is);
+  TShownPicture picture;
+  picture.Pts = std::isnan(vp->Pts)
+                    ? AV_NOPTS_VALUE
+                    : std::llround(vp->Pts * 1000000.0) - is->MediaStartTime.load(kRelaxed);
+  picture.Width = vp->Width;
+  picture.Height = vp->Height;
+  picture.Serial = vp->Serial;
+  if (checksums_.load(kRelaxed))
+    MeasurePicture(vp->Frame, vp->Width, vp->Height, picture.Checksum, picture.LumaMean);
+  std::lock_guard<std::mutex> guard(record_lock_);
+  shown_.push_back(picture);
+}
+
+void THeadlessPlayer::DoFileOpen() {
+  TVideoState* is = CurrentVideoState();
+  if (!is) return;
+  AVFormatContext* ic = is->FormatContext.load(kRelaxed);
+  const bool imageSequence = ic && ic->iformat && std::string(ic->iformat->name) == "image2";
+  const int64_t duration = imageSequence ? 0 : is->MediaDuration.load(kRelaxed);
+  AVStream* video = is->VideoStream.load(kRelaxed);
+  int width = -1, height = -1;
+  if (video && video->codecpar->width > 0) {
+    width = video->codecpar->width;
+    height = video->codecpar->height;
+  }
+  int screenWidth = DefaultWidth();
+  int screenHeight = DefaultHeight();
+  if (OnFileOpen.Assigned()) OnFileOpen(this, duration, width, height, screenWidth, screenHeight);
+  SetScreenWidth(screenWidth);
+  SetScreenHeight(screenHeight);
+  is->Width.store(screenWidth, kRelaxed);
+  is->Height.store(screenHeight, kRelaxed);
+}
+
+void THeadlessPlayer::SetShowMode(int32_t mode) {
+  StoreShowMode(mode);
+  TVideoState* is = CurrentVideoState();
+  if (!is) return;
+  if (mode == smDefault) mode = is->VideoStream.load(kRelaxed) ? smVideo : smWaves;
+  if (mode != is->ShowMode.load(kRelaxed)) is->ShowMode.store(mode, kRelaxed);
+}
+
+TBitmap* THeadlessPlayer::GetCurrentFrame(int64_t& pts) {
+  pts = -1;
+  bitmap_.SetSize(0, 0);
+  TVideoState* is = CurrentVideoState();
+  if (!is) return &bitmap_;
+  std::lock_guard<TCriticalSection> guard(picture_lock_);
+  if (displayed_picture_ && !std::isnan(displayed_picture_->Pts))
+    pts = std::llround(displayed_picture_->Pts * 1000000.0) - is->MediaStartTime.load(kRelaxed);
+  return &bitmap_;
+}
