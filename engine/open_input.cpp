@@ -47,6 +47,13 @@ void TFFBasePlayer::StartIOTimer() {
 
 int TFFBasePlayer::DecodeInterrupt(void* opaque) {
   auto* player = static_cast<TFFBasePlayer*>(opaque);
+  const int64_t start = player->io_timer_start_.load(kRelaxed);
+  // A stop during the open cancels the timer and then aborts the opening
+  // video state; the cancel names the cause, whichever the callback sees.
+  if (start == 0) {
+    GetLogger()->Log(player, llInfo, "connecting/reading canceled");
+    return 1;
+  }
   // After the open phase the input being read belongs to the current video
   // state, whose abort (the close) must end a blocking read as well.
   TVideoState* opening = player->OpeningVideoState();
@@ -56,12 +63,10 @@ int TFFBasePlayer::DecodeInterrupt(void* opaque) {
     GetLogger()->Log(player, llInfo, "connecting/reading broken");
     return 1;
   }
-  const int64_t start = player->io_timer_start_.load(kRelaxed);
   const int64_t timeoutMs = player->Timeout();
   if (start == INT64_MAX || timeoutMs <= 0) return 0;
   if (slot::av_gettime_relative() - start < timeoutMs * 1000) return 0;
-  GetLogger()->Log(player, llInfo,
-                   start == 0 ? "connecting/reading canceled" : "connecting/reading timeout");
+  GetLogger()->Log(player, llInfo, "connecting/reading timeout");
   return 1;
 }
 
