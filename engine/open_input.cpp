@@ -230,7 +230,9 @@ int TFFBasePlayer::OpenInput(TVideoState* is) {
 
   if (InfiniteBuffer() < 0 && is->Realtime.load(kRelaxed)) SetInfiniteBuffer(1);
   video_frame_.SetEvent();
-  is->OpenState.store(kOpenSucceeded, kRelaxed);
+  // Release: a waiting opener that sees the success also sees everything the
+  // open phase set up (streams, decoders).
+  is->OpenState.store(kOpenSucceeded, std::memory_order_release);
   if (!is->WaitForOpen.load(kRelaxed)) {
     SetCurrentVideoState(is);
     StartPlayback();
@@ -241,7 +243,7 @@ int TFFBasePlayer::OpenInput(TVideoState* is) {
 
 void TFFBasePlayer::FinishOpenPhase(TVideoState* is, int result, bool readingEnded) {
   const bool opened = is->OpenState.load(kRelaxed) == kOpenSucceeded;
-  if (!opened) is->OpenState.store(kOpenFailed, kRelaxed);
+  if (!opened) is->OpenState.store(kOpenFailed, std::memory_order_release);
   StopIOTimer();
   // The callback stays while packets are still read from the input.
   AVFormatContext* ic = is->FormatContext.load(kRelaxed);
@@ -263,6 +265,7 @@ void TFFBasePlayer::FinishOpenPhase(TVideoState* is, int result, bool readingEnd
   // nothing of it is read after the exchange.
   const bool waitForOpen = is->WaitForOpen.load(kRelaxed) != 0;
   int failed = kOpenFailed;
-  if (is->OpenState.compare_exchange_strong(failed, kOpenFailureHandedOff, kRelaxed))
+  if (is->OpenState.compare_exchange_strong(failed, kOpenFailureHandedOff,
+                                            std::memory_order_acq_rel))
     StartFailThread(is, waitForOpen);
 }

@@ -76,14 +76,16 @@ bool TFFBasePlayer::StreamOpen(const std::string& fileName, const AVInputFormat*
   }
   if (!waitForOpen) return true;
 
-  WaitWhileServing([is] { return is->OpenState.load(kRelaxed) != kOpenPending; }, kInfinite,
+  // Acquire pairs with the open phase's release of its result.
+  constexpr auto kAcquire = std::memory_order_acquire;
+  WaitWhileServing([is] { return is->OpenState.load(kAcquire) != kOpenPending; }, kInfinite,
                    kOpenPollMs, true);
-  if (is->OpenState.load(kRelaxed) == kOpenSucceeded) {
+  if (is->OpenState.load(kAcquire) == kOpenSucceeded) {
     SetCurrentVideoState(is);
     return true;
   }
   // Until the read thread has handed the failure to the fail thread.
-  WaitWhileServing([is] { return is->OpenState.load(kRelaxed) != kOpenFailed; }, kInfinite,
+  WaitWhileServing([is] { return is->OpenState.load(kAcquire) != kOpenFailed; }, kInfinite,
                    kOpenPollMs, true);
   FreeVideoState(is);
   return false;
