@@ -116,6 +116,8 @@ TEST_F(MediaOpenTest, OpenOnTheCallersThreadPlaysToTheEnd) {
     ASSERT_TRUE(recorder.WaitForState(psEnd));
     EXPECT_GE(player.ShownPictures().size(), 20u) << "of 25 pictures";
     player.Stop(true);
+    // psStop travels through the notification thread; wait for it.
+    ASSERT_TRUE(recorder.WaitForState(psStop));
     EXPECT_EQ(recorder.CountState(psStop), 1);
   }
 }
