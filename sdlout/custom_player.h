@@ -1,0 +1,215 @@
+#pragma once
+// TCustomPlayer: the output back end that draws through SDL2 into a window of
+// the application (an adopted X11 window) or into a pop-up SDL window.
+// TRIZovedi is its published form.
+//
+// Threads and locks:
+// - The application's thread (normally the main thread) sets properties,
+//   calls Open/SetScreenHandle/GetCurrentFrame/ScreenRectToVideoRect and
+//   reports the output window's size, exposure and end (WindowResized,
+//   WindowExposed, WindowClosing).
+// - The play thread owns the SDL window, the renderer and the textures while
+//   a playback runs: it creates them (OpenWindow), draws and presents
+//   (RefreshVideo, DisplayVideo, DisplayImage), moves the output to another
+//   window when the application asked for it (SetScreenHandle), and releases
+//   the renderer when the media closes (CloseDisplay). SDL's renderer is used
+//   from that thread only; the application's thread touches window and
+//   renderer only while no play thread runs.
+// - The video decoder thread runs QueuePicture and the picture hooks
+//   (OnVideoHook, OnFrameHook); the subtitle decoder thread DecodeSubtitles.
+// - Lock order: play lock (engine), display_lock_, render_lock_ /
+//   rect_lock_, picture lock (engine).
+//   display_lock_ (re-entrant) guards window_, renderer_, own_window_,
+//   render_driver_, renderer_name_ and each display; render_lock_ guards
+//   SDL_RenderFillRect and SDL_RenderPresent; rect_lock_ guards the engine's
+//   display rectangle; settings_lock_ guards window_title_ and the reported
+//   window sizes. Scalar settings are relaxed atomics.
+//
+// Ownership: the player owns its SDL window (also an adopted one: the
+// SDL_Window object, never the application's X11 window) and renderer; the
+// textures live in the video state, which destroys them when it closes.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "engine/event_handler.h"
+#include "engine/ff_base_player.h"
+#include "sdlout/audio_visualisation.h"
+#include "util/bitmap.h"
+#include "util/event.h"
+#include "util/locks.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SwsContext;
+struct TFrameSlot;
+
+class TCustomPlayer : public TFFBasePlayer {
+ public:
+  // The picture as a bitmap before it is queued; APTS in microseconds from
+  // the media start. Setting update to false keeps the decoded picture.
+  using TVideoHookEvent = void(TFFBasePlayer* sender, TBitmap* bitmap, int64_t pts, bool& update);
+
+  TCustomPlayer();
+  ~TCustomPlayer() override;
+
+  std::string ClassName() const override { return "TCustomPlayer"; }
+
+  // ---- Events ----
+  // Video decoder thread, always (VideoHook True): draw on the bitmap (its
+  // canvas is locked meanwhile); the drawing replaces the picture unless the
+  // handler clears `update`. The handler must not wait for the main thread.
+  TEventHandler<TVideoHookEvent> OnVideoHook;
+  // Play thread, before each picture is copied to the renderer. The handler
+  // must return quickly and must not call back into the player.
+  TEventHandler<TNotifyEvent> OnVideoRender;
+
+  // ---- Settings ----
+  // Caption of a pop-up window; empty: "<file> @ <class>.<name>".
+  std::string WindowTitle() const;
+  void SetWindowTitle(const std::string& value);
+  // Kept as a setting: this platform routes no window messages through the
+  // player (the application reports size changes itself).
+  bool HookWindowProc() const { return hook_window_proc_.load(kRelaxed); }
+  void SetHookWindowProc(bool value) { hook_window_proc_.store(value, kRelaxed); }
+  // CloseDisplay paints the background: > 0 always, 0 never, < 0 unless an
+  // open is replacing the previous playback.
+  int32_t ClearOnClose() const { return clear_on_close_.load(kRelaxed); }
+  void SetClearOnClose(int32_t value) { clear_on_close_.store(value, kRelaxed); }
+  // A pop-up window covers the desktop.
+  bool FullScreen() const { return full_screen_.load(kRelaxed); }
+  void SetFullScreen(bool value) { full_screen_.store(value, kRelaxed); }
+  // 0 keep the picture's aspect; negative fill the area; positive force that
+  // width/height ratio. A change redraws the picture.
+  float AspectRatio() const { return aspect_ratio_.load(kRelaxed); }
+  void SetAspectRatio(float value);
+
+  // ---- Operations (application's thread) ----
+  // Opens fileName for the window `handle` (0: a pop-up window) without
+  // waiting for the open.
+  bool Open(const std::string& fileName, uintptr_t handle, bool openPaused);
+  // Window rectangle (window pixels, any corner order) to picture pixels,
+  // clipped to where the picture is drawn; all zeros without playback.
+  void ScreenRectToVideoRect(const TRect& windowRect, TRect& videoRect);
+  // The render driver in use ("opengl", "software", ...), empty before the
+  // first renderer.
+  std::string RenderDriverName() const;
+  // The window the output is in (the adopted handle, or the pop-up's X11
+  // window); 0 = none.
+  uintptr_t ScreenHandle() const { return window_handle_.load(kRelaxed); }
+  // The display rectangle of the last picture (left, top, right, bottom).
+  TRect DisplayRect();
+
+  // ---- The application's reports about its output window ----
+  // This platform tells SDL nothing about an adopted window: the
+  // application reports its client size in device pixels after every
+  // change (and once when it is shown). When the output is on `handle` the
+  // resize command reaches the play thread, which resizes the SDL window
+  // and redraws. Any thread.
+  void WindowResized(uintptr_t handle, int width, int height);
+  // The window needs drawing again (exposed); a paused picture is redrawn.
+  void WindowExposed(uintptr_t handle);
+  // The window is about to go away (call before the X11 window is
+  // destroyed): when the output is on it, the playback is stopped and the
+  // SDL window released. Application's thread.
+  void WindowClosing(uintptr_t handle);
+
+  // ---- Output back-end interface ----
+  int QueuePicture(TVideoState* is, AVFrame* frame, double pts, double duration, int64_t pos,
+                   int serial) override;
+  void DecodeSubtitles(TVideoState* is) override;
+  void RefreshVideo(TVideoState* is, double& remainingTime) override;
+  void DoFileOpen() override;
+  void SetShowMode(int32_t mode) override;
+  TBitmap* GetCurrentFrame(int64_t& pts) override;
+  // Moves the output to another window (0: a pop-up window). While a
+  // playback runs, the play thread makes the move before its next display
+  // and this call waits for it (up to 2 s, serving main-thread calls).
+  void SetScreenHandle(uintptr_t handle) override;
+  void CloseDisplay() override;
+
+  // ---- Drawing surface (play thread, display lock held) ----
+  // Window and renderer for the display step: 0, or -1 when they could not
+  // be made (the media has then been closed).
+  int OpenWindow(TVideoState* is);
+  // Makes (or resizes and reuses) the SDL window on `handle` and its
+  // renderer; width/height in: wanted size, out: the window's size.
+  bool CreateWindowAndRenderer(uintptr_t handle, int& width, int& height);
+  int ReallocTexture(SDL_Texture*& texture, uint32_t format, int width, int height,
+                     int blendMode, bool clear);
+  int UploadTexture(SDL_Texture*& texture, const AVFrame* frame, SwsContext*& swsContext);
+  void FillRectangle(int x, int y, int width, int height);
+
+  // One complete frame of output: clear, picture or visualisation, present.
+  void DisplayVideo(TVideoState* is);
+  // Draws the last shown picture with its subtitle; returns that slot.
+  TFrameSlot* DisplayImage(TVideoState* is);
+
+  // Video decoder thread: OnVideoHook on `src` drawn back into `dst`. True
+  // when the picture was replaced.
+  bool ApplyVideoHook(const AVFrame* src, AVFrame* dst, const int dstLineSizes[], int srcFormat,
+                      int dstFormat, int width, int height, double pts);
+
+ protected:
+  static constexpr auto kRelaxed = std::memory_order_relaxed;
+
+ private:
+  // Releases textures, renderer and SDL window and shows an adopted window
+  // again; the screen handle becomes `newHandle`. Display lock held.
+  void ReleaseWindow_Locked(TVideoState* is, uintptr_t newHandle);
+  // SDL_DestroyWindow, then maps an adopted application window again (SDL
+  // unmaps the windows it lets go). Display lock held.
+  void DestroySDLWindow_Locked();
+  // Play thread: carries out a pending SetScreenHandle.
+  void ServeScreenSwitch(TVideoState* is);
+  // Resizes the SDL window to the video state's display size when they
+  // differ (after a resize command). Display lock held.
+  void FollowDisplaySize_Locked(TVideoState* is);
+  // Drops the subtitles whose time is over (refresh step 6.10).
+  void ExpireSubtitles(TVideoState* is);
+  // The last client size the application reported for `handle`; false when
+  // none was reported.
+  bool ReportedSize(uintptr_t handle, int& width, int& height) const;
+
+  // Drawing surface; guarded by display_lock_.
+  TCriticalSection display_lock_;
+  TCriticalSection render_lock_;
+  TCriticalSection rect_lock_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  bool own_window_ = false;
+  std::string render_driver_;   // the SDL_RENDER_DRIVER hint when the renderer was made
+  std::string renderer_name_;   // the renderer's own name
+  std::atomic<bool> switching_{false};
+
+  // A SetScreenHandle waiting for the play thread.
+  std::atomic<bool> switch_pending_{false};
+  std::atomic<uintptr_t> switch_handle_{0};
+  TEvent switch_done_{true};
+
+  // Settings.
+  mutable std::mutex settings_lock_;
+  std::string window_title_;      // guarded by settings_lock_
+  uintptr_t reported_handle_ = 0;  // guarded by settings_lock_
+  int reported_width_ = 0;         // guarded by settings_lock_
+  int reported_height_ = 0;        // guarded by settings_lock_
+  std::atomic<bool> hook_window_proc_{true};
+  std::atomic<int32_t> clear_on_close_{-1};
+  std::atomic<bool> full_screen_{false};
+  std::atomic<float> aspect_ratio_{0.0f};
+
+  // Display colours (red, green, blue).
+  const TRGBColor background_color_{0, 0, 0};
+  const TRGBColor wave_color_{255, 255, 255};
+  const TRGBColor separator_color_{0, 0, 255};
+  static constexpr double kVisualisationInterval = 0.02;  // seconds
+};
+
+// The published player.
+class TRIZovedi : public TCustomPlayer {
+ public:
+  std::string ClassName() const override { return "TRIZovedi"; }
+};

@@ -1,0 +1,80 @@
+// TCustomPlayer on the decoder threads: queueing a decoded picture with its
+// hooks (OnVideoHook through the second format converter, OnFrameHook), and
+// the subtitle decoding loop.
+
+#include <cmath>
+
+#include "binding/av_util_slots.h"
+#include "engine/frame_queue.h"
+#include "engine/handler_error.h"
+#include "engine/video_state.h"
+#include "logging/logger.h"
+#include "sdlout/custom_player.h"
+
+int TCustomPlayer::QueuePicture(TVideoState* is, AVFrame* frame, double pts, double duration,
+                                int64_t pos, int serial) {
+  return QueuePictureSteps(is, frame, pts, duration, pos, serial, [&](TFrameSlot& slot) {
+    slot.Format = frame->format;
+    slot.Uploaded = 0;
+    SetLastPictureSize(slot.Width, slot.Height);
+    ApplyVideoHook(frame, frame, frame->linesize, frame->format, frame->format, slot.Width,
+                   slot.Height, pts);
+    // A frame hook draws into the planes in place: not into a picture the
+    // decoder still reads as a reference.
+    if (FrameHook() && OnFrameHook.Assigned()) slot::av_frame_make_writable(frame);
+    uint8_t* planes[3] = {frame->data[0], frame->data[1], frame->data[2]};
+    const int lines[3] = {frame->linesize[0], frame->linesize[1], frame->linesize[2]};
+    FireFrameHook(planes, lines, static_cast<AVPixelFormat>(frame->format), slot.Width,
+                  slot.Height, pts);
+    SetDefaultWindowSize(slot.Width, slot.Height, slot.SampleAspectRatio);
+  });
+}
+
+void TCustomPlayer::DecodeSubtitles(TVideoState* is) { DecodeSubtitleLoop(is, nullptr); }
+
+bool TCustomPlayer::ApplyVideoHook(const AVFrame* src, AVFrame* dst, const int dstLineSizes[],
+                                   int srcFormat, int dstFormat, int width, int height,
+                                   double pts) {
+  if (!VideoHook() || !OnVideoHook.Assigned()) return false;
+  const uint8_t* srcPlanes[AV_NUM_DATA_POINTERS];
+  for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) srcPlanes[i] = src->data[i];
+  if (!converter2_.ToRGB(srcPlanes, src->linesize, static_cast<AVPixelFormat>(srcFormat), width,
+                         height, true)) {
+    GetLogger()->Log(this, llError, converter2_.LastError());
+    return false;
+  }
+
+  TVideoState* is = CurrentVideoState() ? CurrentVideoState() : OpeningVideoState();
+  const int64_t startTime = is ? is->MediaStartTime.load(kRelaxed) : 0;
+  bool update = true;
+  TBitmap& bitmap = converter2_.Bitmap();
+  bitmap.Canvas().Lock();
+  try {
+    OnVideoHook(this, &bitmap, std::llround(pts * 1000000.0) - startTime, update);
+  } catch (...) {
+    bitmap.Canvas().Unlock();
+    LogCurrentException(this, llError, "Error occurs OnVideoHook: ");
+    return false;
+  }
+  bitmap.Canvas().Unlock();
+  if (!update) return false;
+
+  converter2_.BitmapToPicture();
+  // The decoder may still read this picture (a reference for the next
+  // ones): drawing goes into a copy of its own.
+  const int* lineSizes = dstLineSizes;
+  const uint8_t* before = dst->data[0];
+  if (slot::av_frame_make_writable(dst) < 0) {
+    GetLogger()->Log(this, llError, "Cannot make the picture writable");
+    return false;
+  }
+  if (dst->data[0] != before) lineSizes = dst->linesize;
+  uint8_t* dstPlanes[AV_NUM_DATA_POINTERS];
+  for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) dstPlanes[i] = dst->data[i];
+  if (!converter2_.FromRGB(dstPlanes, lineSizes, static_cast<AVPixelFormat>(dstFormat), width,
+                           height)) {
+    GetLogger()->Log(this, llError, converter2_.LastError());
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,264 @@
+// TCustomPlayer's drawing surface: the SDL window (adopted or pop-up), its
+// renderer, the move to another window and the release at close.
+//
+// SDL is told nothing about an adopted window by the X server (SDL selects
+// no events on a window it did not create), so its size comes from the
+// application's reports (WindowResized) and reaches SDL through
+// SDL_SetWindowSize on the play thread. SDL leaves an adopted window mapped
+// when it lets it go, so the application's window stays visible.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <SDL2/SDL_render.h>
+#include <SDL2/SDL_syswm.h>
+#include <SDL2/SDL_video.h>
+
+#include "binding/sdl2_slots.h"
+#include "engine/frame_queue.h"
+#include "engine/video_state.h"
+#include "logging/logger.h"
+#include "sdlout/custom_player.h"
+#include "sdlout/sdl_texture.h"
+#include "util/main_thread.h"
+
+namespace {
+
+template <class... Args>
+std::string Printf(const char* format, Args... args) {
+  char text[1024];
+  std::snprintf(text, sizeof text, format, args...);
+  return text;
+}
+
+std::string SDLError() {
+  const char* error = slot::SDL_GetError();
+  return error ? error : "";
+}
+
+void DestroyTexture(SDL_Texture*& texture) {
+  if (texture) slot::SDL_DestroyTexture(texture);
+  texture = nullptr;
+}
+
+// Slots between the read position and the write position of `queue` (the
+// reader's), the one on screen included.
+template <class F>
+void ForEachReaderSlot(TFrameQueue& queue, F&& visit) {
+  if (queue.MaxSize <= 0) return;
+  const int read = queue.ReadIndex.load(std::memory_order_relaxed);
+  const int count = queue.Size.load(std::memory_order_acquire);
+  for (int i = 0; i < count; ++i) visit(queue.Slots[(read + i) % queue.MaxSize]);
+}
+
+constexpr int kSwitchWaitMs = 2000;
+
+}  // namespace
+
+// ---- Window and renderer ----
+
+int TCustomPlayer::OpenWindow(TVideoState* is) {
+  if (switching_.load(kRelaxed)) return -1;
+  std::lock_guard<TCriticalSection> guard(display_lock_);
+  const uintptr_t handle = ScreenHandle();
+  int width = ScreenWidth() > 0 ? ScreenWidth() : DefaultWidth();
+  int height = ScreenWidth() > 0 ? ScreenHeight() : DefaultHeight();
+  // An application's window keeps its own size: the one it last reported,
+  // or the one SDL knows.
+  if (handle && window_ && !own_window_ && !ReportedSize(handle, width, height))
+    slot::SDL_GetWindowSize(window_, &width, &height);
+  if (!CreateWindowAndRenderer(handle, width, height)) return -1;
+  is->Width.store(width, kRelaxed);
+  is->Height.store(height, kRelaxed);
+  return 0;
+}
+
+bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& height) {
+  std::lock_guard<TCriticalSection> guard(display_lock_);
+  SDL_Window* window = window_;
+  if (window) {
+    slot::SDL_SetWindowSize(window, width, height);
+    if (renderer_) return true;
+  } else if (handle) {
+    own_window_ = false;
+    window = slot::SDL_CreateWindowFrom(reinterpret_cast<const void*>(handle));
+    if (window) slot::SDL_GetWindowSize(window, &width, &height);
+  } else {
+    uint32_t flags =
+        SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_INPUT_FOCUS | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (FullScreen()) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    std::string title = WindowTitle();
+    if (title.empty())
+      title = Printf("%s @ %s.%s", FileName().c_str(), ClassName().c_str(), Name().c_str());
+    window = slot::SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                    width, height, flags);
+    if (window) {
+      SDL_SysWMinfo info;
+      std::memset(&info, 0, sizeof info);
+      info.version.major = 2;
+      if (slot::SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        window_handle_.store(static_cast<uintptr_t>(info.info.x11.window), kRelaxed);
+      else
+        LogError(Printf("SDL_GetWindowWMInfo(): %s", SDLError().c_str()), false);
+      slot::SDL_GetWindowSize(window, &width, &height);
+    }
+    own_window_ = true;
+  }
+  if (!window) {
+    LogError(Printf("Could not create SDL window: %s", SDLError().c_str()), true);
+    CloseMedia();
+    return false;
+  }
+
+  slot::SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SDL_Renderer* renderer =
+      slot::SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer) {
+    GetLogger()->Log(this, llWarning,
+                     Printf("Failed to initialize a hardware accelerated renderer: %s",
+                            SDLError().c_str()));
+    renderer = slot::SDL_CreateRenderer(window, -1, 0);
+  }
+  if (!renderer) {
+    LogError(Printf("Could not create SDL renderer: %s", SDLError().c_str()), true);
+    window_ = window;
+    DestroySDLWindow_Locked();
+    own_window_ = false;
+    CloseMedia();
+    return false;
+  }
+
+  SDL_RendererInfo info;
+  std::memset(&info, 0, sizeof info);
+  if (slot::SDL_GetRendererInfo(renderer, &info) == 0) {
+    GetLogger()->Log(
+        this, llInfo,
+        Printf("Current render driver: %s, flags: %d, formats num: %d, formats: %d, width: %d, "
+               "heigth: %d",
+               info.name ? info.name : "", static_cast<int>(info.flags),
+               static_cast<int>(info.num_texture_formats),
+               static_cast<int>(info.texture_formats[0]), info.max_texture_width,
+               info.max_texture_height));
+    renderer_name_ = info.name ? info.name : "";
+  }
+  const char* hint = slot::SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  render_driver_ = hint ? hint : "";
+  renderer_ = renderer;
+  window_ = window;
+  SetSDLWindowId(slot::SDL_GetWindowID(window));
+  return true;
+}
+
+// ---- Moving and releasing ----
+
+void TCustomPlayer::SetScreenHandle(uintptr_t handle) {
+  if (handle == ScreenHandle()) return;
+  {
+    std::lock_guard<TCriticalSection> guard(display_lock_);
+    if (!window_) {
+      window_handle_.store(handle, kRelaxed);
+      return;
+    }
+  }
+  // The play thread owns the renderer while it runs: it makes the move
+  // before its next display.
+  TVideoState* is = CurrentVideoState();
+  if (is && !PlayThreadDone().IsSet()) {
+    switch_handle_.store(handle, kRelaxed);
+    switch_done_.ResetEvent();
+    switch_pending_.store(true);
+    is->ForceRefresh.store(1, kRelaxed);
+    WaitWhileServing([this] { return !switch_pending_.load() || PlayThreadDone().IsSet(); },
+                     kSwitchWaitMs);
+    if (!switch_pending_.exchange(false)) return;
+  }
+  std::lock_guard<TCriticalSection> guard(display_lock_);
+  switching_.store(true, kRelaxed);
+  ReleaseWindow_Locked(CurrentVideoState(), handle);
+  switching_.store(false, kRelaxed);
+}
+
+void TCustomPlayer::ServeScreenSwitch(TVideoState* is) {
+  if (!switch_pending_.load()) return;
+  {
+    std::lock_guard<TCriticalSection> guard(display_lock_);
+    switching_.store(true, kRelaxed);
+    ReleaseWindow_Locked(is, switch_handle_.load(kRelaxed));
+    switching_.store(false, kRelaxed);
+  }
+  switch_pending_.store(false);
+}
+
+void TCustomPlayer::ReleaseWindow_Locked(TVideoState* is, uintptr_t newHandle) {
+  if (is) {
+    DestroyTexture(is->VisTexture);
+    DestroyTexture(is->SubTexture);
+    DestroyTexture(is->VidTexture);
+    // What was uploaded went with the textures: the picture on screen and
+    // the waiting subtitles are uploaded again into the new window's.
+    ForEachReaderSlot(is->PictureQueue, [](TFrameSlot& slot) { slot.Uploaded = 0; });
+    ForEachReaderSlot(is->SubtitleFrameQueue, [](TFrameSlot& slot) { slot.Uploaded = 0; });
+  }
+  if (renderer_) {
+    slot::SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+  }
+  if (window_) DestroySDLWindow_Locked();
+  own_window_ = false;
+  window_handle_.store(newHandle, kRelaxed);
+  if (is) is->ForceRefresh.store(1, kRelaxed);
+}
+
+void TCustomPlayer::DestroySDLWindow_Locked() {
+  SetSDLWindowId(0);
+  slot::SDL_DestroyWindow(window_);
+  window_ = nullptr;
+}
+
+void TCustomPlayer::CloseDisplay() {
+  std::lock_guard<TCriticalSection> guard(display_lock_);
+  if (renderer_) {
+    const int32_t clear = ClearOnClose();
+    if (clear > 0 || (clear < 0 && !keep_settings_.load(kRelaxed))) {
+      slot::SDL_SetRenderDrawColor(renderer_, background_color_.R, background_color_.G,
+                                   background_color_.B, 255);
+      slot::SDL_RenderClear(renderer_);
+      std::lock_guard<TCriticalSection> render(render_lock_);
+      slot::SDL_RenderPresent(renderer_);
+    }
+    slot::SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+  }
+  if (window_ && render_driver_ == "software") {
+    DestroySDLWindow_Locked();
+    own_window_ = false;
+    window_handle_.store(0, kRelaxed);
+  }
+}
+
+void TCustomPlayer::FollowDisplaySize_Locked(TVideoState* is) {
+  const int width = is->Width.load(kRelaxed);
+  const int height = is->Height.load(kRelaxed);
+  if (width <= 0 || height <= 0) return;
+  int current = 0, currentHeight = 0;
+  slot::SDL_GetWindowSize(window_, &current, &currentHeight);
+  if (current != width || currentHeight != height) slot::SDL_SetWindowSize(window_, width, height);
+}
+
+// ---- Textures ----
+
+int TCustomPlayer::ReallocTexture(SDL_Texture*& texture, uint32_t format, int width, int height,
+                                  int blendMode, bool clear) {
+  return ::ReallocTexture(renderer_, texture, format, width, height,
+                          static_cast<SDL_BlendMode>(blendMode), clear, this);
+}
+
+int TCustomPlayer::UploadTexture(SDL_Texture*& texture, const AVFrame* frame,
+                                 SwsContext*& swsContext) {
+  return ::UploadTexture(renderer_, texture, frame, swsContext, Options().SwsFlags, this);
+}
+
+void TCustomPlayer::FillRectangle(int x, int y, int width, int height) {
+  ::FillRectangle(renderer_, &render_lock_, x, y, width, height);
+}

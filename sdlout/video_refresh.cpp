@@ -1,0 +1,289 @@
+// TCustomPlayer's display refresh (play thread, play lock held): which
+// picture is due, late drops, subtitle expiry, and the display step that
+// clears, draws the picture with its subtitle or the audio visualisation,
+// and presents.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <SDL2/SDL_render.h>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include "binding/av_util_slots.h"
+#include "binding/sdl2_slots.h"
+#include "binding/sw_scale_slots.h"
+#include "engine/clock.h"
+#include "engine/frame_queue.h"
+#include "engine/sync.h"
+#include "engine/video_state.h"
+#include "logging/logger.h"
+#include "sdlout/custom_player.h"
+#include "sdlout/sdl_texture.h"
+
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+// A subtitle rectangle clamped to the subtitle's own area.
+SDL_Rect ClampedRect(const AVSubtitleRect& rect, int width, int height) {
+  SDL_Rect r;
+  r.x = std::clamp(rect.x, 0, width);
+  r.y = std::clamp(rect.y, 0, height);
+  r.w = std::clamp(rect.w, 0, width - r.x);
+  r.h = std::clamp(rect.h, 0, height - r.y);
+  return r;
+}
+
+}  // namespace
+
+void TCustomPlayer::RefreshVideo(TVideoState* is, double& remainingTime) {
+  ServeScreenSwitch(is);
+  if (switching_.load(kRelaxed)) return;
+  TFrameQueue& queue = is->PictureQueue;
+  bool catchUp = is->AfterSeek.load(kRelaxed) != 0;
+  if (!is->Paused.load(kRelaxed) && GetMasterSyncType(*is) == kSyncExternalClock &&
+      is->Realtime.load(kRelaxed))
+    CheckExternalClockSpeed(*is);
+
+  if (!DisableDisplay() && is->ShowMode.load(kRelaxed) != smVideo &&
+      is->AudioStream.load(kRelaxed)) {
+    const double time = ClockNow();
+    if (is->ForceRefresh.load(kRelaxed) || is->LastVisTime + kVisualisationInterval < time) {
+      DisplayVideo(is);
+      if (CurrentVideoState() != is) return;
+      is->LastVisTime = time;
+    }
+    remainingTime = std::min(remainingTime, is->LastVisTime + kVisualisationInterval - time);
+  }
+
+  if (is->VideoStream.load(kRelaxed)) {
+    bool advanced = false;
+    for (;;) {
+      if (is->AfterSeek.load(kRelaxed)) catchUp = true;
+      if (FrameQueueRemaining(queue) == 0) break;
+
+      TFrameSlot* last = FrameQueuePeekLast(queue);
+      TFrameSlot* vp = FrameQueuePeek(queue);
+      if (is->PausedSeek.load(kRelaxed) == 1) vp->Serial = -1;
+      if (vp->Serial != is->VideoQueue.Serial.load(kRelaxed)) {
+        FrameQueueNext(queue);
+        continue;
+      }
+      if (last->Serial != vp->Serial) is->FrameTimer.store(ClockNow(), kRelaxed);
+      if (is->Paused.load(kRelaxed) && !is->OpenPausedFrames.load(kRelaxed) &&
+          !is->PausedSeek.load(kRelaxed)) {
+        slot::SDL_LockMutex(queue.Mutex);
+        UpdateVideoPTS(*is, vp->Pts, vp->Serial);
+        slot::SDL_UnlockMutex(queue.Mutex);
+        break;
+      }
+
+      const double delay = ComputeTargetDelay(*is, FrameDuration(*is, *last, *vp));
+      const double time = ClockNow();
+      double frameTimer = is->FrameTimer.load(kRelaxed);
+      if (time < frameTimer + delay) {
+        remainingTime = std::min(remainingTime, frameTimer + delay - time);
+        break;
+      }
+      frameTimer += delay;
+      if (delay > 0 && time - frameTimer > kSyncThresholdMax) frameTimer = time;
+      is->FrameTimer.store(frameTimer, kRelaxed);
+
+      slot::SDL_LockMutex(queue.Mutex);
+      if (!std::isnan(vp->Pts)) UpdateVideoPTS(*is, vp->Pts, vp->Serial);
+      slot::SDL_UnlockMutex(queue.Mutex);
+
+      if (FrameQueueRemaining(queue) > 1 && !is->Step.load(kRelaxed)) {
+        TFrameSlot* next = FrameQueuePeekNext(queue);
+        const double duration = FrameDuration(*is, *vp, *next);
+        const int frameDrop = FrameDrop();
+        const bool lateDrop =
+            (frameDrop > 0 || (frameDrop && GetMasterSyncType(*is) != kSyncVideoMaster)) &&
+            time > frameTimer + duration && !is->CaptureDevice.load(kRelaxed);
+        if (lateDrop || catchUp) {
+          is->FrameDropsLate.fetch_add(1, kRelaxed);
+          FrameQueueNext(queue);
+          continue;
+        }
+      }
+
+      if (is->SubtitleStream.load(kRelaxed)) ExpireSubtitles(is);
+
+      FrameQueueNext(queue);
+      advanced = true;
+      if (is->Step.load(kRelaxed) && !is->Paused.load(kRelaxed) &&
+          !is->ForceRefresh.load(kRelaxed))
+        ToggleStreamPause(MakePauseLink(), *is);
+      is->ForceRefresh.store(1, kRelaxed);
+      break;
+    }
+
+    // Only a picture shown by this refresh ends an open-paused or
+    // paused-seek wait: the one on screen may be from before the seek.
+    if (advanced) {
+      is->OpenPausedFrames.store(0, kRelaxed);
+      is->PausedSeek.store(0, kRelaxed);
+    }
+    if (!DisableDisplay() && is->ForceRefresh.load(kRelaxed) &&
+        is->ShowMode.load(kRelaxed) == smVideo && queue.Shown.load(kRelaxed)) {
+      DisplayVideo(is);
+      if (CurrentVideoState() != is) return;
+    }
+    if (advanced) NotePictureShown(is);
+  }
+
+  UpdatePosition();
+  is->ForceRefresh.store(0, kRelaxed);
+}
+
+void TCustomPlayer::ExpireSubtitles(TVideoState* is) {
+  TFrameQueue& queue = is->SubtitleFrameQueue;
+  const double videoPts = is->VideoClk.Pts.load(kRelaxed);
+  while (FrameQueueRemaining(queue) > 0) {
+    TFrameSlot* sp = FrameQueuePeek(queue);
+    TFrameSlot* sp2 = FrameQueueRemaining(queue) > 1 ? FrameQueuePeekNext(queue) : nullptr;
+    const bool current =
+        sp->Serial == is->SubtitleQueue.Serial.load(kRelaxed) &&
+        sp->Pts + sp->Subtitle.end_display_time / 1000.0 >= videoPts &&
+        (!sp2 || sp2->Pts + sp2->Subtitle.start_display_time / 1000.0 >= videoPts);
+    if (current) break;
+    if (sp->Uploaded && is->SubTexture) {
+      for (unsigned i = 0; i < sp->Subtitle.num_rects; ++i) {
+        const SDL_Rect r = ClampedRect(*sp->Subtitle.rects[i], sp->Width, sp->Height);
+        if (r.w <= 0 || r.h <= 0) continue;
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (slot::SDL_LockTexture(is->SubTexture, &r, &pixels, &pitch) == 0) {
+          for (int y = 0; y < r.h; ++y)
+            std::memset(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch, 0,
+                        static_cast<size_t>(r.w) * 4);
+          slot::SDL_UnlockTexture(is->SubTexture);
+        }
+      }
+    }
+    FrameQueueNext(queue);
+  }
+}
+
+void TCustomPlayer::DisplayVideo(TVideoState* is) {
+  if (switching_.load(kRelaxed) || !display_lock_.TryEnter()) return;
+  if (!window_ || !renderer_) {
+    display_lock_.Leave();
+    if (OpenWindow(is) < 0) return;
+    display_lock_.Enter();
+    if (!window_ || !renderer_) {
+      display_lock_.Leave();
+      return;
+    }
+  }
+  FollowDisplaySize_Locked(is);
+  slot::SDL_SetRenderDrawColor(renderer_, background_color_.R, background_color_.G,
+                               background_color_.B, 255);
+  slot::SDL_RenderClear(renderer_);
+
+  TFrameSlot* shown = nullptr;
+  try {
+    if (is->AudioStream.load(kRelaxed) && is->ShowMode.load(kRelaxed) != smVideo) {
+      TAudioDisplayParams params;
+      params.Renderer = renderer_;
+      params.RenderLock = &render_lock_;
+      params.Sender = this;
+      params.WaveColor = wave_color_;
+      params.SeparatorColor = separator_color_;
+      params.LastAudioCallbackTime = AudioCallbackTime();
+      params.Now = slot::av_gettime_relative();
+      DisplayAudio(*is, is->VisTexture, params);
+    } else if (is->VideoStream.load(kRelaxed)) {
+      shown = DisplayImage(is);
+    }
+  } catch (...) {
+    display_lock_.Leave();
+    throw;
+  }
+  {
+    std::lock_guard<TCriticalSection> guard(picture_lock_);
+    displayed_picture_ = shown;
+  }
+  {
+    std::lock_guard<TCriticalSection> guard(render_lock_);
+    slot::SDL_RenderPresent(renderer_);
+  }
+  display_lock_.Leave();
+}
+
+TFrameSlot* TCustomPlayer::DisplayImage(TVideoState* is) {
+  TFrameSlot* vp = FrameQueuePeekLast(is->PictureQueue);
+  TFrameSlot* sp = nullptr;
+
+  if (is->SubtitleStream.load(kRelaxed) && FrameQueueRemaining(is->SubtitleFrameQueue) > 0) {
+    sp = FrameQueuePeek(is->SubtitleFrameQueue);
+    if (vp->Pts < sp->Pts + sp->Subtitle.start_display_time / 1000.0) {
+      sp = nullptr;
+    } else if (!sp->Uploaded) {
+      if (!sp->Width || !sp->Height) {
+        sp->Width = vp->Width;
+        sp->Height = vp->Height;
+      }
+      if (ReallocTexture(is->SubTexture, SDL_PIXELFORMAT_ARGB8888, sp->Width, sp->Height,
+                         SDL_BLENDMODE_BLEND, true) < 0)
+        return vp;
+      for (unsigned i = 0; i < sp->Subtitle.num_rects; ++i) {
+        const AVSubtitleRect& rect = *sp->Subtitle.rects[i];
+        const SDL_Rect r = ClampedRect(rect, sp->Width, sp->Height);
+        is->SubConvertCtx = slot::sws_getCachedContext(is->SubConvertCtx, r.w, r.h, AV_PIX_FMT_PAL8,
+                                                       r.w, r.h, AV_PIX_FMT_BGRA, 0, nullptr,
+                                                       nullptr, nullptr);
+        if (!is->SubConvertCtx) {
+          GetLogger()->Log(this, llFatal, "Cannot initialize the conversion context");
+          return vp;
+        }
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (slot::SDL_LockTexture(is->SubTexture, &r, &pixels, &pitch) == 0) {
+          uint8_t* planes[4] = {static_cast<uint8_t*>(pixels), nullptr, nullptr, nullptr};
+          int pitches[4] = {pitch, 0, 0, 0};
+          slot::sws_scale(is->SubConvertCtx, rect.data, rect.linesize, 0, r.h, planes, pitches);
+          slot::SDL_UnlockTexture(is->SubTexture);
+        }
+      }
+      sp->Uploaded = 1;
+    }
+  }
+
+  const float aspectSetting = AspectRatio();
+  const int displayWidth = is->Width.load(kRelaxed);
+  const int displayHeight = is->Height.load(kRelaxed);
+  float ratio = 0.0f;
+  if ((aspectSetting < 0 || std::isnan(aspectSetting)) && displayWidth && displayHeight)
+    ratio = static_cast<float>(displayWidth) / static_cast<float>(displayHeight);
+  else if (aspectSetting > 0)
+    ratio = aspectSetting;
+  TRect rect;
+  CalculateDisplayRect(rect, 0, 0, ratio, vp->SampleAspectRatio, vp->Width, vp->Height,
+                       displayHeight, displayWidth);
+
+  if (!vp->Uploaded) {
+    if (UploadTexture(is->VidTexture, vp->Frame, is->ImgConvertCtx) < 0) return vp;
+    vp->Uploaded = 1;
+    vp->VerticalFlip = vp->Frame->linesize[0] < 0;
+  }
+
+  {
+    std::lock_guard<TCriticalSection> guard(rect_lock_);
+    if (display_rect_.Left != rect.Left || display_rect_.Top != rect.Top ||
+        display_rect_.Right != rect.Right || display_rect_.Bottom != rect.Bottom)
+      display_rect_ = rect;
+  }
+
+  if (OnVideoRender.Assigned()) OnVideoRender(this);
+
+  const SDL_Rect target{rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top};
+  slot::SDL_RenderCopyEx(renderer_, is->VidTexture, nullptr, &target, 0, nullptr,
+                         vp->VerticalFlip ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+  if (sp) slot::SDL_RenderCopy(renderer_, is->SubTexture, nullptr, &target);
+  return vp;
+}
