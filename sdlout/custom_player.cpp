@@ -17,7 +17,11 @@
 #include "engine/video_state.h"
 #include "util/main_thread.h"
 
-TCustomPlayer::TCustomPlayer() { SetBitmapOutput(false); }
+TCustomPlayer::TCustomPlayer() {
+  SetBitmapOutput(false);
+  default_width_.store(640, kRelaxed);
+  default_height_.store(480, kRelaxed);
+}
 
 TCustomPlayer::~TCustomPlayer() {
   WaitForOpenDone();

@@ -1,0 +1,12 @@
+#pragma once
+// Hooks that let the suite's main-thread hand-off (util/main_thread.h) run on
+// Qt's event loop: a worker that queues a call wakes the loop with a queued
+// invocation, and PumpMessages processes Qt's pending events.
+//
+// Threads: install once on the main thread after the QApplication exists;
+// the hooks then run on whatever thread the hand-off calls them from.
+
+// Records the calling thread as the main thread and installs both hooks.
+void InstallQtMainThreadHooks();
+// Removes them again (before the QApplication goes away).
+void RemoveQtMainThreadHooks();

@@ -1,0 +1,53 @@
+#pragma once
+// TVideoWidget: a native Qt widget whose X11 window the SDL output player
+// adopts. Qt paints nothing into it (no paint engine, no background, no
+// auto-fill), so SDL's pictures stay on screen.
+//
+// SDL is told nothing by the X server about a window it did not create, so
+// the widget reports to its player: its client size in device pixels after
+// every resize and when shown, each exposure (a paused picture is drawn
+// again), and its end (before the X11 window is destroyed, so the player
+// stops drawing into it and lets it go).
+//
+// Threads: main thread only (it is a widget). The player is borrowed: it
+// must outlive the widget, or be detached with SetPlayer(nullptr) first.
+
+#include <cstdint>
+
+#include <QWidget>
+
+class TCustomPlayer;
+
+class TVideoWidget : public QWidget {
+ public:
+  explicit TVideoWidget(QWidget* parent = nullptr);
+  ~TVideoWidget() override;
+
+  // The player that draws into this widget (nil: none).
+  void SetPlayer(TCustomPlayer* player);
+  TCustomPlayer* Player() const { return player_; }
+
+  // The X11 window id to hand to the player: 0 when Qt does not run on X11
+  // (QT_QPA_PLATFORM other than xcb), where no native window exists. Take it
+  // after the widget has been shown.
+  uintptr_t Handle();
+
+  // Qt runs on X11, so widgets have X11 windows SDL can adopt.
+  static bool NativeWindowsAvailable();
+
+  // Client size in device pixels.
+  int DeviceWidth() const;
+  int DeviceHeight() const;
+
+  QPaintEngine* paintEngine() const override { return nullptr; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void ReportSize();
+
+  TCustomPlayer* player_ = nullptr;
+};
