@@ -1,0 +1,333 @@
+// Texture helpers on a software renderer: every format of the table shows its
+// colour through the texture format it maps to, unknown formats go through
+// the BGRA conversion, bottom-up frames come out as mirror images that the
+// display's vertical flip turns upright, and mixed line-size signs are
+// refused.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+#include "binding/av_util_slots.h"
+#include "binding/sdl2_slots.h"
+#include "binding/sw_scale_slots.h"
+#include "logging/log_output.h"
+#include "logging/logger.h"
+#include "sdlout/sdl_texture.h"
+#include "util/locks.h"
+#include "tests/sdlout_units/software_canvas.h"
+
+namespace {
+
+constexpr int kSwsBicubic = 4;
+
+struct FrameDeleter {
+  void operator()(AVFrame* frame) const { slot::av_frame_free(&frame); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+
+FramePtr AllocFrame(AVPixelFormat format, int width, int height) {
+  FramePtr frame(slot::av_frame_alloc());
+  frame->format = format;
+  frame->width = width;
+  frame->height = height;
+  EXPECT_EQ(slot::av_frame_get_buffer(frame.get(), 0), 0);
+  return frame;
+}
+
+// A frame of `format` filled with one colour, converted by the scaler from
+// RGB24.
+FramePtr SolidFrame(AVPixelFormat format, TRGB color, int width = 32, int height = 16) {
+  FramePtr source = AllocFrame(AV_PIX_FMT_RGB24, width, height);
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = source->data[0] + y * source->linesize[0];
+    for (int x = 0; x < width; ++x) {
+      row[3 * x] = static_cast<uint8_t>(color.R);
+      row[3 * x + 1] = static_cast<uint8_t>(color.G);
+      row[3 * x + 2] = static_cast<uint8_t>(color.B);
+    }
+  }
+  FramePtr frame = AllocFrame(format, width, height);
+  SwsContext* sws = slot::sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, format,
+                                         SWS_POINT, nullptr, nullptr, nullptr);
+  EXPECT_NE(sws, nullptr);
+  slot::sws_scale(sws, source->data, source->linesize, 0, height, frame->data, frame->linesize);
+  slot::sws_freeContext(sws);
+  return frame;
+}
+
+// A frame whose rows are bands of three colours: rows 0 and 1, the middle
+// rows, and the last row (alone in the last chroma row at odd heights).
+// Written directly, without the scaler, so every row is exact.
+struct TBand {
+  uint8_t R, G, B;  // for RGB24
+  uint8_t Y, U, V;  // for YUV420P and NV12
+};
+constexpr TBand kBands[3] = {{40, 200, 40, 145, 54, 34},
+                             {230, 30, 30, 81, 90, 240},
+                             {30, 30, 230, 41, 240, 110}};
+
+const TBand& BandOfRow(int row, int height) {
+  if (row < 2) return kBands[0];
+  if (row == height - 1) return kBands[2];
+  return kBands[1];
+}
+
+FramePtr BandedFrame(AVPixelFormat format, int width, int height) {
+  FramePtr frame = AllocFrame(format, width, height);
+  for (int y = 0; y < height; ++y) {
+    const TBand& band = BandOfRow(y, height);
+    uint8_t* row0 = frame->data[0] + y * frame->linesize[0];
+    if (format == AV_PIX_FMT_RGB24) {
+      for (int x = 0; x < width; ++x) {
+        row0[3 * x] = band.R;
+        row0[3 * x + 1] = band.G;
+        row0[3 * x + 2] = band.B;
+      }
+      continue;
+    }
+    std::fill(row0, row0 + width, band.Y);
+    if (y % 2) continue;
+    const int chromaWidth = (width + 1) / 2;
+    uint8_t* row1 = frame->data[1] + (y / 2) * frame->linesize[1];
+    if (format == AV_PIX_FMT_NV12) {
+      for (int x = 0; x < chromaWidth; ++x) {
+        row1[2 * x] = band.U;
+        row1[2 * x + 1] = band.V;
+      }
+    } else {
+      uint8_t* row2 = frame->data[2] + (y / 2) * frame->linesize[2];
+      std::fill(row1, row1 + chromaWidth, band.U);
+      std::fill(row2, row2 + chromaWidth, band.V);
+    }
+  }
+  return frame;
+}
+
+// The same memory seen bottom-up: each plane starts at its last row and
+// steps backwards, so the view's picture is the frame's, upside down.
+AVFrame BottomUpView(const AVFrame& frame, int planes, bool lumaOnly = false) {
+  AVFrame view = frame;
+  for (int p = 0; p < planes; ++p) {
+    if (lumaOnly && p > 0) break;
+    const int rows = p == 0 ? frame.height : (frame.height + 1) / 2;
+    view.data[p] = frame.data[p] + static_cast<ptrdiff_t>(frame.linesize[p]) * (rows - 1);
+    view.linesize[p] = -frame.linesize[p];
+  }
+  return view;
+}
+
+class TextureTest : public SoftwareCanvasTest {
+ protected:
+  void TearDown() override {
+    if (texture_) slot::SDL_DestroyTexture(texture_);
+    slot::sws_freeContext(sws_);
+    SoftwareCanvasTest::TearDown();
+  }
+
+  // Uploads `frame` and draws the texture over the whole canvas, flipped
+  // when the frame is stored bottom-up (as the display step does).
+  int Show(const AVFrame* frame) {
+    const int result = UploadTexture(renderer_, texture_, frame, sws_, kSwsBicubic, nullptr);
+    if (result < 0) return result;
+    Clear();
+    const SDL_RendererFlip flip = frame->linesize[0] < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
+    slot::SDL_RenderCopyEx(renderer_, texture_, nullptr, nullptr, 0, nullptr, flip);
+    Snapshot();
+    return 0;
+  }
+
+  uint32_t TextureFormat() {
+    uint32_t format = 0;
+    EXPECT_EQ(slot::SDL_QueryTexture(texture_, &format, nullptr, nullptr, nullptr), 0);
+    return format;
+  }
+
+  SDL_Texture* texture_ = nullptr;
+  SwsContext* sws_ = nullptr;
+};
+
+struct FormatCase {
+  AVPixelFormat Format;
+  uint32_t TextureFormat;
+  SDL_BlendMode Blend;
+  int Tolerance;
+};
+
+TEST_F(TextureTest, EveryFormatShowsItsColourThroughItsTextureFormat) {
+  const TRGB color{255, 128, 0};
+  const FormatCase cases[] = {
+      {AV_PIX_FMT_YUV420P, SDL_PIXELFORMAT_IYUV, SDL_BLENDMODE_NONE, 12},
+      {AV_PIX_FMT_RGB8, SDL_PIXELFORMAT_RGB332, SDL_BLENDMODE_NONE, 40},
+      {AV_PIX_FMT_RGB444, SDL_PIXELFORMAT_RGB444, SDL_BLENDMODE_NONE, 20},
+      {AV_PIX_FMT_RGB555, SDL_PIXELFORMAT_RGB555, SDL_BLENDMODE_NONE, 10},
+      {AV_PIX_FMT_BGR555, SDL_PIXELFORMAT_BGR555, SDL_BLENDMODE_NONE, 10},
+      {AV_PIX_FMT_RGB565, SDL_PIXELFORMAT_RGB565, SDL_BLENDMODE_NONE, 10},
+      {AV_PIX_FMT_BGR565, SDL_PIXELFORMAT_BGR565, SDL_BLENDMODE_NONE, 10},
+      {AV_PIX_FMT_RGB24, SDL_PIXELFORMAT_RGB24, SDL_BLENDMODE_NONE, 2},
+      {AV_PIX_FMT_BGR24, SDL_PIXELFORMAT_BGR24, SDL_BLENDMODE_NONE, 2},
+      {AV_PIX_FMT_BGR0, SDL_PIXELFORMAT_RGB888, SDL_BLENDMODE_NONE, 2},
+      {AV_PIX_FMT_RGB0, SDL_PIXELFORMAT_BGR888, SDL_BLENDMODE_NONE, 2},
+      {AV_PIX_FMT_0BGR, SDL_PIXELFORMAT_RGBX8888, SDL_BLENDMODE_NONE, 2},
+      {AV_PIX_FMT_0RGB, SDL_PIXELFORMAT_BGRX8888, SDL_BLENDMODE_NONE, 2},
+      {AV_PIX_FMT_BGRA, SDL_PIXELFORMAT_ARGB8888, SDL_BLENDMODE_BLEND, 2},
+      {AV_PIX_FMT_ABGR, SDL_PIXELFORMAT_RGBA8888, SDL_BLENDMODE_BLEND, 2},
+      {AV_PIX_FMT_RGBA, SDL_PIXELFORMAT_ABGR8888, SDL_BLENDMODE_BLEND, 2},
+      {AV_PIX_FMT_ARGB, SDL_PIXELFORMAT_BGRA8888, SDL_BLENDMODE_BLEND, 2},
+      {AV_PIX_FMT_YUYV422, SDL_PIXELFORMAT_YUY2, SDL_BLENDMODE_NONE, 12},
+      {AV_PIX_FMT_UYVY422, SDL_PIXELFORMAT_UYVY, SDL_BLENDMODE_NONE, 12},
+      // Not in the table: converted to BGRA.
+      {AV_PIX_FMT_NV12, SDL_PIXELFORMAT_ARGB8888, SDL_BLENDMODE_NONE, 12},
+      {AV_PIX_FMT_YUV444P, SDL_PIXELFORMAT_ARGB8888, SDL_BLENDMODE_NONE, 12},
+      {AV_PIX_FMT_GRAY8, SDL_PIXELFORMAT_ARGB8888, SDL_BLENDMODE_NONE, -1},
+  };
+  for (const FormatCase& c : cases) {
+    SCOPED_TRACE(slot::av_get_pix_fmt_name(c.Format));
+    uint32_t mapped = 0;
+    SDL_BlendMode blend = SDL_BLENDMODE_MOD;
+    TextureFormatOf(c.Format, mapped, blend);
+    EXPECT_EQ(blend, c.Blend);
+    FramePtr frame = SolidFrame(c.Format, color);
+    ASSERT_EQ(Show(frame.get()), 0);
+    EXPECT_EQ(TextureFormat(), c.TextureFormat);
+    const TRGB shown = At(width_ / 2, height_ / 2);
+    if (c.Tolerance >= 0) {
+      EXPECT_TRUE(Near(shown, color, c.Tolerance)) << shown;
+    } else {
+      // Grey: the conversion keeps the brightness and drops the hue.
+      EXPECT_TRUE(shown.R == shown.G && shown.G == shown.B && shown.R > 60) << shown;
+    }
+  }
+  uint32_t mapped = 1;
+  SDL_BlendMode blend = SDL_BLENDMODE_MOD;
+  TextureFormatOf(AV_PIX_FMT_NONE, mapped, blend);
+  EXPECT_EQ(mapped, uint32_t{SDL_PIXELFORMAT_UNKNOWN});
+  EXPECT_EQ(blend, SDL_BLENDMODE_NONE);
+}
+
+TEST_F(TextureTest, BottomUpFramesShowUprightThroughTheFlip) {
+  // Odd height: the last chroma row holds the last luma row alone.
+  const int width = 64, height = 63;
+  Resize(width, height);
+  for (AVPixelFormat format : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_RGB24, AV_PIX_FMT_NV12}) {
+    SCOPED_TRACE(slot::av_get_pix_fmt_name(format));
+    FramePtr frame = BandedFrame(format, width, height);
+    ASSERT_EQ(Show(frame.get()), 0);
+    std::vector<TRGB> upright;
+    for (int y = 0; y < height; ++y) upright.push_back(At(width / 2, y));
+    EXPECT_FALSE(Near(upright[0], upright[height / 2], 30));
+    EXPECT_FALSE(Near(upright[height - 1], upright[height / 2], 30));
+
+    const int planes = format == AV_PIX_FMT_RGB24 ? 1 : format == AV_PIX_FMT_NV12 ? 2 : 3;
+    const AVFrame view = BottomUpView(*frame, planes);
+    ASSERT_EQ(Show(&view), 0);
+    // The scaler interpolates chroma across the band edges differently in the
+    // two directions (a few levels); an upside-down picture would be off by
+    // about 200. The formats copied as they are match exactly.
+    const int tolerance = format == AV_PIX_FMT_NV12 ? 24 : 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x : {3, width / 2}) {
+        ASSERT_TRUE(Near(At(x, y), upright[height - 1 - y], tolerance))
+            << "row " << y << ": " << At(x, y) << " vs " << upright[height - 1 - y];
+      }
+    }
+  }
+}
+
+TEST_F(TextureTest, MixedLineSizeSignsAreRefusedWithTheMessage) {
+  auto logger = std::make_unique<TFFLogger>();
+  std::mutex lock;
+  std::vector<std::pair<TLogLevel, std::string>> lines;
+  logger->SetTriggerEventInMainThread(false);
+  SetSyncLogOutput(true);
+  logger->SetOnLog([&](const TFFBaseComponent*, int, TLogLevel level, const std::string& line) {
+    std::lock_guard<std::mutex> guard(lock);
+    lines.emplace_back(level, line);
+  });
+
+  FramePtr frame = BandedFrame(AV_PIX_FMT_YUV420P, 64, 63);
+  const AVFrame lumaBottomUp = BottomUpView(*frame, 3, true);
+  EXPECT_EQ(UploadTexture(renderer_, texture_, &lumaBottomUp, sws_, kSwsBicubic, nullptr), -1);
+  AVFrame chromaBottomUp = BottomUpView(*frame, 3);
+  chromaBottomUp.data[0] = frame->data[0];
+  chromaBottomUp.linesize[0] = frame->linesize[0];
+  EXPECT_EQ(UploadTexture(renderer_, texture_, &chromaBottomUp, sws_, kSwsBicubic, nullptr), -1);
+
+  SetSyncLogOutput(false);
+  logger.reset();
+  int refusals = 0;
+  for (const auto& [level, line] : lines) {
+    if (line.find("Mixed negative and positive linesizes are not supported.") != std::string::npos) {
+      EXPECT_EQ(level, llError);
+      ++refusals;
+    }
+  }
+  EXPECT_EQ(refusals, 2);
+}
+
+TEST_F(TextureTest, ReallocKeepsAMatchingTextureAndClearsANewOneOnRequest) {
+  ASSERT_EQ(ReallocTexture(renderer_, texture_, SDL_PIXELFORMAT_ARGB8888, 16, 8,
+                           SDL_BLENDMODE_NONE, true, nullptr),
+            0);
+  SDL_Texture* first = texture_;
+  ASSERT_EQ(ReallocTexture(renderer_, texture_, SDL_PIXELFORMAT_ARGB8888, 16, 8,
+                           SDL_BLENDMODE_NONE, true, nullptr),
+            0);
+  EXPECT_EQ(texture_, first);
+
+  // Size and format changes each give a new texture of the new shape.
+  struct Shape {
+    uint32_t Format;
+    int Width, Height;
+  };
+  for (const Shape& s : {Shape{SDL_PIXELFORMAT_ARGB8888, 17, 8},
+                         Shape{SDL_PIXELFORMAT_ARGB8888, 17, 9},
+                         Shape{SDL_PIXELFORMAT_RGB24, 17, 9}}) {
+    ASSERT_EQ(ReallocTexture(renderer_, texture_, s.Format, s.Width, s.Height,
+                             SDL_BLENDMODE_NONE, true, nullptr),
+              0);
+    uint32_t format = 0;
+    int w = 0, h = 0;
+    ASSERT_EQ(slot::SDL_QueryTexture(texture_, &format, nullptr, &w, &h), 0);
+    EXPECT_EQ(format, s.Format);
+    EXPECT_EQ(w, s.Width);
+    EXPECT_EQ(h, s.Height);
+  }
+
+  // A cleared texture drawn over a white canvas leaves it black.
+  FramePtr white = SolidFrame(AV_PIX_FMT_BGRA, {255, 255, 255}, 20, 10);
+  ASSERT_EQ(Show(white.get()), 0);
+  ASSERT_EQ(ReallocTexture(renderer_, texture_, SDL_PIXELFORMAT_ARGB8888, 40, 20,
+                           SDL_BLENDMODE_NONE, true, nullptr),
+            0);
+  slot::SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
+  slot::SDL_RenderClear(renderer_);
+  slot::SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  Snapshot();
+  EXPECT_EQ(Lit(), 0);
+}
+
+TEST_F(TextureTest, FillRectangleDrawsOnlyPositiveSizes) {
+  TCriticalSection renderLock;
+  slot::SDL_SetRenderDrawColor(renderer_, 0, 0, 255, 255);
+  FillRectangle(renderer_, &renderLock, 10, 20, 0, 5);
+  FillRectangle(renderer_, &renderLock, 10, 20, 5, -1);
+  Snapshot();
+  EXPECT_EQ(Lit(), 0);
+  FillRectangle(renderer_, &renderLock, 10, 20, 3, 2);
+  FillRectangle(renderer_, nullptr, 100, 100, 1, 1);
+  Snapshot();
+  EXPECT_EQ(Lit(), 7);
+  EXPECT_EQ(At(12, 21), (TRGB{0, 0, 255}));
+  EXPECT_EQ(At(100, 100), (TRGB{0, 0, 255}));
+}
+
+}  // namespace
