@@ -111,5 +111,6 @@ int main(int argc, char** argv) {
               static_cast<long long>(stats.EarlyDrops), static_cast<long long>(stats.LateDrops));
   std::printf("largest |A-V|         : %.4f s over %lld shown pictures\n", stats.MaxAbsAVDiff,
               static_cast<long long>(stats.AVSamples));
+  std::printf("mean |A-V|            : %.4f s\n", stats.MeanAbsAVDiff);
   return 0;
 }

@@ -29,9 +29,33 @@ void FrameQueueUnrefItem(TFrameSlot& slot) {
   slot::avsubtitle_free(&slot.Subtitle);
 }
 
+namespace {
+
+// Every field of the slot back to its initial value (releasing what it
+// holds). Keep in step with TFrameSlot.
+void ResetSlot(TFrameSlot& slot) {
+  slot.Frame = nullptr;
+  slot.Subtitle = AVSubtitle{};
+  slot.Serial.store(0, kRelaxed);
+  slot.Pts = 0;
+  slot.Duration = 0;
+  slot.Pos.store(0, kRelaxed);
+  slot.Allocated = 0;
+  slot.Width = 0;
+  slot.Height = 0;
+  slot.Format = 0;
+  slot.SampleAspectRatio = AVRational{0, 1};
+  slot.Uploaded = 0;
+  slot.VerticalFlip = 0;
+  slot.BackEndPicture.Reset();
+  slot.SubtitleImages.clear();
+}
+
+}  // namespace
+
 int FrameQueueInit(TFrameQueue& queue, TPacketQueue* packetQueue, int maxSize,
                    TFFBasePlayer* player, int keepLast) {
-  for (TFrameSlot& slot : queue.Slots) slot = TFrameSlot{};
+  for (TFrameSlot& slot : queue.Slots) ResetSlot(slot);
   queue.ReadIndex.store(0, kRelaxed);
   queue.WriteIndex.store(0, kRelaxed);
   queue.Size.store(0, kRelaxed);

@@ -40,10 +40,14 @@ constexpr int kFrameQueueSlots = 16;
 struct TFrameSlot {
   AVFrame* Frame = nullptr;  // allocated with the queue, reused; owns the frame reference
   AVSubtitle Subtitle{};     // decoded subtitle (subtitle queue)
-  int Serial = 0;            // packet serial of the data
+  // Serial and Pos are read by FrameQueueLastPos from threads other than
+  // the queue's reader (position updates) while the writer may be refilling
+  // the slot the reader just released: relaxed atomics, a stale value only
+  // reports an older byte position.
+  std::atomic<int> Serial{0};  // packet serial of the data
   double Pts = 0;            // seconds, NaN unknown
   double Duration = 0;       // seconds
-  int64_t Pos = 0;           // byte position in the input, -1 unknown
+  std::atomic<int64_t> Pos{0};  // byte position in the input, -1 unknown
   int Allocated = 0;         // back-end flag
   int Width = 0;
   int Height = 0;

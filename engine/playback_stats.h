@@ -25,6 +25,9 @@ struct TPlaybackStatsSnapshot {
   double LastAVDiff = std::numeric_limits<double>::quiet_NaN();
   // Largest |video clock - master clock| seen at a shown picture (seconds).
   double MaxAbsAVDiff = 0;
+  // Mean |video clock - master clock| over the shown pictures (seconds); 0
+  // before the first one.
+  double MeanAbsAVDiff = 0;
   // Shown pictures that had both clock values (the ones the A/V figures
   // cover).
   int64_t AVSamples = 0;
@@ -39,6 +42,7 @@ class TPlaybackStats {
     last_av_diff_.store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
     max_abs_av_diff_.store(0, std::memory_order_relaxed);
     av_samples_.store(0, std::memory_order_relaxed);
+    sum_abs_av_diff_.store(0, std::memory_order_relaxed);
   }
 
   // Display refresh: one picture was shown; avDiff NaN when a clock had no
@@ -49,6 +53,9 @@ class TPlaybackStats {
     if (std::isnan(avDiff)) return;
     av_samples_.fetch_add(1, std::memory_order_relaxed);
     const double magnitude = std::fabs(avDiff);
+    // One writer: load and store need no read-modify-write.
+    sum_abs_av_diff_.store(sum_abs_av_diff_.load(std::memory_order_relaxed) + magnitude,
+                           std::memory_order_relaxed);
     if (magnitude > max_abs_av_diff_.load(std::memory_order_relaxed))
       max_abs_av_diff_.store(magnitude, std::memory_order_relaxed);  // one writer
   }
@@ -67,6 +74,8 @@ class TPlaybackStats {
     s.LastAVDiff = last_av_diff_.load(std::memory_order_relaxed);
     s.MaxAbsAVDiff = max_abs_av_diff_.load(std::memory_order_relaxed);
     s.AVSamples = av_samples_.load(std::memory_order_relaxed);
+    if (s.AVSamples > 0)
+      s.MeanAbsAVDiff = sum_abs_av_diff_.load(std::memory_order_relaxed) / static_cast<double>(s.AVSamples);
     return s;
   }
 
@@ -77,4 +86,5 @@ class TPlaybackStats {
   std::atomic<double> last_av_diff_{std::numeric_limits<double>::quiet_NaN()};
   std::atomic<double> max_abs_av_diff_{0};
   std::atomic<int64_t> av_samples_{0};
+  std::atomic<double> sum_abs_av_diff_{0};
 };

@@ -231,9 +231,13 @@ void TFFBasePlayer::VideoPictureHandled(TVideoState* is) {
   }
   video_frame_.SetEvent();
   if (seeking_.load(kRelaxed) && !is->SeekRequest.load(kRelaxed)) seeking_.store(false, kRelaxed);
-  const int openPausedFrames = is->OpenPausedFrames.load(kRelaxed);
-  if (openPausedFrames != 0) {
-    if (openPausedFrames == 1) PostPlayState(psPause);
-    is->OpenPausedFrames.store(openPausedFrames + 1, kRelaxed);
+  // The display clears the counter once it has shown the first picture; an
+  // increment must not bring a cleared counter back (the display would then
+  // show a second picture of a paused open).
+  int openPausedFrames = is->OpenPausedFrames.load(kRelaxed);
+  while (openPausedFrames != 0 &&
+         !is->OpenPausedFrames.compare_exchange_weak(openPausedFrames, openPausedFrames + 1,
+                                                     kRelaxed)) {
   }
+  if (openPausedFrames == 1) PostPlayState(psPause);
 }

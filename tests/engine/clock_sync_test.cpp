@@ -57,11 +57,12 @@ double RunSpeedSteps(TVideoState& is, double start, int videoPackets, int audioP
   return is.ExternalClk.Speed;
 }
 
-TFrameSlot Slot(int serial, double pts, double duration) {
-  TFrameSlot slot;
-  slot.Serial = serial;
-  slot.Pts = pts;
-  slot.Duration = duration;
+// Slots are not copyable (their serial and position are atomics).
+std::unique_ptr<TFrameSlot> Slot(int serial, double pts, double duration) {
+  auto slot = std::make_unique<TFrameSlot>();
+  slot->Serial = serial;
+  slot->Pts = pts;
+  slot->Duration = duration;
   return slot;
 }
 
@@ -225,15 +226,15 @@ TEST(ClockSyncTest, WorkedCases) {
 
       // Display duration of a picture.
       {"duration from the next pts", {},
-       [](TVideoState& is) { return FrameDuration(is, Slot(1, 2.0, 0.5), Slot(1, 2.04, 0.5)); }, 0.04},
+       [](TVideoState& is) { return FrameDuration(is, *Slot(1, 2.0, 0.5), *Slot(1, 2.04, 0.5)); }, 0.04},
       {"duration across serials", {},
-       [](TVideoState& is) { return FrameDuration(is, Slot(1, 2.0, 0.5), Slot(2, 2.04, 0.5)); }, 0.0},
+       [](TVideoState& is) { return FrameDuration(is, *Slot(1, 2.0, 0.5), *Slot(2, 2.04, 0.5)); }, 0.0},
       {"duration without a next pts", {},
-       [](TVideoState& is) { return FrameDuration(is, Slot(1, 2.0, 0.5), Slot(1, NAN, 0.5)); }, 0.5},
+       [](TVideoState& is) { return FrameDuration(is, *Slot(1, 2.0, 0.5), *Slot(1, NAN, 0.5)); }, 0.5},
       {"duration going backwards", {},
-       [](TVideoState& is) { return FrameDuration(is, Slot(1, 2.0, 0.5), Slot(1, 1.0, 0.5)); }, 0.5},
+       [](TVideoState& is) { return FrameDuration(is, *Slot(1, 2.0, 0.5), *Slot(1, 1.0, 0.5)); }, 0.5},
       {"duration beyond the maximum", {.maxFrameDuration = 10.0},
-       [](TVideoState& is) { return FrameDuration(is, Slot(1, 2.0, 0.5), Slot(1, 14.0, 0.5)); }, 0.5},
+       [](TVideoState& is) { return FrameDuration(is, *Slot(1, 2.0, 0.5), *Slot(1, 14.0, 0.5)); }, 0.5},
   };
 
   for (const Case& c : cases) {

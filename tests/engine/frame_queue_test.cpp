@@ -35,7 +35,7 @@ class FrameQueueTest : public EngineLibrariesTest {
     TFrameSlot* slot = FrameQueuePeekWritable(frames_);
     ASSERT_NE(slot, nullptr);
     slot->Pos = pos;
-    slot->Serial = packets_.Serial;
+    slot->Serial = packets_.Serial.load();
     FrameQueuePush(frames_);
   }
 

@@ -29,6 +29,15 @@ inline std::string AVTwoTonesSubtitles2s() {
   return path;
 }
 
+// 1 s of 1 kHz MP3 (stream 0) with a red 64x48 PNG cover picture (stream 1,
+// an attached picture).
+inline std::string ToneWithCover1s() {
+  return MakeMedia("open_tone_cover_1s.mp3",
+                   "-f lavfi -i sine=frequency=1000:sample_rate=44100:duration=1 "
+                   "-f lavfi -i color=red:size=64x48:duration=0.04 -map 0 -map 1 "
+                   "-c:a libmp3lame -c:v png -disposition:v:0 attached_pic -id3v2_version 3");
+}
+
 // Three 64x48 PNG pictures named img001.png .. img003.png; returns the
 // image-sequence pattern ".../img%03d.png", "" when ffmpeg failed.
 inline std::string PictureSequence() {

@@ -259,3 +259,27 @@ TEST_F(MediaOpenTest, StreamSwitchesAndTheirRefusals) {
   EXPECT_EQ(audioOnly.LastErrorMessage(), "the current stream is invalid.");
   audioOnly.Stop(true);
 }
+
+// A cover picture is a video stream of one picture: it is shown once, the
+// audio plays to the end, and a seek shows it again.
+TEST_F(MediaOpenTest, AttachedPictureIsShownOnceAndAgainAfterASeek) {
+  const std::string media = ToneWithCover1s();
+  ASSERT_FALSE(media.empty());
+  TPlaybackRecorder recorder;
+  THeadlessPlayer player;
+  recorder.Attach(player);
+  player.SetTriggerEventInMainThread(false);
+  ASSERT_TRUE(player.OpenMedia(media, 0, false, true)) << player.LastErrorMessage();
+  ASSERT_EQ(player.VideoStreamIndex(), 1);
+  ASSERT_TRUE(recorder.WaitForState(psEnd));
+  auto shown = player.ShownPictures();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown.front().Width, 64);
+  EXPECT_NEAR(shown.front().LumaMean, 81, 10) << "red";
+
+  player.Seek(0, 0, true);
+  ASSERT_TRUE(WaitUntil([&] { return player.ShownPictures().size() == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return recorder.CountState(psEnd) == 2; }));
+  EXPECT_EQ(player.ShownPictures().size(), 2u);
+  player.Stop(true);
+}

@@ -143,10 +143,7 @@ TEST_F(PlaybackTest, StopCancelsAPendingOpen) {
   player.Stop(false);
   // Far below the minute of Timeout.
   ASSERT_TRUE(WaitUntil([&] { return recorder.OpenFailures() > 0; }, 10000));
-  // Stop both cancels the I/O timer and raises the abort flag; the interrupt
-  // callback looks at the abort flag first.
-  EXPECT_TRUE(log.Contains(llInfo, "connecting/reading canceled") ||
-              log.Contains(llInfo, "connecting/reading broken"));
+  EXPECT_TRUE(log.Contains(llInfo, "connecting/reading canceled"));
   EXPECT_FALSE(log.Contains(llInfo, "connecting/reading timeout"));
   EXPECT_EQ(recorder.CountState(psPlay), 0);
 }
