@@ -7,6 +7,7 @@
 #include "binding/sdl2_slots.h"
 #include "binding/sw_scale_slots.h"
 #include "engine/ff_base_player.h"
+#include "engine/memory_io_context.h"
 #include "engine/video_state.h"
 #include "info/ff_decoder.h"
 
@@ -45,7 +46,7 @@ void TFFBasePlayer::CloseVideoState(TVideoState* is) {
   if (AVFormatContext* ic = is->FormatContext.exchange(nullptr, kRelaxed)) {
     // The media information must not outlive the input it describes.
     if (MediaInfo().FormatContext() == ic) MediaInfo().AttachFormatContext(nullptr);
-    slot::avformat_close_input(&ic);
+    CloseFormatInput(&ic);
   }
 
   DestroyVideoStateQueues(*is);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "binding/av_format_slots.h"
@@ -11,6 +12,7 @@
 #include "engine/ff_base_player.h"
 #include "engine/file_name_field.h"
 #include "engine/handler_error.h"
+#include "engine/memory_io_context.h"
 #include "engine/sample_aspect_guess.h"
 #include "engine/stream_choice.h"
 #include "engine/video_state.h"
@@ -80,7 +82,7 @@ int TFFBasePlayer::OpenInput(TVideoState* is) {
   // Every failure below ends up here: the input is closed when it was never
   // handed to the video state, the failure was logged already.
   const auto fail = [&](int code) {
-    if (ic && is->FormatContext.load(kRelaxed) != ic) slot::avformat_close_input(&ic);
+    if (ic && is->FormatContext.load(kRelaxed) != ic) CloseFormatInput(&ic);
     if (inCaller) FinishOpenPhase(is, code, false);
     return code;
   };
@@ -107,14 +109,30 @@ int TFFBasePlayer::OpenInput(TVideoState* is) {
     scanAllPmtsAdded = true;
   }
 
+  // A "memory:" URL reads through the registered memory-protocol callbacks.
+  // The connection is owned here until the format context has taken its I/O
+  // context; from then on CloseFormatInput frees it with the context.
+  std::unique_ptr<TMemoryInput> memoryInput;
+  if (IsMemoryURL(fileName) && CurrentMemoryProtocolCallbacks().Registered()) {
+    StartIOTimer();
+    result = OpenMemoryInput(fileName, &ic->interrupt_callback, memoryInput);
+    if (result < 0) {
+      LogError(ErrorText(fileName, result), true);
+      return fail(-1);
+    }
+    ic->pb = memoryInput->IOContext();
+  }
+
   StartIOTimer();
   result = slot::avformat_open_input(&ic, fileName.c_str(), is->InputFormat, &formatOpts);
   if (result < 0) {
-    // avformat_open_input has freed the context.
+    // avformat_open_input has freed the context (but not a memory input's
+    // I/O context, which goes with memoryInput).
     ic = nullptr;
     LogError(ErrorText(fileName, result), true);
     return fail(-1);
   }
+  memoryInput.release();  // owned by ic now
   if (is->AbortRequest.load(kRelaxed)) return fail(-1);
 
   if (scanAllPmtsAdded) slot::av_dict_set(&formatOpts, kScanAllPmts, nullptr, AV_DICT_MATCH_CASE);
