@@ -136,8 +136,10 @@ class TCustomPlayer : public TFFBasePlayer {
   // be made (the media has then been closed).
   int OpenWindow(TVideoState* is);
   // Makes (or resizes and reuses) the SDL window on `handle` and its
-  // renderer; width/height in: wanted size, out: the window's size.
-  bool CreateWindowAndRenderer(uintptr_t handle, int& width, int& height);
+  // renderer; width/height in: wanted size, out: the window's size. A
+  // failure logs and, with closeOnFailure, closes the media.
+  bool CreateWindowAndRenderer(uintptr_t handle, int& width, int& height,
+                               bool closeOnFailure = true);
   int ReallocTexture(SDL_Texture*& texture, uint32_t format, int width, int height,
                      int blendMode, bool clear);
   int UploadTexture(SDL_Texture*& texture, const AVFrame* frame, SwsContext*& swsContext);
@@ -157,12 +159,20 @@ class TCustomPlayer : public TFFBasePlayer {
   static constexpr auto kRelaxed = std::memory_order_relaxed;
 
  private:
+  // SetScreenHandle to a new handle: the move itself.
+  void MoveOutput(uintptr_t handle);
   // Releases textures, renderer and SDL window and shows an adopted window
   // again; the screen handle becomes `newHandle`. Display lock held.
   void ReleaseWindow_Locked(TVideoState* is, uintptr_t newHandle);
   // SDL_DestroyWindow, then maps an adopted application window again (SDL
   // unmaps the windows it lets go). Display lock held.
   void DestroySDLWindow_Locked();
+  // Open (application's thread, before the input is opened and before any
+  // play thread runs): makes window and renderer for an adopted window, so
+  // that the first picture is not held back by the renderer's set-up while
+  // the sound already plays. The renderer's context is then let go, for the
+  // play thread to take. Nothing on failure: the display step tries again.
+  void PrepareWindow();
   // Play thread: carries out a pending SetScreenHandle.
   void ServeScreenSwitch(TVideoState* is);
   // Resizes the SDL window to the video state's display size when they

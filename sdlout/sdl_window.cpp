@@ -74,7 +74,8 @@ int TCustomPlayer::OpenWindow(TVideoState* is) {
   return 0;
 }
 
-bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& height) {
+bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& height,
+                                            bool closeOnFailure) {
   std::lock_guard<TCriticalSection> guard(display_lock_);
   SDL_Window* window = window_;
   if (window) {
@@ -107,7 +108,7 @@ bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& h
   }
   if (!window) {
     LogError(Printf("Could not create SDL window: %s", SDLError().c_str()), true);
-    CloseMedia();
+    if (closeOnFailure) CloseMedia();
     return false;
   }
 
@@ -125,7 +126,7 @@ bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& h
     window_ = window;
     DestroySDLWindow_Locked();
     own_window_ = false;
-    CloseMedia();
+    if (closeOnFailure) CloseMedia();
     return false;
   }
 
@@ -150,10 +151,29 @@ bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& h
   return true;
 }
 
+void TCustomPlayer::PrepareWindow() {
+  const uintptr_t handle = ScreenHandle();
+  if (!handle) return;
+  std::lock_guard<TCriticalSection> guard(display_lock_);
+  if (window_ && renderer_) return;
+  int width = ScreenWidth() > 0 ? ScreenWidth() : DefaultWidth();
+  int height = ScreenWidth() > 0 ? ScreenHeight() : DefaultHeight();
+  if (window_ && !own_window_ && !ReportedSize(handle, width, height))
+    slot::SDL_GetWindowSize(window_, &width, &height);
+  else if (!window_)
+    ReportedSize(handle, width, height);
+  if (!CreateWindowAndRenderer(handle, width, height, false)) return;
+  slot::SDL_GL_MakeCurrent(window_, nullptr);
+}
+
 // ---- Moving and releasing ----
 
 void TCustomPlayer::SetScreenHandle(uintptr_t handle) {
-  if (handle == ScreenHandle()) return;
+  if (handle != ScreenHandle()) MoveOutput(handle);
+  if (Opening() && !CurrentVideoState()) PrepareWindow();
+}
+
+void TCustomPlayer::MoveOutput(uintptr_t handle) {
   {
     std::lock_guard<TCriticalSection> guard(display_lock_);
     if (!window_) {
@@ -238,11 +258,15 @@ void TCustomPlayer::CloseDisplay() {
 }
 
 void TCustomPlayer::FollowDisplaySize_Locked(TVideoState* is) {
-  const int width = is->Width.load(kRelaxed);
-  const int height = is->Height.load(kRelaxed);
-  if (width <= 0 || height <= 0) return;
   int current = 0, currentHeight = 0;
   slot::SDL_GetWindowSize(window_, &current, &currentHeight);
+  // A window made before the playback: the display takes its size.
+  if (is->Width.load(kRelaxed) <= 0 || is->Height.load(kRelaxed) <= 0) {
+    is->Width.store(current, kRelaxed);
+    is->Height.store(currentHeight, kRelaxed);
+  }
+  const int width = is->Width.load(kRelaxed);
+  const int height = is->Height.load(kRelaxed);
   if (current != width || currentHeight != height) slot::SDL_SetWindowSize(window_, width, height);
 }
 

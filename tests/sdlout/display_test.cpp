@@ -1,0 +1,127 @@
+// The picture in an adopted window: what is on screen at each second of a
+// clip whose colour changes every second, and where the picture goes for
+// each AspectRatio setting.
+
+#include <string>
+
+#include "tests/sdlout/window_rig.h"
+
+namespace {
+
+bool SameRect(const TRect& a, const TRect& b) {
+  return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
+}
+
+std::string Describe(const TRect& r) {
+  return "(" + std::to_string(r.Left) + "," + std::to_string(r.Top) + "," +
+         std::to_string(r.Right) + "," + std::to_string(r.Bottom) + ")";
+}
+
+// Colour index just inside each edge of r and background just outside
+// (where the window has room).
+bool PictureFills(const TShot& shot, const TRect& r, int colour) {
+  const int midX = (r.Left + r.Right) / 2, midY = (r.Top + r.Bottom) / 2;
+  const bool inside = ColourIndex(shot.At(r.Left + 2, midY)) == colour &&
+                      ColourIndex(shot.At(r.Right - 3, midY)) == colour &&
+                      ColourIndex(shot.At(midX, r.Top + 2)) == colour &&
+                      ColourIndex(shot.At(midX, r.Bottom - 3)) == colour;
+  auto outside = [&](int x, int y) {
+    return x < 0 || y < 0 || x >= shot.Width() || y >= shot.Height() ||
+           ColourIndex(shot.At(x, y)) == -1;
+  };
+  return inside && outside(r.Left - 2, midY) && outside(r.Right + 1, midY) &&
+         outside(midX, r.Top - 2) && outside(midX, r.Bottom + 1);
+}
+
+}  // namespace
+
+// A 1920 x 1080 picture in an 800 x 600 window goes to (0, 76), 800 x 448;
+// whenever the picture on screen belongs to second N, the window shows
+// colour N there and the background above and below.
+TEST_F(SDLWindowTest, EachSecondShowsItsColourInsideTheDisplayRectangle) {
+  TVideoWindow window(1, 800, 600);
+  PlayIn(window, ColourClip(1920, 1080, 10));
+  const uintptr_t handle = window.Widget().Handle();
+  const TRect expected{0, 76, 800, 524};
+
+  bool seen[4] = {false, false, false, false};
+  std::string mismatches;
+  WaitUntil([&] {
+    const int64_t before = DisplayedPts();
+    const TShot shot = Grab(handle);
+    const int64_t after = DisplayedPts();
+    if (before >= 0 && after >= 0 && !shot.Empty()) {
+      const int second = static_cast<int>(before / 1000000);
+      // Pictures of this second have been on screen for a while.
+      if (second < 4 && after / 1000000 == second && before % 1000000 >= 150000) {
+        if (!PictureFills(shot, expected, second))
+          mismatches += "second " + std::to_string(second) + " shows " +
+                        Describe(shot.At(400, 300)) + " at the centre, " +
+                        Describe(shot.At(400, 70)) + " above; ";
+        seen[second] = true;
+      }
+    }
+    return seen[0] && seen[1] && seen[2] && seen[3];
+  });
+  EXPECT_EQ(mismatches, "");
+  for (int second = 0; second < 4; ++second) EXPECT_TRUE(seen[second]) << "second " << second;
+  EXPECT_TRUE(SameRect(Player().DisplayRect(), expected)) << Describe(Player().DisplayRect());
+}
+
+// Each AspectRatio setting, applied to a paused picture (the redisplay
+// command redraws it): the display rectangle and the pixels agree.
+TEST_F(SDLWindowTest, AspectRatioPlacesThePicture) {
+  struct TCase {
+    float aspect;
+    int width, height;
+    TRect expected;
+  };
+  const TCase cases[] = {
+      {0.0f, 800, 600, {0, 76, 800, 524}},         // the picture's own 16:9
+      {-1.0f, 800, 600, {0, 0, 800, 600}},         // fill the area
+      {4.0f / 3.0f, 800, 600, {0, 0, 800, 600}},   // forced 4:3
+      {4.0f / 3.0f, 1000, 600, {100, 0, 900, 600}},
+      {0.0f, 1000, 600, {0, 19, 1000, 581}},
+  };
+  TVideoWindow window(1, 800, 600);
+  PlayIn(window, ColourClip(1920, 1080, 10), 0, true);
+  const uintptr_t handle = window.Widget().Handle();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("AspectRatio " + std::to_string(c.aspect) + " in " + std::to_string(c.width) +
+                 "x" + std::to_string(c.height));
+    window.ResizeWidgets(c.width, c.height);
+    Player().SetAspectRatio(c.aspect);
+    ASSERT_TRUE(WaitUntil([&] { return SameRect(Player().DisplayRect(), c.expected); }))
+        << Describe(Player().DisplayRect());
+    const TShot shot = WaitForShot(handle, [&](const TShot& s) {
+      return s.Width() == c.width && PictureFills(s, c.expected, 0);
+    });
+    EXPECT_TRUE(PictureFills(shot, c.expected, 0))
+        << "centre " << Describe(shot.At(c.width / 2, c.height / 2));
+  }
+}
+
+// Window rectangles map to picture pixels through the display rectangle,
+// whatever corner order they come in.
+TEST_F(SDLWindowTest, ScreenRectToVideoRectMapsThroughTheDisplayRectangle) {
+  TVideoWindow window(1, 800, 600);
+  TRect none{1, 2, 3, 4};
+  Player().ScreenRectToVideoRect(TRect{0, 0, 10, 10}, none);
+  EXPECT_TRUE(SameRect(none, TRect{})) << "without playback";
+
+  PlayIn(window, ColourClip(1920, 1080, 10), 0, true);
+  ASSERT_TRUE(WaitUntil([&] { return SameRect(Player().DisplayRect(), {0, 76, 800, 524}); }));
+  struct TCase {
+    TRect window, picture;
+  };
+  const TCase cases[] = {
+      {{400, 300, 0, 75}, {0, 0, 960, 540}},
+      {{0, 0, 800, 600}, {0, 0, 1920, 1080}},
+      {{800, 524, 400, 300}, {960, 540, 1920, 1080}},
+  };
+  for (const TCase& c : cases) {
+    TRect out;
+    Player().ScreenRectToVideoRect(c.window, out);
+    EXPECT_TRUE(SameRect(out, c.picture)) << Describe(c.window) << " gave " << Describe(out);
+  }
+}

@@ -1,0 +1,117 @@
+#include "tests/sdlout/x_screen.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace {
+
+// The test's own connection to the X server.
+Display* TestDisplay() {
+  static Display* display = XOpenDisplay(nullptr);
+  return display;
+}
+
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+struct TServer {
+  pid_t pid = 0;
+  std::string error;
+  TServer() {
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display) return;
+    int fds[2];
+    if (pipe(fds) != 0) {
+      error = "pipe failed";
+      return;
+    }
+    const std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                          "-nolisten", "tcp", "-nocursor", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int rc =
+        posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+      pid = 0;
+      close(fds[0]);
+      error = "cannot start Xvfb";
+      return;
+    }
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&p, 1, 30000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+      error = "Xvfb reported no display";
+      return;
+    }
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+  }
+  ~TServer() {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+};
+
+}  // namespace
+
+std::string EnsureXServer() {
+  static TServer server;
+  return server.error;
+}
+
+bool TestDisplayOpen() { return TestDisplay() != nullptr; }
+
+TWindowInfo WindowInfo(uintptr_t window) {
+  TWindowInfo info;
+  Display* display = TestDisplay();
+  if (!display || !window) return info;
+  XSync(display, False);
+  XWindowAttributes attributes;
+  auto previous = XSetErrorHandler(IgnoreXError);
+  const Status ok = XGetWindowAttributes(display, static_cast<Window>(window), &attributes);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  if (!ok) return info;
+  info.Exists = true;
+  info.Viewable = attributes.map_state == IsViewable;
+  info.Width = attributes.width;
+  info.Height = attributes.height;
+  return info;
+}
+
+TShot Grab(uintptr_t window) {
+  const TWindowInfo info = WindowInfo(window);
+  if (!info.Viewable) return TShot();
+  Display* display = TestDisplay();
+  auto previous = XSetErrorHandler(IgnoreXError);
+  XImage* image = XGetImage(display, static_cast<Window>(window), 0, 0, info.Width, info.Height,
+                            AllPlanes, ZPixmap);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  if (!image) return TShot();
+  TShot shot(info.Width, info.Height);
+  for (int y = 0; y < info.Height; ++y)
+    for (int x = 0; x < info.Width; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      shot.Set(x, y, TRGB{static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff),
+                          static_cast<int>(p & 0xff)});
+    }
+  XDestroyImage(image);
+  return shot;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The X server side of the window tests: an Xvfb of the test's own, window
+// attributes and screenshots through the test's own X connection. Kept apart
+// from the Qt headers, which clash with Xlib's macros.
+//
+// Threads: the test's main thread only.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// Starts "Xvfb -displayfd" on a free display when DISPLAY is unset or empty
+// and points DISPLAY at it; the server is ended at process exit. "" on
+// success, else what went wrong.
+std::string EnsureXServer();
+
+// Whether the test's own connection to the X server is open.
+bool TestDisplayOpen();
+
+struct TRGB {
+  int R = 0, G = 0, B = 0;
+};
+
+inline bool Near(const TRGB& a, const TRGB& b, int tolerance = 60) {
+  return std::abs(a.R - b.R) <= tolerance && std::abs(a.G - b.G) <= tolerance &&
+         std::abs(a.B - b.B) <= tolerance;
+}
+
+inline std::string Describe(const TRGB& c) {
+  return "(" + std::to_string(c.R) + "," + std::to_string(c.G) + "," + std::to_string(c.B) + ")";
+}
+
+// The pixels of one X11 window at one moment.
+class TShot {
+ public:
+  TShot() = default;
+  TShot(int width, int height) : width_(width), height_(height), pixels_(width * height) {}
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool Empty() const { return pixels_.empty(); }
+  TRGB At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return TRGB{-1000, -1000, -1000};
+    return pixels_[y * width_ + x];
+  }
+  void Set(int x, int y, TRGB c) { pixels_[y * width_ + x] = c; }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<TRGB> pixels_;
+};
+
+struct TWindowInfo {
+  bool Exists = false;
+  bool Viewable = false;
+  int Width = 0;
+  int Height = 0;
+};
+
+// The window's attributes now (all false/0 when it does not exist).
+TWindowInfo WindowInfo(uintptr_t window);
+
+// What `window` shows now (empty when it cannot be read).
+TShot Grab(uintptr_t window);
