@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "memio/file_stream.h"
 #include "memio/memory_access_adapter.h"
@@ -249,4 +250,45 @@ TEST_F(MemoryProtocolTest, TimeoutEndsAWaitForTheMainThread) {
   EXPECT_EQ(opens, 0);
   EXPECT_FALSE(adapter.EventStream()->Opened());
   ASSERT_TRUE(WaitUntil([&] { return opens == 1; }));
+}
+
+// Opens that fail after the connection was made close it exactly once:
+// data that is no media (the format library gives up) and a clip whose only
+// stream is disabled (the engine gives up after the library's open).
+TEST_F(MemoryProtocolTest, FailedOpensCloseTheConnectionOnce) {
+  const std::string tone = Tone2s();
+  ASSERT_FALSE(tone.empty());
+  for (bool media : {false, true}) {
+    SCOPED_TRACE(media ? "audio disabled" : "no media");
+    TMemoryStream data(std::vector<uint8_t>(4096, 0x5A));
+    if (media) {
+      ASSERT_TRUE(data.LoadFromFile(tone));
+    }
+    TMemoryAccessAdapter adapter;
+    adapter.SetTriggerEventInMainThread(false);
+    std::atomic<int> opens{0}, closes{0};
+    adapter.OnOpen = [&](TCustomEventStream*, void*, const std::string&, int) {
+      ++opens;
+      return true;
+    };
+    adapter.OnRead = [&](TCustomEventStream*, void* buffer, int count) {
+      return data.Read(buffer, count);
+    };
+    adapter.OnSeek = [&](TCustomEventStream*, int64_t offset, TSeekOrigin origin) {
+      return data.Seek(offset, origin);
+    };
+    adapter.OnClose = [&](TCustomEventStream*) { ++closes; };
+    TPlaybackRecorder recorder;
+    {
+      THeadlessPlayer player;
+      recorder.Attach(player);
+      player.SetTriggerEventInMainThread(false);
+      player.SetDisableAudio(media);
+      EXPECT_FALSE(player.OpenMedia(MemoryURL(adapter.EventStream()->Handle()), 0, false, true));
+      ASSERT_TRUE(WaitUntil([&] { return recorder.OpenFailures() == 1; }));
+    }
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(adapter.EventStream()->Opened());
+  }
 }
