@@ -43,6 +43,10 @@ void TFFBasePlayer::UpdatePosition() {
   const int64_t mediaStart = is->MediaStartTime.load(kRelaxed);
   const int64_t mediaDuration = is->MediaDuration.load(kRelaxed);
   int64_t pos = std::isnan(v) ? 0 : std::llround(v * 1000000.0) - mediaStart;
+  // The audio clock runs the device's buffer behind the decoded samples, so
+  // right after the start or a seek to the start it reads a few
+  // milliseconds before the first sample.
+  if (pos < 0) pos = 0;
 
   if (!useVideo) {
     // The audio stream may end before the container does.

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <mutex>
 
@@ -136,7 +137,7 @@ struct TVideoState {
   // The conversion fields below AudioClockSerial belong to the audio
   // callback while the device is open; InitAudioOutput sets them up before
   // the device's unpause and CloseAudioOutput frees them after its close.
-  std::atomic<double> AudioClock{0};      // pts of the end of the last decoded frame, NaN unknown
+  std::atomic<double> AudioClock{NAN};    // pts of the end of the last decoded frame, NaN unknown (no clock before the first frame)
   std::atomic<int> AudioClockSerial{-1};
   double AudioDiffCum = 0;                // sync averaging
   double AudioDiffAvgCoef = 0;
