@@ -96,8 +96,8 @@ awk -v su="$su" -v ss="$ss" -v sm="$sm" -v sw="$sw" \
   printf "%-10s %10s %10s %10s %12s %8s\n", "run", "cpu_s", "user_s", "sys_s", "peak_rss_MiB", "wall_s"
   printf "%-10s %10.2f %10.2f %10.2f %12.1f %8.1f\n", "suite", sc, su, ss, sm / 1024, sw
   printf "%-10s %10.2f %10.2f %10.2f %12.1f %8.1f\n", "reference", rc, ru, rs, rm / 1024, rw
-  printf "cpu ratio (suite / reference): %.2f\n", rc > 0 ? sc / rc : 0
-  printf "peak memory ratio (suite / reference): %.2f\n", rm > 0 ? sm / rm : 0
+  printf "cpu ratio (suite / reference): %.2f\n", (rc > 0 ? sc / rc : 0)
+  printf "peak memory ratio (suite / reference): %.2f\n", (rm > 0 ? sm / rm : 0)
   printf "suite pictures shown: %s, dropped: %d (early %s, late %s), largest |A-V|: %s ms (mean %s ms)\n", \
          shown, early + late, early, late, maxav, meanav
   goal = (sc <= rc && early + late == 0) ? "met" : "not met"
