@@ -17,6 +17,7 @@
 
 #include "binding/sdl2_slots.h"
 #include "engine/frame_queue.h"
+#include "engine/sdl_event_thread.h"
 #include "engine/video_state.h"
 #include "logging/logger.h"
 #include "sdlout/custom_player.h"
@@ -54,6 +55,25 @@ void ForEachReaderSlot(TFrameQueue& queue, F&& visit) {
 
 constexpr int kSwitchWaitMs = 2000;
 
+// SDL waits for the X server's map and unmap notices of a window it makes
+// or destroys itself by reading its connection's events, which the SDL
+// event thread reads too and would take away: the pump stops meanwhile.
+// (Adopted windows get no such notices.)
+class TEventPumpPause {
+ public:
+  explicit TEventPumpPause(bool pause) : paused_(pause && SDLEventThreadRunning()) {
+    if (paused_) ShutdownSDLEventThread();
+  }
+  ~TEventPumpPause() {
+    if (paused_) EnsureSDLEventThread();
+  }
+  TEventPumpPause(const TEventPumpPause&) = delete;
+  TEventPumpPause& operator=(const TEventPumpPause&) = delete;
+
+ private:
+  bool paused_;
+};
+
 }  // namespace
 
 // ---- Window and renderer ----
@@ -77,6 +97,7 @@ int TCustomPlayer::OpenWindow(TVideoState* is) {
 bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& height,
                                             bool closeOnFailure) {
   std::lock_guard<TCriticalSection> guard(display_lock_);
+  TEventPumpPause pause(handle == 0 || (window_ && own_window_));
   SDL_Window* window = window_;
   if (window) {
     slot::SDL_SetWindowSize(window, width, height);
@@ -94,16 +115,7 @@ bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& h
       title = Printf("%s @ %s.%s", FileName().c_str(), ClassName().c_str(), Name().c_str());
     window = slot::SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                     width, height, flags);
-    if (window) {
-      SDL_SysWMinfo info;
-      std::memset(&info, 0, sizeof info);
-      info.version.major = 2;
-      if (slot::SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
-        window_handle_.store(static_cast<uintptr_t>(info.info.x11.window), kRelaxed);
-      else
-        LogError(Printf("SDL_GetWindowWMInfo(): %s", SDLError().c_str()), false);
-      slot::SDL_GetWindowSize(window, &width, &height);
-    }
+    if (window) slot::SDL_GetWindowSize(window, &width, &height);
     own_window_ = true;
   }
   if (!window) {
@@ -142,6 +154,17 @@ bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& h
                static_cast<int>(info.texture_formats[0]), info.max_texture_width,
                info.max_texture_height));
     renderer_name_ = info.name ? info.name : "";
+  }
+  // The pop-up's X11 window becomes the screen handle. Taken only now: an
+  // OpenGL renderer replaces the X11 window SDL made first.
+  if (own_window_) {
+    SDL_SysWMinfo wm;
+    std::memset(&wm, 0, sizeof wm);
+    wm.version.major = 2;
+    if (slot::SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11)
+      window_handle_.store(static_cast<uintptr_t>(wm.info.x11.window), kRelaxed);
+    else
+      LogError(Printf("SDL_GetWindowWMInfo(): %s", SDLError().c_str()), false);
   }
   const char* hint = slot::SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   render_driver_ = hint ? hint : "";
@@ -231,6 +254,7 @@ void TCustomPlayer::ReleaseWindow_Locked(TVideoState* is, uintptr_t newHandle) {
 }
 
 void TCustomPlayer::DestroySDLWindow_Locked() {
+  TEventPumpPause pause(own_window_);
   SetSDLWindowId(0);
   slot::SDL_DestroyWindow(window_);
   window_ = nullptr;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QGuiApplication>
+#include <QPlatformSurfaceEvent>
 #include <QResizeEvent>
 
 #include "sdlout/custom_player.h"
@@ -16,10 +17,24 @@ TVideoWidget::TVideoWidget(QWidget* parent) : QWidget(parent) {
   setMinimumSize(16, 16);
 }
 
-TVideoWidget::~TVideoWidget() {
-  // QWidget's destructor destroys the X11 window: the player must have let
-  // go of it before.
-  if (player_ && NativeWindowsAvailable()) player_->WindowClosing(static_cast<uintptr_t>(winId()));
+TVideoWidget::~TVideoWidget() { ReportClosing(); }
+
+void TVideoWidget::ReportClosing() {
+  // No winId() here: while a parent is being destroyed it would try to
+  // create windows again.
+  if (player_ && NativeWindowsAvailable() && internalWinId())
+    player_->WindowClosing(static_cast<uintptr_t>(internalWinId()));
+}
+
+bool TVideoWidget::event(QEvent* event) {
+  // The X11 window is about to be destroyed (with this widget, or with the
+  // top-level window it sits in, which destroys its native children first):
+  // the player must let go of it before.
+  if (event->type() == QEvent::PlatformSurface &&
+      static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+          QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+    ReportClosing();
+  return QWidget::event(event);
 }
 
 void TVideoWidget::SetPlayer(TCustomPlayer* player) {

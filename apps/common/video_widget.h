@@ -42,12 +42,15 @@ class TVideoWidget : public QWidget {
   QPaintEngine* paintEngine() const override { return nullptr; }
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
   void ReportSize();
+  // Tells the player that the X11 window goes (once per window).
+  void ReportClosing();
 
   TCustomPlayer* player_ = nullptr;
 };

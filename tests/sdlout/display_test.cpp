@@ -6,35 +6,6 @@
 
 #include "tests/sdlout/window_rig.h"
 
-namespace {
-
-bool SameRect(const TRect& a, const TRect& b) {
-  return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
-}
-
-std::string Describe(const TRect& r) {
-  return "(" + std::to_string(r.Left) + "," + std::to_string(r.Top) + "," +
-         std::to_string(r.Right) + "," + std::to_string(r.Bottom) + ")";
-}
-
-// Colour index just inside each edge of r and background just outside
-// (where the window has room).
-bool PictureFills(const TShot& shot, const TRect& r, int colour) {
-  const int midX = (r.Left + r.Right) / 2, midY = (r.Top + r.Bottom) / 2;
-  const bool inside = ColourIndex(shot.At(r.Left + 2, midY)) == colour &&
-                      ColourIndex(shot.At(r.Right - 3, midY)) == colour &&
-                      ColourIndex(shot.At(midX, r.Top + 2)) == colour &&
-                      ColourIndex(shot.At(midX, r.Bottom - 3)) == colour;
-  auto outside = [&](int x, int y) {
-    return x < 0 || y < 0 || x >= shot.Width() || y >= shot.Height() ||
-           ColourIndex(shot.At(x, y)) == -1;
-  };
-  return inside && outside(r.Left - 2, midY) && outside(r.Right + 1, midY) &&
-         outside(midX, r.Top - 2) && outside(midX, r.Bottom + 1);
-}
-
-}  // namespace
-
 // A 1920 x 1080 picture in an 800 x 600 window goes to (0, 76), 800 x 448;
 // whenever the picture on screen belongs to second N, the window shows
 // colour N there and the background above and below.
@@ -89,7 +60,7 @@ TEST_F(SDLWindowTest, AspectRatioPlacesThePicture) {
   for (const TCase& c : cases) {
     SCOPED_TRACE("AspectRatio " + std::to_string(c.aspect) + " in " + std::to_string(c.width) +
                  "x" + std::to_string(c.height));
-    window.ResizeWidgets(c.width, c.height);
+    ASSERT_TRUE(window.ResizeWidgets(c.width, c.height));
     Player().SetAspectRatio(c.aspect);
     ASSERT_TRUE(WaitUntil([&] { return SameRect(Player().DisplayRect(), c.expected); }))
         << Describe(Player().DisplayRect());
