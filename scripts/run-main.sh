@@ -1,7 +1,48 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs the main job: load the run-time
-# libraries through the suite and report them.
+# Installs what is missing, builds and runs the main job: play a media file
+# to its end with the suite's SDL output player (quickplay), in a window.
+#   scripts/run-main.sh [file] [quickplay options...]
+# Without a file it plays the generated sample beside the program. Without a
+# display it starts an Xvfb of its own; without a sound device it chooses
+# SDL's "dummy" audio driver. At the end it prints the playback statistics.
+# SUITE_BUILD_DIR names another build folder than build/.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-"$here/scripts/build.sh" "$here/build" >/dev/null
-SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy "$here/build/apps/libreport/libreport" "$@"
+build="${SUITE_BUILD_DIR:-$here/build}"
+"$here/scripts/build.sh" "$build" >/dev/null
+program="$build/apps/quickplay/quickplay"
+
+xvfb_pid=""
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+
+if [ -z "${DISPLAY:-}" ]; then
+  fifo="$(mktemp -u)"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  number=""
+  read -r -t 30 number <"$fifo" || true
+  rm -f "$fifo"
+  if [ -z "$number" ]; then
+    echo "run-main: could not start Xvfb" >&2
+    exit 1
+  fi
+  export DISPLAY=":$number"
+  echo "run-main: no display, playing on Xvfb $DISPLAY"
+fi
+
+if [ -z "${SDL_AUDIODRIVER:-}" ]; then
+  runtime="${XDG_RUNTIME_DIR:-/run/user/$(id -u)}"
+  if ! compgen -G "/dev/snd/pcmC*D*p" >/dev/null && [ ! -S "$runtime/pulse/native" ] &&
+     [ ! -S "$runtime/pipewire-0" ]; then
+    export SDL_AUDIODRIVER=dummy
+    echo "run-main: no sound device, using the dummy audio driver"
+  fi
+fi
+
+audio=()
+if [ -n "${SDL_AUDIODRIVER:-}" ]; then audio=(--audio-driver "$SDL_AUDIODRIVER"); fi
+"$program" --stats "${audio[@]}" "$@"

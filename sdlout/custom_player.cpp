@@ -121,7 +121,12 @@ void TCustomPlayer::WindowResized(uintptr_t handle, int width, int height) {
     reported_width_ = width;
     reported_height_ = height;
   }
-  if (handle != ScreenHandle() || !CurrentVideoState()) return;
+  if (handle != ScreenHandle()) return;
+  if (!CurrentVideoState()) {
+    SetScreenWidth(width);
+    SetScreenHeight(height);
+    return;
+  }
   SDL_Event event;
   std::memset(&event, 0, sizeof event);
   event.type = SDL_WINDOWEVENT;

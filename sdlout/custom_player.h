@@ -9,12 +9,16 @@
 //   reports the output window's size, exposure and end (WindowResized,
 //   WindowExposed, WindowClosing).
 // - The play thread owns the SDL window, the renderer and the textures while
-//   a playback runs: it creates them (OpenWindow), draws and presents
-//   (RefreshVideo, DisplayVideo, DisplayImage), moves the output to another
-//   window when the application asked for it (SetScreenHandle), and releases
-//   the renderer when the media closes (CloseDisplay). SDL's renderer is used
-//   from that thread only; the application's thread touches window and
-//   renderer only while no play thread runs.
+//   a playback runs: it creates them when they are missing (OpenWindow),
+//   draws and presents (RefreshVideo, DisplayVideo, DisplayImage), moves the
+//   output to another window when the application asked for it
+//   (SetScreenHandle), and releases the renderer when the media closes
+//   (CloseDisplay). The application's thread touches window and renderer
+//   only while no play thread runs: the open makes an adopted window's
+//   renderer before the play thread starts and lets go of its context.
+// - A pop-up window is made and destroyed while the process's SDL event
+//   pump is stopped: SDL reads the X server's answers to these requests from
+//   its event stream itself.
 // - The video decoder thread runs QueuePicture and the picture hooks
 //   (OnVideoHook, OnFrameHook); the subtitle decoder thread DecodeSubtitles.
 // - Lock order: play lock (engine), display_lock_, render_lock_ /
@@ -198,7 +202,6 @@ class TCustomPlayer : public TFFBasePlayer {
   // A SetScreenHandle waiting for the play thread.
   std::atomic<bool> switch_pending_{false};
   std::atomic<uintptr_t> switch_handle_{0};
-  TEvent switch_done_{true};
 
   // Settings.
   mutable std::mutex settings_lock_;

@@ -209,7 +209,6 @@ void TCustomPlayer::MoveOutput(uintptr_t handle) {
   TVideoState* is = CurrentVideoState();
   if (is && !PlayThreadDone().IsSet()) {
     switch_handle_.store(handle, kRelaxed);
-    switch_done_.ResetEvent();
     switch_pending_.store(true);
     is->ForceRefresh.store(1, kRelaxed);
     WaitWhileServing([this] { return !switch_pending_.load() || PlayThreadDone().IsSet(); },

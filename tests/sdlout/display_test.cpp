@@ -11,9 +11,12 @@
 // colour N there and the background above and below.
 TEST_F(SDLWindowTest, EachSecondShowsItsColourInsideTheDisplayRectangle) {
   TVideoWindow window(1, 800, 600);
-  PlayIn(window, ColourClip(1920, 1080, 10));
+  // Opened paused, so the renderer is warm when the clock starts at 0.
+  PlayIn(window, ColourClip(1920, 1080, 10), 0, true);
   const uintptr_t handle = window.Widget().Handle();
   const TRect expected{0, 76, 800, 524};
+  ASSERT_TRUE(WaitUntil([&] { return Player().PlayState() == psPause; }));
+  Player().TogglePause();
 
   bool seen[4] = {false, false, false, false};
   std::string mismatches;

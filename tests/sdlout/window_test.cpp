@@ -3,6 +3,7 @@
 // when no window is given, the window is cleared (or not) at the close, and
 // a window that goes away stops the playback first.
 
+#include <atomic>
 #include <string>
 
 #include "tests/sdlout/window_rig.h"
@@ -34,6 +35,8 @@ int WaitForPictureIn(TCustomPlayer& player, uintptr_t window, const TRect& r) {
 // the picture follows the window while playing and while paused, and a
 // paused picture stays the same picture.
 TEST_F(SDLWindowTest, ResizeRedrawsThePictureAtTheNewSize) {
+  std::atomic<int> renders{0};
+  Player().OnVideoRender = [&](TFFBasePlayer*) { ++renders; };
   TVideoWindow window(1, 400, 300);
   PlayIn(window, Clip());
   const uintptr_t handle = window.Widget().Handle();
@@ -46,10 +49,14 @@ TEST_F(SDLWindowTest, ResizeRedrawsThePictureAtTheNewSize) {
   ASSERT_TRUE(WaitUntil([&] { return Player().PlayState() == psPause; }));
   Settle(200);
   const int64_t pausedPts = DisplayedPts();
+  const int rendersBefore = renders;
   ASSERT_TRUE(window.ResizeWidgets(480, 480));
   const int colour = WaitForPictureIn(Player(), handle, TRect{0, 106, 480, 374});
   EXPECT_EQ(colour, static_cast<int>(pausedPts / 1000000)) << "while paused";
   EXPECT_EQ(DisplayedPts(), pausedPts);
+  EXPECT_GT(renders.load(), rendersBefore) << "OnVideoRender before the redraw";
+  Player().Stop(true);
+  Player().OnVideoRender = nullptr;
 }
 
 // A paused picture comes back after the window was hidden and shown again
