@@ -50,6 +50,7 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SwsContext;
 struct TFrameSlot;
+struct TFrameQueue;
 
 class TCustomPlayer : public TFFBasePlayer {
  public:
@@ -182,7 +183,9 @@ class TCustomPlayer : public TFFBasePlayer {
   // Resizes the SDL window to the video state's display size when they
   // differ (after a resize command). Display lock held.
   void FollowDisplaySize_Locked(TVideoState* is);
-  // Drops the subtitles whose time is over (refresh step 6.10).
+  // FrameQueueNext of the picture queue under the picture lock.
+  void NextPicture(TFrameQueue& queue);
+  // Drops the subtitles whose time is over.
   void ExpireSubtitles(TVideoState* is);
   // The last client size the application reported for `handle`; false when
   // none was reported.

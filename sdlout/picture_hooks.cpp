@@ -13,21 +13,29 @@
 
 int TCustomPlayer::QueuePicture(TVideoState* is, AVFrame* frame, double pts, double duration,
                                 int64_t pos, int serial) {
-  return QueuePictureSteps(is, frame, pts, duration, pos, serial, [&](TFrameSlot& slot) {
-    slot.Format = frame->format;
-    slot.Uploaded = 0;
-    SetLastPictureSize(slot.Width, slot.Height);
-    ApplyVideoHook(frame, frame, frame->linesize, frame->format, frame->format, slot.Width,
-                   slot.Height, pts);
-    // A frame hook draws into the planes in place: not into a picture the
-    // decoder still reads as a reference.
-    if (FrameHook() && OnFrameHook.Assigned()) slot::av_frame_make_writable(frame);
-    uint8_t* planes[3] = {frame->data[0], frame->data[1], frame->data[2]};
-    const int lines[3] = {frame->linesize[0], frame->linesize[1], frame->linesize[2]};
-    FireFrameHook(planes, lines, static_cast<AVPixelFormat>(frame->format), slot.Width,
-                  slot.Height, pts);
-    SetDefaultWindowSize(slot.Width, slot.Height, slot.SampleAspectRatio);
-  });
+  TFrameSlot* slot = FrameQueuePeekWritable(is->PictureQueue);
+  if (!slot) return -1;
+  const int width = frame->width & ~1;
+  const int height = frame->height & ~1;
+  SetLastPictureSize(width, height);
+  ApplyVideoHook(frame, frame, frame->linesize, frame->format, frame->format, width, height, pts);
+  // A frame hook draws into the planes in place: not into a picture the
+  // decoder still reads as a reference.
+  if (FrameHook() && OnFrameHook.Assigned()) slot::av_frame_make_writable(frame);
+  uint8_t* planes[3] = {frame->data[0], frame->data[1], frame->data[2]};
+  const int lines[3] = {frame->linesize[0], frame->linesize[1], frame->linesize[2]};
+  FireFrameHook(planes, lines, static_cast<AVPixelFormat>(frame->format), width, height, pts);
+  SetDefaultWindowSize(width, height, frame->sample_aspect_ratio);
+  {
+    // The slot may still be the displayed picture, which GetCurrentFrame
+    // reads under the picture lock.
+    std::lock_guard<TCriticalSection> guard(picture_lock_);
+    FillPictureSlot(*slot, frame, pts, duration, pos, serial);
+    slot->Format = frame->format;
+    slot->Uploaded = 0;
+  }
+  CommitPictureSlot(is, *slot, frame);
+  return 0;
 }
 
 void TCustomPlayer::DecodeSubtitles(TVideoState* is) { DecodeSubtitleLoop(is, nullptr); }

@@ -239,6 +239,7 @@ void TCustomPlayer::ReleaseWindow_Locked(TVideoState* is, uintptr_t newHandle) {
     DestroyTexture(is->VidTexture);
     // What was uploaded went with the textures: the picture on screen and
     // the waiting subtitles are uploaded again into the new window's.
+    std::lock_guard<TCriticalSection> guard(picture_lock_);
     ForEachReaderSlot(is->PictureQueue, [](TFrameSlot& slot) { slot.Uploaded = 0; });
     ForEachReaderSlot(is->SubtitleFrameQueue, [](TFrameSlot& slot) { slot.Uploaded = 0; });
   }

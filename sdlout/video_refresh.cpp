@@ -70,7 +70,7 @@ void TCustomPlayer::RefreshVideo(TVideoState* is, double& remainingTime) {
       TFrameSlot* vp = FrameQueuePeek(queue);
       if (is->PausedSeek.load(kRelaxed) == 1) vp->Serial = -1;
       if (vp->Serial != is->VideoQueue.Serial.load(kRelaxed)) {
-        FrameQueueNext(queue);
+        NextPicture(queue);
         continue;
       }
       if (last->Serial != vp->Serial) is->FrameTimer.store(ClockNow(), kRelaxed);
@@ -106,14 +106,14 @@ void TCustomPlayer::RefreshVideo(TVideoState* is, double& remainingTime) {
             time > frameTimer + duration && !is->CaptureDevice.load(kRelaxed);
         if (lateDrop || catchUp) {
           is->FrameDropsLate.fetch_add(1, kRelaxed);
-          FrameQueueNext(queue);
+          NextPicture(queue);
           continue;
         }
       }
 
       if (is->SubtitleStream.load(kRelaxed)) ExpireSubtitles(is);
 
-      FrameQueueNext(queue);
+      NextPicture(queue);
       advanced = true;
       if (is->Step.load(kRelaxed) && !is->Paused.load(kRelaxed) &&
           !is->ForceRefresh.load(kRelaxed))
@@ -138,6 +138,13 @@ void TCustomPlayer::RefreshVideo(TVideoState* is, double& remainingTime) {
 
   UpdatePosition();
   is->ForceRefresh.store(0, kRelaxed);
+}
+
+void TCustomPlayer::NextPicture(TFrameQueue& queue) {
+  // Advancing releases the frame of the picture shown so far, which may
+  // still be the displayed picture GetCurrentFrame reads.
+  std::lock_guard<TCriticalSection> guard(picture_lock_);
+  FrameQueueNext(queue);
 }
 
 void TCustomPlayer::ExpireSubtitles(TVideoState* is) {
@@ -268,6 +275,7 @@ TFrameSlot* TCustomPlayer::DisplayImage(TVideoState* is) {
 
   if (!vp->Uploaded) {
     if (UploadTexture(is->VidTexture, vp->Frame, is->ImgConvertCtx) < 0) return vp;
+    std::lock_guard<TCriticalSection> guard(picture_lock_);
     vp->Uploaded = 1;
     vp->VerticalFlip = vp->Frame->linesize[0] < 0;
   }

@@ -19,11 +19,12 @@ TEST_F(SDLWindowTest, EachSecondShowsItsColourInsideTheDisplayRectangle) {
   Player().TogglePause();
 
   bool seen[4] = {false, false, false, false};
-  std::string mismatches;
+  std::string mismatches, samples;
   WaitUntil([&] {
     const int64_t before = DisplayedPts();
     const TShot shot = Grab(handle);
     const int64_t after = DisplayedPts();
+    if (samples.size() < 200) samples += std::to_string(before / 1000) + " ";
     if (before >= 0 && after >= 0 && !shot.Empty()) {
       const int second = static_cast<int>(before / 1000000);
       // Pictures of this second have been on screen for a while.
@@ -38,7 +39,8 @@ TEST_F(SDLWindowTest, EachSecondShowsItsColourInsideTheDisplayRectangle) {
     return seen[0] && seen[1] && seen[2] && seen[3];
   });
   EXPECT_EQ(mismatches, "");
-  for (int second = 0; second < 4; ++second) EXPECT_TRUE(seen[second]) << "second " << second;
+  for (int second = 0; second < 4; ++second)
+    EXPECT_TRUE(seen[second]) << "second " << second << "; pictures sampled (ms): " << samples;
   EXPECT_TRUE(SameRect(Player().DisplayRect(), expected)) << Describe(Player().DisplayRect());
 }
 

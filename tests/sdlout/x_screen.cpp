@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -108,13 +110,12 @@ TShot Grab(uintptr_t window) {
   XSync(display, False);
   XSetErrorHandler(previous);
   if (!image) return TShot();
-  TShot shot(info.Width, info.Height);
-  for (int y = 0; y < info.Height; ++y)
-    for (int x = 0; x < info.Width; ++x) {
-      const unsigned long p = XGetPixel(image, x, y);
-      shot.Set(x, y, TRGB{static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff),
-                          static_cast<int>(p & 0xff)});
-    }
-  XDestroyImage(image);
+  TShot shot;
+  if (image->bits_per_pixel == 32 && image->byte_order == LSBFirst) {
+    const int stride = image->bytes_per_line / 4;
+    std::vector<uint32_t> words(static_cast<size_t>(stride) * info.Height);
+    std::memcpy(words.data(), image->data, words.size() * 4);
+    shot = TShot(info.Width, info.Height, stride, std::move(words));
+  }
   return shot;
 }

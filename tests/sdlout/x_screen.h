@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Starts "Xvfb -displayfd" on a free display when DISPLAY is unset or empty
@@ -31,24 +32,28 @@ inline std::string Describe(const TRGB& c) {
   return "(" + std::to_string(c.R) + "," + std::to_string(c.G) + "," + std::to_string(c.B) + ")";
 }
 
-// The pixels of one X11 window at one moment.
+// The pixels of one X11 window at one moment (24-bit colour in 32-bit
+// words, as Xvfb's default visual stores them).
 class TShot {
  public:
   TShot() = default;
-  TShot(int width, int height) : width_(width), height_(height), pixels_(width * height) {}
+  TShot(int width, int height, int stride, std::vector<uint32_t> words)
+      : width_(width), height_(height), stride_(stride), words_(std::move(words)) {}
   int Width() const { return width_; }
   int Height() const { return height_; }
-  bool Empty() const { return pixels_.empty(); }
+  bool Empty() const { return words_.empty(); }
   TRGB At(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return TRGB{-1000, -1000, -1000};
-    return pixels_[y * width_ + x];
+    const uint32_t p = words_[static_cast<size_t>(y) * stride_ + x];
+    return TRGB{static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff),
+                static_cast<int>(p & 0xff)};
   }
-  void Set(int x, int y, TRGB c) { pixels_[y * width_ + x] = c; }
 
  private:
   int width_ = 0;
   int height_ = 0;
-  std::vector<TRGB> pixels_;
+  int stride_ = 0;  // words per row
+  std::vector<uint32_t> words_;
 };
 
 struct TWindowInfo {
