@@ -35,7 +35,14 @@ void TFFBasePlayer::UpdatePosition() {
                   is->ExternalClk.Speed.load(kRelaxed) != 1.0);
     }
   }
-  if (!useVideo && is->AudioClockValid.load(kRelaxed) != 1) return;
+  if (!useVideo && is->AudioClockValid.load(kRelaxed) != 1) {
+    // A seek made while paused ends when its picture is shown, and the
+    // audio side decodes only until then: when the picture came first the
+    // audio clock stays unknown until playback resumes. The picture on
+    // screen gives the position meanwhile.
+    if (!hasVideo || std::isnan(GetClock(is->VideoClk))) return;
+    useVideo = true;
+  }
   TClock& clock = useVideo ? is->VideoClk : is->AudioClk;
 
   const double t = GetClock(clock);
