@@ -49,7 +49,12 @@ void TFFBasePlayer::UpdatePosition() {
   const double v = GetClockIgnoringSerial(clock);
   const int64_t mediaStart = is->MediaStartTime.load(kRelaxed);
   const int64_t mediaDuration = is->MediaDuration.load(kRelaxed);
-  int64_t pos = std::isnan(v) ? 0 : std::llround(v * 1000000.0) - mediaStart;
+  // The audio decoder marks its clock valid when it hands over the first
+  // frame; the callback sets the clock itself only after it has played the
+  // frame's bytes. Until a clock has a value there is no position to report
+  // (0 would be wrong for any playback that does not start at the start).
+  if (std::isnan(v)) return;
+  int64_t pos = std::llround(v * 1000000.0) - mediaStart;
   // The audio clock runs the device's buffer behind the decoded samples, so
   // right after the start or a seek to the start it reads a few
   // milliseconds before the first sample.
