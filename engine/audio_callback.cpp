@@ -41,6 +41,22 @@ int RefillBuffer(TVideoState* is, TFFBasePlayer* player) {
   return size;
 }
 
+// The first picture of a playback comes late: the video decoder fills its
+// pipeline and the renderer makes its first texture, while sound is ready
+// at once. Sound started before the picture would put the picture behind it
+// from the first frame on, to be caught up by dropping pictures; so the
+// sound waits for the first picture, at most kMaxHoldForPicture (a video
+// stream that never yields a picture must not silence the playback).
+constexpr int64_t kMaxHoldForPicture = 1000000;  // µs
+
+bool HoldForFirstPicture(TVideoState* is, int64_t now) {
+  if (!is->AudioHeldForPicture.load(kRelaxed)) return false;
+  if (is->AudioHoldStart == 0) is->AudioHoldStart = now;
+  if (now - is->AudioHoldStart < kMaxHoldForPicture) return true;
+  is->AudioHeldForPicture.store(false, kRelaxed);
+  return false;
+}
+
 }  // namespace
 
 void SDLCALL AudioCallback(void* opaque, Uint8* stream, int length) {
@@ -48,6 +64,10 @@ void SDLCALL AudioCallback(void* opaque, Uint8* stream, int length) {
   TFFBasePlayer* player = is->Owner;
   const int64_t callbackTime = slot::av_gettime_relative();
   player->SetAudioCallbackTime(callbackTime);
+  if (HoldForFirstPicture(is, callbackTime)) {
+    std::memset(stream, 0, static_cast<size_t>(length));
+    return;
+  }
 
   int lastSize = 0;
   while (length > 0) {

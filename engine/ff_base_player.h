@@ -521,7 +521,8 @@ class TFFBasePlayer : public TFFBaseComponent {
   int32_t DefaultWidth() const { return default_width_.load(std::memory_order_relaxed); }
   int32_t DefaultHeight() const { return default_height_.load(std::memory_order_relaxed); }
   // Display refresh, after it showed a picture (the video clock just set to
-  // it): counts it and records video clock - master clock.
+  // it): counts it, records video clock - master clock and lets sound held
+  // for the first picture start.
   void NotePictureShown(TVideoState* is);
   // What ToggleStreamPause needs from this player (its seek-done and
   // video-frame signals, UnpauseVideoClock). Any thread.

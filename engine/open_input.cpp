@@ -225,8 +225,10 @@ int TFFBasePlayer::OpenInput(TVideoState* is) {
                            GuessSampleAspectRatio(stream, nullptr));
   }
 
+  is->AudioHeldForPicture.store(choice.Audio >= 0 && choice.Video >= 0, kRelaxed);
   const int audioResult = choice.Audio >= 0 ? OpenStreamComponent(is, choice.Audio) : -1;
   const int videoResult = choice.Video >= 0 ? OpenStreamComponent(is, choice.Video) : -1;
+  if (videoResult < 0) is->AudioHeldForPicture.store(false, kRelaxed);
   if (is->ShowMode.load(kRelaxed) == smDefault) {
     if (BitmapOutput())
       is->ShowMode.store(audioResult >= 0 ? smWaves : smNone, kRelaxed);

@@ -131,6 +131,7 @@ void TFFBasePlayer::DoEndAction() {
 }
 
 void TFFBasePlayer::NotePictureShown(TVideoState* is) {
+  is->AudioHeldForPicture.store(false, kRelaxed);
   const double video = GetClock(is->VideoClk);
   const double master = GetMasterClock(*is);
   stats_.NotePictureShown(video - master);

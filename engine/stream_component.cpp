@@ -242,6 +242,7 @@ void TFFBasePlayer::CloseStreamComponent(TVideoState* is, int streamIndex) {
     case AVMEDIA_TYPE_VIDEO:
       is->VideoStream.store(nullptr, kRelaxed);
       is->VideoStreamIndex.store(-1, kRelaxed);
+      is->AudioHeldForPicture.store(false, kRelaxed);  // no picture will come
       break;
     case AVMEDIA_TYPE_SUBTITLE:
       is->SubtitleStream.store(nullptr, kRelaxed);

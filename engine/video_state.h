@@ -165,6 +165,12 @@ struct TVideoState {
   float SoundTouchPitch = 1.0f;
   std::atomic<float> Pitch{1.0f};         // requested pitch (player's AudioPitch)
   std::atomic<int> AudioClockValid{0};    // -1 after a seek, 1 once a buffer was delivered
+  // Set by the open phase when the playback has both sound and pictures;
+  // cleared by the first picture shown (any thread). While set the audio
+  // callback plays silence and takes no samples. AudioHoldStart (µs, 0 =
+  // not yet holding) belongs to the audio callback.
+  std::atomic<bool> AudioHeldForPicture{false};
+  int64_t AudioHoldStart = 0;
   std::atomic<int64_t> AudioStreamDuration{-1};  // µs, -1 unknown
 
   // --- filters (owned graphs; the contexts belong to their graph)

@@ -7,6 +7,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -311,6 +312,41 @@ TEST_F(PlaybackTest, AudioAndVideoStayInStepOverThirtySeconds) {
   EXPECT_GE(stats.AVSamples, 700);
   EXPECT_LE(stats.MeanAbsAVDiff, kFrame);
   EXPECT_LE(stats.MaxAbsAVDiff, 5 * kFrame) << "a sync fault, not jitter";
+}
+
+// Sound waits for the first picture: a picture that comes late must not
+// start the playback behind the sound (to be caught up by dropping the
+// pictures that follow), and a picture that does not come for long must not
+// keep the playback silent.
+TEST_F(PlaybackTest, SoundWaitsForTheFirstPictureForAWhile) {
+  const std::string clip = AVClip3s();
+  ASSERT_FALSE(clip.empty());
+  struct TCase {
+    int firstPictureDelayMs;
+    bool soundBeforePicture;
+  };
+  for (const TCase& c : {TCase{400, false}, TCase{2500, true}}) {
+    SCOPED_TRACE(c.firstPictureDelayMs);
+    TPlaybackRecorder recorder;
+    THeadlessPlayer player;
+    recorder.Attach(player);
+    player.SetTriggerEventInMainThread(false);
+    player.SetFirstPictureDelayMs(c.firstPictureDelayMs);
+    std::atomic<bool> heard{false};
+    std::atomic<bool> pictureBeforeSound{false};
+    player.SetAudioHook(true);
+    player.OnAudioHook = [&](TFFBasePlayer*, int64_t, uint8_t*, int, int, int) {
+      if (!heard.exchange(true)) pictureBeforeSound.store(!player.ShownPictures().empty());
+    };
+    ASSERT_TRUE(player.OpenMedia(clip, 0, false, true)) << player.LastErrorMessage();
+    ASSERT_TRUE(recorder.WaitForState(psEnd, 20000));
+    player.Stop(true);
+    EXPECT_TRUE(heard.load());
+    EXPECT_EQ(pictureBeforeSound.load(), !c.soundBeforePicture);
+    if (!c.soundBeforePicture) {
+      EXPECT_EQ(player.PlaybackStats().EarlyDrops, 0);
+    }
+  }
 }
 
 // Fifty open/stop cycles leave no thread, descriptor or growing memory.

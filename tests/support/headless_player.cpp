@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "binding/sdl2_slots.h"
 #include "binding/sdl_runtime.h"
@@ -76,6 +78,8 @@ void THeadlessPlayer::ClearShownPictures() {
 
 int THeadlessPlayer::QueuePicture(TVideoState* is, AVFrame* frame, double pts, double duration,
                                   int64_t pos, int serial) {
+  if (queued_.load(kRelaxed) == 0 && first_picture_delay_ms_.load(kRelaxed) > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(first_picture_delay_ms_.load(kRelaxed)));
   return QueuePictureSteps(is, frame, pts, duration, pos, serial, [&](TFrameSlot& slot) {
     slot.Format = frame->format;
     slot.Uploaded = 0;

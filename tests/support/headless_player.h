@@ -49,6 +49,10 @@ class THeadlessPlayer : public TFFBasePlayer {
   // Pictures shown since the last ClearShownPictures, in display order.
   std::vector<TShownPicture> ShownPictures() const;
   void ClearShownPictures();
+  // The first picture this player is handed waits this long before it is
+  // queued, like a slow decoder start or a slow first upload. Set before
+  // playback.
+  void SetFirstPictureDelayMs(int value) { first_picture_delay_ms_.store(value); }
   // Pictures queued by the decoder, forced redisplays of a shown picture.
   int QueuedPictures() const { return queued_.load(); }
   int Redisplays() const { return redisplays_.load(); }
@@ -70,6 +74,7 @@ class THeadlessPlayer : public TFFBasePlayer {
 
   std::atomic<bool> checksums_{true};
   std::atomic<int> queued_{0};
+  std::atomic<int> first_picture_delay_ms_{0};
   std::atomic<int> redisplays_{0};
   mutable std::mutex record_lock_;
   std::vector<TShownPicture> shown_;  // guarded by record_lock_
