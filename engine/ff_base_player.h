@@ -60,6 +60,7 @@ extern "C" {
 
 struct TVideoState;
 struct TFrameSlot;
+struct TFrameQueue;
 class TFFEventThread;
 class TPlayThread;
 class TFailThread;
@@ -622,6 +623,27 @@ class TFFBasePlayer : public TFFBaseComponent {
   // subtitles get pts/serial/size, pass prepare(slot) (nil = nothing) and are
   // pushed; other formats are freed.
   void DecodeSubtitleLoop(TVideoState* is, const std::function<void(TFrameSlot& slot)>& prepare);
+
+  // The picture timing of a display refresh, for the back ends' RefreshVideo
+  // (play thread, play lock held, the video state has a video stream): skips
+  // pictures of an old serial; while paused keeps the video clock on the
+  // waiting picture; otherwise waits for the next picture's time (lowering
+  // remainingTime), drops pictures that are late or still before a seek's
+  // target, expires subtitles, advances to the due picture, ends a step and
+  // sets ForceRefresh. True when a new picture became the shown one (the
+  // last shown slot of the picture queue); that also ends an open-paused or
+  // paused-seek wait. The back end then draws the shown picture when
+  // ForceRefresh is set and calls NotePictureShown for a new one.
+  bool AdvancePictures(TVideoState* is, double& remainingTime);
+  // FrameQueueNext of the picture queue under the picture lock (advancing
+  // releases the frame of the picture shown so far).
+  void NextPicture(TFrameQueue& queue);
+  // Play thread: drops the subtitles whose time is over at the video clock.
+  // Back ends that drew a subtitle clear it in their own version.
+  virtual void ExpireSubtitles(TVideoState* is);
+  // Whether the first subtitle waiting is still (or not yet) due at
+  // videoPts. The subtitle queue holds one.
+  static bool SubtitleIsCurrent(TVideoState* is, double videoPts);
 
   // Makes `is` the current video state (the open path does this once the
   // open succeeded). The player owns it from here on.

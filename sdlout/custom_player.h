@@ -183,10 +183,8 @@ class TCustomPlayer : public TFFBasePlayer {
   // Resizes the SDL window to the video state's display size when they
   // differ (after a resize command). Display lock held.
   void FollowDisplaySize_Locked(TVideoState* is);
-  // FrameQueueNext of the picture queue under the picture lock.
-  void NextPicture(TFrameQueue& queue);
-  // Drops the subtitles whose time is over.
-  void ExpireSubtitles(TVideoState* is);
+  // Drops the subtitles whose time is over and clears what they drew.
+  void ExpireSubtitles(TVideoState* is) override;
   // The last client size the application reported for `handle`; false when
   // none was reported.
   bool ReportedSize(uintptr_t handle, int& width, int& height) const;

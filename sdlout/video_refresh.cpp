@@ -43,8 +43,6 @@ SDL_Rect ClampedRect(const AVSubtitleRect& rect, int width, int height) {
 void TCustomPlayer::RefreshVideo(TVideoState* is, double& remainingTime) {
   ServeScreenSwitch(is);
   if (switching_.load(kRelaxed)) return;
-  TFrameQueue& queue = is->PictureQueue;
-  bool catchUp = is->AfterSeek.load(kRelaxed) != 0;
   if (!is->Paused.load(kRelaxed) && GetMasterSyncType(*is) == kSyncExternalClock &&
       is->Realtime.load(kRelaxed))
     CheckExternalClockSpeed(*is);
@@ -61,75 +59,9 @@ void TCustomPlayer::RefreshVideo(TVideoState* is, double& remainingTime) {
   }
 
   if (is->VideoStream.load(kRelaxed)) {
-    bool advanced = false;
-    for (;;) {
-      if (is->AfterSeek.load(kRelaxed)) catchUp = true;
-      if (FrameQueueRemaining(queue) == 0) break;
-
-      TFrameSlot* last = FrameQueuePeekLast(queue);
-      TFrameSlot* vp = FrameQueuePeek(queue);
-      if (is->PausedSeek.load(kRelaxed) == 1) vp->Serial = -1;
-      if (vp->Serial != is->VideoQueue.Serial.load(kRelaxed)) {
-        NextPicture(queue);
-        continue;
-      }
-      if (last->Serial != vp->Serial) is->FrameTimer.store(ClockNow(), kRelaxed);
-      if (is->Paused.load(kRelaxed) && !is->OpenPausedFrames.load(kRelaxed) &&
-          !is->PausedSeek.load(kRelaxed)) {
-        slot::SDL_LockMutex(queue.Mutex);
-        UpdateVideoPTS(*is, vp->Pts, vp->Serial);
-        slot::SDL_UnlockMutex(queue.Mutex);
-        break;
-      }
-
-      const double delay = ComputeTargetDelay(*is, FrameDuration(*is, *last, *vp));
-      const double time = ClockNow();
-      double frameTimer = is->FrameTimer.load(kRelaxed);
-      if (time < frameTimer + delay) {
-        remainingTime = std::min(remainingTime, frameTimer + delay - time);
-        break;
-      }
-      frameTimer += delay;
-      if (delay > 0 && time - frameTimer > kSyncThresholdMax) frameTimer = time;
-      is->FrameTimer.store(frameTimer, kRelaxed);
-
-      slot::SDL_LockMutex(queue.Mutex);
-      if (!std::isnan(vp->Pts)) UpdateVideoPTS(*is, vp->Pts, vp->Serial);
-      slot::SDL_UnlockMutex(queue.Mutex);
-
-      if (FrameQueueRemaining(queue) > 1 && !is->Step.load(kRelaxed)) {
-        TFrameSlot* next = FrameQueuePeekNext(queue);
-        const double duration = FrameDuration(*is, *vp, *next);
-        const int frameDrop = FrameDrop();
-        const bool lateDrop =
-            (frameDrop > 0 || (frameDrop && GetMasterSyncType(*is) != kSyncVideoMaster)) &&
-            time > frameTimer + duration && !is->CaptureDevice.load(kRelaxed);
-        if (lateDrop || catchUp) {
-          is->FrameDropsLate.fetch_add(1, kRelaxed);
-          NextPicture(queue);
-          continue;
-        }
-      }
-
-      if (is->SubtitleStream.load(kRelaxed)) ExpireSubtitles(is);
-
-      NextPicture(queue);
-      advanced = true;
-      if (is->Step.load(kRelaxed) && !is->Paused.load(kRelaxed) &&
-          !is->ForceRefresh.load(kRelaxed))
-        ToggleStreamPause(MakePauseLink(), *is);
-      is->ForceRefresh.store(1, kRelaxed);
-      break;
-    }
-
-    // Only a picture shown by this refresh ends an open-paused or
-    // paused-seek wait: the one on screen may be from before the seek.
-    if (advanced) {
-      is->OpenPausedFrames.store(0, kRelaxed);
-      is->PausedSeek.store(0, kRelaxed);
-    }
+    const bool advanced = AdvancePictures(is, remainingTime);
     if (!DisableDisplay() && is->ForceRefresh.load(kRelaxed) &&
-        is->ShowMode.load(kRelaxed) == smVideo && queue.Shown.load(kRelaxed)) {
+        is->ShowMode.load(kRelaxed) == smVideo && is->PictureQueue.Shown.load(kRelaxed)) {
       DisplayVideo(is);
       if (CurrentVideoState() != is) return;
     }
@@ -140,24 +72,12 @@ void TCustomPlayer::RefreshVideo(TVideoState* is, double& remainingTime) {
   is->ForceRefresh.store(0, kRelaxed);
 }
 
-void TCustomPlayer::NextPicture(TFrameQueue& queue) {
-  // Advancing releases the frame of the picture shown so far, which may
-  // still be the displayed picture GetCurrentFrame reads.
-  std::lock_guard<TCriticalSection> guard(picture_lock_);
-  FrameQueueNext(queue);
-}
-
 void TCustomPlayer::ExpireSubtitles(TVideoState* is) {
   TFrameQueue& queue = is->SubtitleFrameQueue;
   const double videoPts = is->VideoClk.Pts.load(kRelaxed);
   while (FrameQueueRemaining(queue) > 0) {
+    if (SubtitleIsCurrent(is, videoPts)) break;
     TFrameSlot* sp = FrameQueuePeek(queue);
-    TFrameSlot* sp2 = FrameQueueRemaining(queue) > 1 ? FrameQueuePeekNext(queue) : nullptr;
-    const bool current =
-        sp->Serial == is->SubtitleQueue.Serial.load(kRelaxed) &&
-        sp->Pts + sp->Subtitle.end_display_time / 1000.0 >= videoPts &&
-        (!sp2 || sp2->Pts + sp2->Subtitle.start_display_time / 1000.0 >= videoPts);
-    if (current) break;
     if (sp->Uploaded && is->SubTexture) {
       for (unsigned i = 0; i < sp->Subtitle.num_rects; ++i) {
         const SDL_Rect r = ClampedRect(*sp->Subtitle.rects[i], sp->Width, sp->Height);

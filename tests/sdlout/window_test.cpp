@@ -91,7 +91,9 @@ TEST_F(SDLWindowTest, SetScreenHandleMovesThePictureToAnotherWindow) {
     EXPECT_EQ(Player().ScreenHandle(), second);
     EXPECT_GE(WaitForPictureIn(Player(), second, rect), 0);
     EXPECT_TRUE(WindowInfo(first).Viewable);
-    if (paused) EXPECT_EQ(WaitForPictureIn(Player(), second, rect), 0);
+    if (paused) {
+      EXPECT_EQ(WaitForPictureIn(Player(), second, rect), 0);
+    }
 
     // The handle in use already: nothing changes.
     Player().SetScreenHandle(second);

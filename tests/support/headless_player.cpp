@@ -94,98 +94,15 @@ int THeadlessPlayer::QueuePicture(TVideoState* is, AVFrame* frame, double pts, d
 
 void THeadlessPlayer::DecodeSubtitles(TVideoState* is) { DecodeSubtitleLoop(is, nullptr); }
 
-void THeadlessPlayer::ExpireSubtitles(TVideoState* is) {
-  TFrameQueue& queue = is->SubtitleFrameQueue;
-  const double videoPts = is->VideoClk.Pts.load(kRelaxed);
-  while (FrameQueueRemaining(queue) > 0) {
-    TFrameSlot* sp = FrameQueuePeek(queue);
-    TFrameSlot* sp2 = FrameQueueRemaining(queue) > 1 ? FrameQueuePeekNext(queue) : nullptr;
-    const bool current = sp->Serial == is->SubtitleQueue.Serial.load(kRelaxed) &&
-                         sp->Pts + sp->Subtitle.end_display_time / 1000.0 >= videoPts &&
-                         (!sp2 || sp2->Pts + sp2->Subtitle.start_display_time / 1000.0 >= videoPts);
-    if (current) break;
-    FrameQueueNext(queue);
-  }
-}
-
 void THeadlessPlayer::RefreshVideo(TVideoState* is, double& remainingTime) {
-  TFrameQueue& queue = is->PictureQueue;
-  bool catchUp = is->AfterSeek.load(kRelaxed) != 0;
   if (!is->Paused.load(kRelaxed) && GetMasterSyncType(*is) == kSyncExternalClock &&
       is->Realtime.load(kRelaxed))
     CheckExternalClockSpeed(*is);
 
   if (is->VideoStream.load(kRelaxed)) {
-    bool advanced = false;
-    for (;;) {
-      if (is->AfterSeek.load(kRelaxed)) catchUp = true;
-      if (FrameQueueRemaining(queue) == 0) break;
-
-      TFrameSlot* last = FrameQueuePeekLast(queue);
-      TFrameSlot* vp = FrameQueuePeek(queue);
-      // Until the first picture after a paused seek is decoded, what waits
-      // is from before the seek.
-      if (is->PausedSeek.load(kRelaxed) == 1) vp->Serial = -1;
-      if (vp->Serial != is->VideoQueue.Serial.load(kRelaxed)) {
-        FrameQueueNext(queue);
-        continue;
-      }
-      if (last->Serial != vp->Serial) is->FrameTimer.store(ClockNow(), kRelaxed);
-      if (is->Paused.load(kRelaxed) && !is->OpenPausedFrames.load(kRelaxed) &&
-          !is->PausedSeek.load(kRelaxed)) {
-        slot::SDL_LockMutex(queue.Mutex);
-        UpdateVideoPTS(*is, vp->Pts, vp->Serial);
-        slot::SDL_UnlockMutex(queue.Mutex);
-        break;
-      }
-
-      const double delay = ComputeTargetDelay(*is, FrameDuration(*is, *last, *vp));
-      const double time = ClockNow();
-      double frameTimer = is->FrameTimer.load(kRelaxed);
-      if (time < frameTimer + delay) {
-        remainingTime = std::min(remainingTime, frameTimer + delay - time);
-        break;
-      }
-      frameTimer += delay;
-      if (delay > 0 && time - frameTimer > kSyncThresholdMax) frameTimer = time;
-      is->FrameTimer.store(frameTimer, kRelaxed);
-
-      slot::SDL_LockMutex(queue.Mutex);
-      if (!std::isnan(vp->Pts)) UpdateVideoPTS(*is, vp->Pts, vp->Serial);
-      slot::SDL_UnlockMutex(queue.Mutex);
-
-      if (FrameQueueRemaining(queue) > 1 && !is->Step.load(kRelaxed)) {
-        TFrameSlot* next = FrameQueuePeekNext(queue);
-        const double duration = FrameDuration(*is, *vp, *next);
-        const int frameDrop = FrameDrop();
-        const bool lateDrop =
-            (frameDrop > 0 || (frameDrop && GetMasterSyncType(*is) != kSyncVideoMaster)) &&
-            time > frameTimer + duration && !is->CaptureDevice.load(kRelaxed);
-        if (lateDrop || catchUp) {
-          is->FrameDropsLate.fetch_add(1, kRelaxed);
-          FrameQueueNext(queue);
-          continue;
-        }
-      }
-
-      if (is->SubtitleStream.load(kRelaxed)) ExpireSubtitles(is);
-
-      FrameQueueNext(queue);
-      advanced = true;
-      if (is->Step.load(kRelaxed) && !is->Paused.load(kRelaxed) &&
-          !is->ForceRefresh.load(kRelaxed))
-        ToggleStreamPause(MakePauseLink(), *is);
-      is->ForceRefresh.store(1, kRelaxed);
-      break;
-    }
-
-    // A picture shown by this refresh ends an open-paused or paused-seek
-    // wait (a picture shown before the seek does not).
-    if (advanced) {
-      is->OpenPausedFrames.store(0, kRelaxed);
-      is->PausedSeek.store(0, kRelaxed);
-    }
-    if (is->ForceRefresh.load(kRelaxed) && queue.Shown.load(kRelaxed)) Display(is, advanced);
+    const bool advanced = AdvancePictures(is, remainingTime);
+    if (is->ForceRefresh.load(kRelaxed) && is->PictureQueue.Shown.load(kRelaxed))
+      Display(is, advanced);
   }
 
   UpdatePosition();

@@ -67,8 +67,6 @@ class THeadlessPlayer : public TFFBasePlayer {
   TBitmap* GetCurrentFrame(int64_t& pts) override;
 
  private:
-  // Drops the subtitles whose time is over.
-  void ExpireSubtitles(TVideoState* is);
   // Makes the last shown slot the displayed picture; records it when new.
   void Display(TVideoState* is, bool newPicture);
 
