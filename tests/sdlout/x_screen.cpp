@@ -117,5 +117,6 @@ TShot Grab(uintptr_t window) {
     std::memcpy(words.data(), image->data, words.size() * 4);
     shot = TShot(info.Width, info.Height, stride, std::move(words));
   }
+  XDestroyImage(image);
   return shot;
 }
