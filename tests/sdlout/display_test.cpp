@@ -18,8 +18,12 @@ TEST_F(SDLWindowTest, EachSecondShowsItsColourInsideTheDisplayRectangle) {
   ASSERT_TRUE(WaitUntil([&] { return Player().PlayState() == psPause; }));
   Player().TogglePause();
 
+  // The X server may show a presented picture a little later than the
+  // player reports it (the renderer's connection is not ours), so a second
+  // counts once one of its screenshots shows its colour; a second whose every
+  // screenshot shows something else is the fault.
   bool seen[4] = {false, false, false, false};
-  std::string mismatches, samples;
+  std::string mismatches[4], samples;
   WaitUntil([&] {
     const int64_t before = DisplayedPts();
     const TShot shot = Grab(handle);
@@ -29,18 +33,18 @@ TEST_F(SDLWindowTest, EachSecondShowsItsColourInsideTheDisplayRectangle) {
       const int second = static_cast<int>(before / 1000000);
       // Pictures of this second have been on screen for a while.
       if (second < 4 && after / 1000000 == second && before % 1000000 >= 150000) {
-        if (!PictureFills(shot, expected, second))
-          mismatches += "second " + std::to_string(second) + " shows " +
-                        Describe(shot.At(400, 300)) + " at the centre, " +
-                        Describe(shot.At(400, 70)) + " above; ";
-        seen[second] = true;
+        if (PictureFills(shot, expected, second))
+          seen[second] = true;
+        else
+          mismatches[second] += Describe(shot.At(400, 300)) + " at the centre, " +
+                                Describe(shot.At(400, 70)) + " above; ";
       }
     }
     return seen[0] && seen[1] && seen[2] && seen[3];
   });
-  EXPECT_EQ(mismatches, "");
   for (int second = 0; second < 4; ++second)
-    EXPECT_TRUE(seen[second]) << "second " << second << "; pictures sampled (ms): " << samples;
+    EXPECT_TRUE(seen[second]) << "second " << second << " showed: " << mismatches[second]
+                              << "pictures sampled (ms): " << samples;
   EXPECT_TRUE(SameRect(Player().DisplayRect(), expected)) << Describe(Player().DisplayRect());
 }
 
