@@ -505,6 +505,11 @@ class TFFBasePlayer : public TFFBaseComponent {
   // Waits (up to 10 s) while a previous open is still running; on the main
   // thread it serves marshalled calls meanwhile.
   void WaitForOpenDone();
+  // First step of a back end's destructor (application thread): waits for an
+  // open in progress, detaches the application's handlers, stops playback
+  // and ends the event thread, so no engine thread calls into the back end
+  // while it is taken apart. Back ends detach their own handlers before.
+  void StopForDestruction();
   // Position tracking: CurrentPTS, CurrentBytePosition, OnPosition and the
   // PlayDuration end. Display refresh (play thread) and a decoder thread
   // that takes its end-of-stream packet.

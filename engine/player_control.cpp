@@ -49,6 +49,20 @@ void TFFBasePlayer::WaitForOpenDone() {
   }
 }
 
+void TFFBasePlayer::StopForDestruction() {
+  WaitForOpenDone();
+  OnState = nullptr;
+  OnPosition = nullptr;
+  OnFileOpen = nullptr;
+  OnOpenFailed = nullptr;
+  OnAudioHook = nullptr;
+  OnFrameHook = nullptr;
+  OnBeforeFindStreamInfo = nullptr;
+  Stop(true);
+  ClearNotifications();
+  StopEventThread();
+}
+
 bool TFFBasePlayer::OpenMedia(const std::string& fileName, uintptr_t screenHandle,
                               bool openPaused, bool waitForOpen) {
   WaitForOpenDone();

@@ -24,15 +24,8 @@ TCustomPlayer::TCustomPlayer() {
 }
 
 TCustomPlayer::~TCustomPlayer() {
-  WaitForOpenDone();
   OnVideoHook = nullptr;
-  OnPosition = nullptr;
-  OnState = nullptr;
-  OnAudioHook = nullptr;
-  OnFrameHook = nullptr;
-  Stop(true);
-  ClearNotifications();
-  StopEventThread();
+  StopForDestruction();
   {
     std::lock_guard<TCriticalSection> guard(display_lock_);
     if (renderer_) {

@@ -18,6 +18,7 @@
 #include "engine/video_state.h"
 #include "logging/log_output.h"
 #include "logging/logger.h"
+#include "tests/support/log_capture.h"
 #include "util/main_thread.h"
 
 // Back end that draws nothing. Counters are written by the play thread and
@@ -110,36 +111,3 @@ class TTestPlayer : public TFFBasePlayer {
   std::vector<std::string> commands_seen_;  // guarded by lock_
 };
 
-// Collects the lines logged while it exists (delivered synchronously on the
-// logging thread).
-class TLogCapture {
- public:
-  TLogCapture() : logger_(std::make_unique<TFFLogger>()) {
-    logger_->SetTriggerEventInMainThread(false);
-    SetSyncLogOutput(true);
-    auto state = state_;
-    logger_->SetOnLog([state](const TFFBaseComponent*, int, TLogLevel level, const std::string& line) {
-      std::lock_guard<std::mutex> guard(state->lock);
-      state->lines.push_back({level, line});
-    });
-  }
-  ~TLogCapture() {
-    SetSyncLogOutput(false);
-    logger_.reset();
-  }
-  // Whether a line containing `text` was logged at `level`.
-  bool Contains(TLogLevel level, const std::string& text) const {
-    std::lock_guard<std::mutex> guard(state_->lock);
-    for (const auto& line : state_->lines)
-      if (line.first == level && line.second.find(text) != std::string::npos) return true;
-    return false;
-  }
-
- private:
-  struct TState {
-    std::mutex lock;
-    std::vector<std::pair<TLogLevel, std::string>> lines;  // guarded by lock
-  };
-  std::shared_ptr<TState> state_ = std::make_shared<TState>();
-  std::unique_ptr<TFFLogger> logger_;
-};

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,11 +17,10 @@
 #include "binding/sdl2_slots.h"
 #include "engine/player_types.h"
 #include "engine/video_state.h"
-#include "logging/log_output.h"
-#include "logging/logger.h"
 #include "sdlout/audio_visualisation.h"
 #include "tests/sdlout_units/software_canvas.h"
 #include "util/locks.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -214,15 +212,7 @@ TEST_F(VisualisationTest, TransformSizeFollowsTheHeight) {
 TEST_F(VisualisationTest, TransformTooLargeFallsBackToWaves) {
   // Above 32768 rows the transform would need 2^17 points, more than the
   // library's transform offers.
-  auto logger = std::make_unique<TFFLogger>();
-  std::mutex lock;
-  std::vector<std::pair<TLogLevel, std::string>> lines;
-  logger->SetTriggerEventInMainThread(false);
-  SetSyncLogOutput(true);
-  logger->SetOnLog([&](const TFFBaseComponent*, int, TLogLevel level, const std::string& line) {
-    std::lock_guard<std::mutex> guard(lock);
-    lines.emplace_back(level, line);
-  });
+  TLogCapture log;
 
   Resize(4, 40000);
   UseCanvasSize();
@@ -234,17 +224,8 @@ TEST_F(VisualisationTest, TransformTooLargeFallsBackToWaves) {
   Draw(is_->ShowMode.load());
   EXPECT_GT(Lit(), 0);
 
-  SetSyncLogOutput(false);
-  logger.reset();
-  int reports = 0;
-  for (const auto& [level, line] : lines) {
-    if (line.find("Failed to allocate buffers for RDFT, switching to waves display") !=
-        std::string::npos) {
-      EXPECT_EQ(level, llError);
-      ++reports;
-    }
-  }
-  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(log.LevelsOf("Failed to allocate buffers for RDFT, switching to waves display"),
+            std::vector<TLogLevel>{llError});
 }
 
 TEST_F(VisualisationTest, HeightFourDrawsNothing) {

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,11 +18,10 @@ extern "C" {
 #include "binding/av_util_slots.h"
 #include "binding/sdl2_slots.h"
 #include "binding/sw_scale_slots.h"
-#include "logging/log_output.h"
-#include "logging/logger.h"
 #include "sdlout/sdl_texture.h"
 #include "util/locks.h"
 #include "tests/sdlout_units/software_canvas.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -243,15 +241,7 @@ TEST_F(TextureTest, BottomUpFramesShowUprightThroughTheFlip) {
 }
 
 TEST_F(TextureTest, MixedLineSizeSignsAreRefusedWithTheMessage) {
-  auto logger = std::make_unique<TFFLogger>();
-  std::mutex lock;
-  std::vector<std::pair<TLogLevel, std::string>> lines;
-  logger->SetTriggerEventInMainThread(false);
-  SetSyncLogOutput(true);
-  logger->SetOnLog([&](const TFFBaseComponent*, int, TLogLevel level, const std::string& line) {
-    std::lock_guard<std::mutex> guard(lock);
-    lines.emplace_back(level, line);
-  });
+  TLogCapture log;
 
   FramePtr frame = BandedFrame(AV_PIX_FMT_YUV420P, 64, 63);
   const AVFrame lumaBottomUp = BottomUpView(*frame, 3, true);
@@ -261,16 +251,8 @@ TEST_F(TextureTest, MixedLineSizeSignsAreRefusedWithTheMessage) {
   chromaBottomUp.linesize[0] = frame->linesize[0];
   EXPECT_EQ(UploadTexture(renderer_, texture_, &chromaBottomUp, sws_, kSwsBicubic, nullptr), -1);
 
-  SetSyncLogOutput(false);
-  logger.reset();
-  int refusals = 0;
-  for (const auto& [level, line] : lines) {
-    if (line.find("Mixed negative and positive linesizes are not supported.") != std::string::npos) {
-      EXPECT_EQ(level, llError);
-      ++refusals;
-    }
-  }
-  EXPECT_EQ(refusals, 2);
+  EXPECT_EQ(log.LevelsOf("Mixed negative and positive linesizes are not supported."),
+            std::vector<TLogLevel>(2, llError));
 }
 
 TEST_F(TextureTest, ReallocKeepsAMatchingTextureAndClearsANewOneOnRequest) {

@@ -50,17 +50,7 @@ THeadlessPlayer::THeadlessPlayer() {
 }
 
 THeadlessPlayer::~THeadlessPlayer() {
-  WaitForOpenDone();
-  OnState = nullptr;
-  OnPosition = nullptr;
-  OnFileOpen = nullptr;
-  OnOpenFailed = nullptr;
-  OnAudioHook = nullptr;
-  OnFrameHook = nullptr;
-  OnBeforeFindStreamInfo = nullptr;
-  Stop(true);
-  ClearNotifications();
-  StopEventThread();
+  StopForDestruction();
   // The event pump must not outlive SDL; the next playback starts a new one.
   ShutdownSDLEventThread();
   if (SDLLoaderExists()) SDLLoader().ReleasePlayer(this);
