@@ -6,57 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/ff_base_player.h"
 #include "engine/video_state.h"
 #include "info/ff_decoder.h"
-#include "logging/log_output.h"
-#include "logging/logger.h"
 #include "tests/engine/media_open_media.h"
 #include "tests/engine/playback_fixture.h"
+#include "tests/support/log_capture.h"
 #include "util/main_thread.h"
 
 namespace {
 
 constexpr int64_t kSecond = 1000000;
-
-// Counts the log lines that contain a text while it exists (lines are
-// delivered synchronously on the logging thread).
-class TLogLines {
- public:
-  TLogLines() : logger_(std::make_unique<TFFLogger>()) {
-    logger_->SetTriggerEventInMainThread(false);
-    SetSyncLogOutput(true);
-    auto state = state_;
-    logger_->SetOnLog([state](const TFFBaseComponent*, int, TLogLevel level, const std::string& line) {
-      std::lock_guard<std::mutex> guard(state->lock);
-      state->lines.push_back({level, line});
-    });
-  }
-  ~TLogLines() {
-    SetSyncLogOutput(false);
-    logger_.reset();
-  }
-  int Count(TLogLevel level, const std::string& text) const {
-    std::lock_guard<std::mutex> guard(state_->lock);
-    int count = 0;
-    for (const auto& line : state_->lines)
-      if (line.first == level && line.second.find(text) != std::string::npos) ++count;
-    return count;
-  }
-
- private:
-  struct TState {
-    std::mutex lock;
-    std::vector<std::pair<TLogLevel, std::string>> lines;  // guarded by lock
-  };
-  std::shared_ptr<TState> state_ = std::make_shared<TState>();
-  std::unique_ptr<TFFLogger> logger_;
-};
 
 class MediaOpenTest : public PlaybackTest {};
 
@@ -176,7 +139,7 @@ TEST_F(MediaOpenTest, EndOfInputIsLoggedOncePerSegment) {
   ASSERT_FALSE(clip.empty());
   ASSERT_FALSE(sequence.empty());
   {
-    TLogLines log;
+    TLogCapture log;
     TPlaybackRecorder recorder;
     THeadlessPlayer player;
     recorder.Attach(player);
@@ -191,7 +154,7 @@ TEST_F(MediaOpenTest, EndOfInputIsLoggedOncePerSegment) {
     EXPECT_LE(logged, ends + 1) << "the segment under way may have logged its end";
   }
   {
-    TLogLines log;
+    TLogCapture log;
     TPlaybackRecorder recorder;
     THeadlessPlayer player;
     recorder.Attach(player);

@@ -27,13 +27,16 @@ class TLogCapture {
     SetSyncLogOutput(false);
     logger_.reset();
   }
-  // Whether a line containing `text` was logged at `level`.
-  bool Contains(TLogLevel level, const std::string& text) const {
+  // How many lines containing `text` were logged at `level`.
+  int Count(TLogLevel level, const std::string& text) const {
     std::lock_guard<std::mutex> guard(state_->lock);
+    int count = 0;
     for (const auto& line : state_->lines)
-      if (line.first == level && line.second.find(text) != std::string::npos) return true;
-    return false;
+      if (line.first == level && line.second.find(text) != std::string::npos) ++count;
+    return count;
   }
+  // Whether a line containing `text` was logged at `level`.
+  bool Contains(TLogLevel level, const std::string& text) const { return Count(level, text) > 0; }
   // The levels of the lines containing `text`, in logging order.
   std::vector<TLogLevel> LevelsOf(const std::string& text) const {
     std::lock_guard<std::mutex> guard(state_->lock);
