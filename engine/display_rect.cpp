@@ -1,5 +1,5 @@
-// Where a picture goes on screen, and the default display size derived from
-// a picture. The aspect ratio is kept in single precision on purpose: the
+// Where a picture goes on screen, the default display size derived from a
+// picture, and the way back from screen pixels to picture pixels. The aspect ratio is kept in single precision on purpose: the
 // rounding of its 32-bit value decides a pixel row in common cases (a
 // 1920 x 1080 picture in a 640 x 480 area is 358 rows high, not 360).
 
@@ -45,4 +45,25 @@ void TFFBasePlayer::SetDefaultWindowSize(int width, int height, AVRational sampl
   CalculateDisplayRect(rect, 0, 0, 0.0f, sampleAspectRatio, width, height, height, 32767);
   default_width_.store((rect.Right - rect.Left) & ~1, std::memory_order_relaxed);
   default_height_.store((rect.Bottom - rect.Top) & ~1, std::memory_order_relaxed);
+}
+
+TRect TFFBasePlayer::ScreenRectToPictureRect(const TRect& display, const TRect& screenRect,
+                                             int picWidth, int picHeight) {
+  TRect o = screenRect;
+  if (o.Left > o.Right) std::swap(o.Left, o.Right);
+  if (o.Top > o.Bottom) std::swap(o.Top, o.Bottom);
+  const TRect& d = display;
+  o.Left = std::max(o.Left, d.Left) - d.Left;
+  o.Right = std::min(o.Right, d.Right) - d.Left;
+  o.Top = std::max(o.Top, d.Top) - d.Top;
+  o.Bottom = std::min(o.Bottom, d.Bottom) - d.Top;
+  if (d.Left < d.Right && picWidth > 0) {
+    o.Left = o.Left * picWidth / (d.Right - d.Left);
+    o.Right = o.Right * picWidth / (d.Right - d.Left);
+  }
+  if (d.Top < d.Bottom && picHeight > 0) {
+    o.Top = o.Top * picHeight / (d.Bottom - d.Top);
+    o.Bottom = o.Bottom * picHeight / (d.Bottom - d.Top);
+  }
+  return o;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 #include "binding/av_codec_slots.h"
@@ -166,6 +167,22 @@ void TFFBasePlayer::CycleShowMode() {
   TVideoState* is = CurrentVideoState();
   if (!is) return;
   SetShowMode(is->ShowMode.load(std::memory_order_relaxed) % 4 + 1);
+}
+
+int32_t TFFBasePlayer::DefaultShowMode(bool videoOpen, bool) const {
+  return videoOpen ? smVideo : smWaves;
+}
+
+TVideoState* TFFBasePlayer::ApplyShowMode(int32_t mode) {
+  StoreShowMode(mode);
+  TVideoState* is = CurrentVideoState();
+  if (!is) return nullptr;
+  if (mode == smDefault)
+    mode = DefaultShowMode(is->VideoStream.load(std::memory_order_relaxed),
+                           is->AudioStream.load(std::memory_order_relaxed));
+  if (mode == is->ShowMode.load(std::memory_order_relaxed)) return nullptr;
+  is->ShowMode.store(mode, std::memory_order_relaxed);
+  return is;
 }
 
 void TFFBasePlayer::AllocatePicture(TVideoState*) {}
@@ -372,7 +389,7 @@ int TFFBasePlayer::QueuePictureSteps(TVideoState* is, AVFrame* frame, double pts
 }
 
 void TFFBasePlayer::DecodeSubtitleLoop(TVideoState* is,
-                                       const std::function<void(TFrameSlot& slot)>& prepare) {
+                                       const std::function<bool(TFrameSlot& slot)>& prepare) {
   if (!SubtitleDecodeStep) return;
   for (;;) {
     TFrameSlot* slot = FrameQueuePeekWritable(is->SubtitleFrameQueue);
@@ -389,10 +406,54 @@ void TFFBasePlayer::DecodeSubtitleLoop(TVideoState* is,
       slot->Width = context ? context->width : 0;
       slot->Height = context ? context->height : 0;
       slot->Uploaded = 0;
-      if (prepare) prepare(*slot);
+      if (prepare && !prepare(*slot)) return;
       FrameQueuePush(is->SubtitleFrameQueue);
     } else {
       slot::avsubtitle_free(&slot->Subtitle);
     }
   }
+}
+
+void TFFBasePlayer::FileOpenFacts(TVideoState* is, int64_t& duration, int& frameWidth,
+                                  int& frameHeight) {
+  AVFormatContext* ic = is->FormatContext.load(std::memory_order_relaxed);
+  const bool imageSequence =
+      ic && ic->iformat && ic->iformat->name && std::strcmp(ic->iformat->name, "image2") == 0;
+  duration = imageSequence ? 0 : is->MediaDuration.load(std::memory_order_relaxed);
+  frameWidth = -1;
+  frameHeight = -1;
+  AVStream* video = is->VideoStream.load(std::memory_order_relaxed);
+  if (video && video->codecpar->width > 0) {
+    frameWidth = video->codecpar->width;
+    frameHeight = video->codecpar->height;
+  }
+}
+
+TBitmap* TFFBasePlayer::CurrentFrame(
+    int64_t& pts, const std::function<bool(TFrameSlot& slot, TBitmap& bitmap)>& fill) {
+  pts = -1;
+  TVideoState* is = CurrentVideoState();
+  AVStream* video = is ? is->VideoStream.load(std::memory_order_relaxed) : nullptr;
+  TBitmap& bitmap = converter_.Bitmap();
+  {
+    std::lock_guard<TCanvas> canvas(bitmap.Canvas());
+    if (video) {
+      bitmap.SetSize(video->codecpar->width, video->codecpar->height);
+      bitmap.Canvas().FillRect(TRect{0, 0, bitmap.Width(), bitmap.Height()}, RGBColor(0, 0, 0));
+    } else {
+      bitmap.SetSize(0, 0);
+    }
+  }
+  if (!video) return &bitmap;
+
+  std::lock_guard<TCriticalSection> guard(picture_lock_);
+  TFrameSlot* vp = displayed_picture_;
+  if (!vp) return &bitmap;
+  if (!std::isnan(vp->Pts))
+    pts = std::llround(vp->Pts * 1000000.0) - is->MediaStartTime.load(std::memory_order_relaxed);
+  if (!fill(*vp, bitmap)) {
+    std::lock_guard<TCanvas> canvas(bitmap.Canvas());
+    bitmap.SetSize(0, 0);
+  }
+  return &bitmap;
 }

@@ -376,6 +376,10 @@ class TFFBasePlayer : public TFFBaseComponent {
   // (AV_PIX_FMT_YUV420P alone unless the back end fills it in its
   // constructor). Must stay valid while the player exists.
   virtual const AVPixelFormat* OutputPixelFormats() const { return output_pix_fmts_.data(); }
+  // The show mode that mode 0 (smDefault) stands for, given which streams
+  // are open: read by the open when ShowMode is 0, and by SetShowMode(0).
+  // Any thread. Here: pictures when there is video, else waves.
+  virtual int32_t DefaultShowMode(bool videoOpen, bool audioOpen) const;
 
   // ---- Engine internals (used by the engine's threads and the back
   // ends). ----
@@ -524,6 +528,11 @@ class TFFBasePlayer : public TFFBaseComponent {
   static void CalculateDisplayRect(TRect& rect, int screenLeft, int screenTop, float forcedAspect,
                                    AVRational sampleAspectRatio, int picWidth, int picHeight,
                                    int screenHeight, int screenWidth);
+  // A rectangle of the output area (any corner order) to picture pixels of a
+  // picWidth x picHeight picture drawn at `display`: clipped to `display`,
+  // made relative to it and scaled (integer division) to the picture.
+  static TRect ScreenRectToPictureRect(const TRect& display, const TRect& screenRect,
+                                       int picWidth, int picHeight);
   int32_t DefaultWidth() const { return default_width_.load(std::memory_order_relaxed); }
   int32_t DefaultHeight() const { return default_height_.load(std::memory_order_relaxed); }
   // Display refresh, after it showed a picture (the video clock just set to
@@ -626,8 +635,28 @@ class TFFBasePlayer : public TFFBaseComponent {
   // The engine's DecodeSubtitles loop, for the back ends: until the subtitle
   // queue is aborted or decoding fails, decode into a writable slot; bitmap
   // subtitles get pts/serial/size, pass prepare(slot) (nil = nothing) and are
-  // pushed; other formats are freed.
-  void DecodeSubtitleLoop(TVideoState* is, const std::function<void(TFrameSlot& slot)>& prepare);
+  // pushed; other formats are freed. prepare returning false ends the loop
+  // (the slot is not pushed).
+  void DecodeSubtitleLoop(TVideoState* is, const std::function<bool(TFrameSlot& slot)>& prepare);
+
+  // What OnFileOpen reports about `is`: the duration in µs (0 for an image
+  // sequence) and the video stream's coded size (-1, -1 without video or
+  // without a positive width).
+  // SetShowMode's common steps: stores mode as ShowMode; with a video
+  // state, resolves 0 through DefaultShowMode and stores the result in the
+  // video state when it differs. Returns the video state when its show mode
+  // changed (the back end then makes the output reflect it), else nil.
+  TVideoState* ApplyShowMode(int32_t mode);
+  static void FileOpenFacts(TVideoState* is, int64_t& duration, int& frameWidth,
+                            int& frameHeight);
+  // GetCurrentFrame's common steps, on the first converter's bitmap: sized
+  // to the video stream's coded size and painted black (0 x 0 without a
+  // video stream); then, under the picture lock, for the displayed picture:
+  // pts (µs from the media start) and fill(slot, bitmap), which puts the
+  // picture into the bitmap and returns false when it could not (the
+  // bitmap is then 0 x 0). Application's thread.
+  TBitmap* CurrentFrame(int64_t& pts,
+                        const std::function<bool(TFrameSlot& slot, TBitmap& bitmap)>& fill);
 
   // The picture timing of a display refresh, for the back ends' RefreshVideo
   // (play thread, play lock held, the video state has a video stream): skips

@@ -229,12 +229,8 @@ int TFFBasePlayer::OpenInput(TVideoState* is) {
   const int audioResult = choice.Audio >= 0 ? OpenStreamComponent(is, choice.Audio) : -1;
   const int videoResult = choice.Video >= 0 ? OpenStreamComponent(is, choice.Video) : -1;
   if (videoResult < 0) is->AudioHeldForPicture.store(false, kRelaxed);
-  if (is->ShowMode.load(kRelaxed) == smDefault) {
-    if (BitmapOutput())
-      is->ShowMode.store(audioResult >= 0 ? smWaves : smNone, kRelaxed);
-    else
-      is->ShowMode.store(videoResult >= 0 ? smVideo : smWaves, kRelaxed);
-  }
+  if (is->ShowMode.load(kRelaxed) == smDefault)
+    is->ShowMode.store(DefaultShowMode(videoResult >= 0, audioResult >= 0), kRelaxed);
   if (choice.Subtitle >= 0) OpenStreamComponent(is, choice.Subtitle);
 
   if (is->VideoStreamIndex.load(kRelaxed) < 0 && is->AudioStreamIndex.load(kRelaxed) < 0) {

@@ -114,6 +114,12 @@ void CheckExternalClockSpeedAt(TVideoState& is, double now) {
 
 void CheckExternalClockSpeed(TVideoState& is) { CheckExternalClockSpeedAt(is, ClockNow()); }
 
+void FollowRealtimeInput(TVideoState& is) {
+  if (!is.Paused.load(std::memory_order_relaxed) && GetMasterSyncType(is) == kSyncExternalClock &&
+      is.Realtime.load(std::memory_order_relaxed))
+    CheckExternalClockSpeed(is);
+}
+
 double ComputeTargetDelayAt(TVideoState& is, double delay, double now) {
   int master = GetMasterSyncType(is);
   if (master == kSyncVideoMaster) return delay;

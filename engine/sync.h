@@ -45,6 +45,9 @@ double GetMasterClockAt(TVideoState& is, double now);
 // Steps the external clock's speed by the fill of the video and audio queues.
 void CheckExternalClockSpeed(TVideoState& is);
 void CheckExternalClockSpeedAt(TVideoState& is, double now);
+// The display refresh's first step: CheckExternalClockSpeed while playing a
+// real-time input against the external clock.
+void FollowRealtimeInput(TVideoState& is);
 
 // Delay before the next picture, `delay` being the nominal duration of the
 // picture on screen.

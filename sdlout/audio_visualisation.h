@@ -1,7 +1,8 @@
 #pragma once
-// The sound drawn instead of pictures: waves (an oscilloscope lane per
-// channel, show mode 2) and a scrolling spectrogram (show mode 3), computed
-// from the video state's sample ring.
+// The sound drawn instead of pictures into the SDL renderer: waves (an
+// oscilloscope lane per channel, show mode 2) and a scrolling spectrogram
+// (show mode 3) in a texture, as engine/sound_picture.h computes them from
+// the video state's sample ring.
 //
 // Threads: DisplayAudio runs on the play thread inside the display step,
 // under the player's display lock (the renderer is that thread's). It reads
@@ -15,6 +16,8 @@
 // holds the reference (the video state's VisTexture).
 
 #include <cstdint>
+
+#include "engine/sound_picture.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -45,6 +48,3 @@ struct TAudioDisplayParams {
 // transform cannot be set up, logs "Failed to allocate buffers for RDFT,
 // switching to waves display" and sets the video state's show mode to 2.
 void DisplayAudio(TVideoState& is, SDL_Texture*& visTexture, const TAudioDisplayParams& params);
-
-// Smallest n >= 1 with 2^n >= 2 * height: the spectrogram's transform size.
-int RdftBitsForHeight(int height);

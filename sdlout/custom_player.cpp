@@ -83,25 +83,8 @@ void TCustomPlayer::ScreenRectToVideoRect(const TRect& windowRect, TRect& videoR
     videoRect = TRect{};
     return;
   }
-  TRect o = windowRect;
-  if (o.Left > o.Right) std::swap(o.Left, o.Right);
-  if (o.Top > o.Bottom) std::swap(o.Top, o.Bottom);
-  const TRect d = DisplayRect();
-  o.Left = std::max(o.Left, d.Left) - d.Left;
-  o.Right = std::min(o.Right, d.Right) - d.Left;
-  o.Top = std::max(o.Top, d.Top) - d.Top;
-  o.Bottom = std::min(o.Bottom, d.Bottom) - d.Top;
-  const int width = LastPictureWidth();
-  const int height = LastPictureHeight();
-  if (d.Left < d.Right && width > 0) {
-    o.Left = o.Left * width / (d.Right - d.Left);
-    o.Right = o.Right * width / (d.Right - d.Left);
-  }
-  if (d.Top < d.Bottom && height > 0) {
-    o.Top = o.Top * height / (d.Bottom - d.Top);
-    o.Bottom = o.Bottom * height / (d.Bottom - d.Top);
-  }
-  videoRect = o;
+  videoRect =
+      ScreenRectToPictureRect(DisplayRect(), windowRect, LastPictureWidth(), LastPictureHeight());
 }
 
 // ---- The application's window reports ----
@@ -162,16 +145,9 @@ bool TCustomPlayer::ReportedSize(uintptr_t handle, int& width, int& height) cons
 void TCustomPlayer::DoFileOpen() {
   TVideoState* is = CurrentVideoState();
   if (is && OnFileOpen.Assigned()) {
-    AVFormatContext* ic = is->FormatContext.load(kRelaxed);
-    const bool imageSequence =
-        ic && ic->iformat && ic->iformat->name && std::strcmp(ic->iformat->name, "image2") == 0;
-    const int64_t duration = imageSequence ? 0 : is->MediaDuration.load(kRelaxed);
+    int64_t duration = 0;
     int frameWidth = -1, frameHeight = -1;
-    AVStream* video = is->VideoStream.load(kRelaxed);
-    if (video && video->codecpar->width > 0) {
-      frameWidth = video->codecpar->width;
-      frameHeight = video->codecpar->height;
-    }
+    FileOpenFacts(is, duration, frameWidth, frameHeight);
     int screenWidth = ScreenWidth();
     int screenHeight = ScreenHeight();
     OnFileOpen(this, duration, frameWidth, frameHeight, screenWidth, screenHeight);
@@ -189,44 +165,13 @@ void TCustomPlayer::DoFileOpen() {
 }
 
 void TCustomPlayer::SetShowMode(int32_t mode) {
-  StoreShowMode(mode);
-  TVideoState* is = CurrentVideoState();
-  if (!is) return;
-  if (mode == smDefault) mode = is->VideoStream.load(kRelaxed) ? smVideo : smWaves;
-  if (mode == is->ShowMode.load(kRelaxed)) return;
-  is->ShowMode.store(mode, kRelaxed);
-  is->ForceRefresh.store(1, kRelaxed);
+  if (TVideoState* is = ApplyShowMode(mode)) is->ForceRefresh.store(1, kRelaxed);
 }
 
 TBitmap* TCustomPlayer::GetCurrentFrame(int64_t& pts) {
-  pts = -1;
-  TBitmap& bitmap = converter_.Bitmap();
-  TVideoState* is = CurrentVideoState();
-  AVStream* video = is ? is->VideoStream.load(kRelaxed) : nullptr;
-  {
-    std::lock_guard<TCanvas> canvas(bitmap.Canvas());
-    if (video) {
-      bitmap.SetSize(video->codecpar->width, video->codecpar->height);
-      bitmap.Canvas().FillRect(TRect{0, 0, bitmap.Width(), bitmap.Height()}, RGBColor(0, 0, 0));
-    } else {
-      bitmap.SetSize(0, 0);
-    }
-  }
-  if (!video) return &bitmap;
-
-  std::lock_guard<TCriticalSection> guard(picture_lock_);
-  TFrameSlot* vp = displayed_picture_;
-  if (!vp) return &bitmap;
-  if (!std::isnan(vp->Pts))
-    pts = std::llround(vp->Pts * 1000000.0) - is->MediaStartTime.load(kRelaxed);
-  if (vp->Uploaded && vp->Frame && vp->Frame->data[0]) {
-    const uint8_t* planes[AV_NUM_DATA_POINTERS];
-    for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) planes[i] = vp->Frame->data[i];
-    if (!converter_.ToRGB(planes, vp->Frame->linesize, static_cast<AVPixelFormat>(vp->Format),
-                          vp->Width, vp->Height, true)) {
-      std::lock_guard<TCanvas> canvas(bitmap.Canvas());
-      bitmap.SetSize(0, 0);
-    }
-  }
-  return &bitmap;
+  return CurrentFrame(pts, [this](TFrameSlot& vp, TBitmap&) {
+    if (!vp.Uploaded || !vp.Frame || !vp.Frame->data[0]) return true;
+    return converter_.ToRGB(vp.Frame->data, vp.Frame->linesize,
+                            static_cast<AVPixelFormat>(vp.Format), vp.Width, vp.Height, true);
+  });
 }

@@ -40,6 +40,7 @@
 
 #include "engine/event_handler.h"
 #include "engine/ff_base_player.h"
+#include "engine/video_hook.h"
 #include "sdlout/audio_visualisation.h"
 #include "util/bitmap.h"
 #include "util/event.h"
@@ -54,10 +55,6 @@ struct TFrameQueue;
 
 class TCustomPlayer : public TFFBasePlayer {
  public:
-  // The picture as a bitmap before it is queued; APTS in microseconds from
-  // the media start. Setting update to false keeps the decoded picture.
-  using TVideoHookEvent = void(TFFBasePlayer* sender, TBitmap* bitmap, int64_t pts, bool& update);
-
   TCustomPlayer();
   ~TCustomPlayer() override;
 

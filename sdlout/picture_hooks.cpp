@@ -6,7 +6,7 @@
 
 #include "binding/av_util_slots.h"
 #include "engine/frame_queue.h"
-#include "engine/handler_error.h"
+#include "engine/video_hook.h"
 #include "engine/video_state.h"
 #include "logging/logger.h"
 #include "sdlout/custom_player.h"
@@ -52,20 +52,7 @@ bool TCustomPlayer::ApplyVideoHook(const AVFrame* src, AVFrame* dst, const int d
     return false;
   }
 
-  TVideoState* is = CurrentVideoState() ? CurrentVideoState() : OpeningVideoState();
-  const int64_t startTime = is ? is->MediaStartTime.load(kRelaxed) : 0;
-  bool update = true;
-  TBitmap& bitmap = converter2_.Bitmap();
-  bitmap.Canvas().Lock();
-  try {
-    OnVideoHook(this, &bitmap, std::llround(pts * 1000000.0) - startTime, update);
-  } catch (...) {
-    bitmap.Canvas().Unlock();
-    LogCurrentException(this, llError, "Error occurs OnVideoHook: ");
-    return false;
-  }
-  bitmap.Canvas().Unlock();
-  if (!update) return false;
+  if (!RaiseVideoHook(this, OnVideoHook.Get(), converter2_.Bitmap(), pts)) return false;
 
   converter2_.BitmapToPicture();
   // The decoder may still read this picture (a reference for the next

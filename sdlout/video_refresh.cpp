@@ -43,9 +43,7 @@ SDL_Rect ClampedRect(const AVSubtitleRect& rect, int width, int height) {
 void TCustomPlayer::RefreshVideo(TVideoState* is, double& remainingTime) {
   ServeScreenSwitch(is);
   if (switching_.load(kRelaxed)) return;
-  if (!is->Paused.load(kRelaxed) && GetMasterSyncType(*is) == kSyncExternalClock &&
-      is->Realtime.load(kRelaxed))
-    CheckExternalClockSpeed(*is);
+  FollowRealtimeInput(*is);
 
   if (!DisableDisplay() && is->ShowMode.load(kRelaxed) != smVideo &&
       is->AudioStream.load(kRelaxed)) {

@@ -7,9 +7,6 @@
 
 namespace {
 
-// A pixel that is neither background nor nearly so.
-bool Lit(const TRGB& c) { return c.R + c.G + c.B > 90; }
-
 // Opens `file` in the widget and waits until the video state exists.
 void OpenIn(TCustomPlayer& player, TVideoWindow& window, const std::string& file) {
   window.Widget().SetPlayer(&player);
@@ -40,14 +37,7 @@ TEST_F(SDLWindowTest, WavesAndSpectrogramDrawTheTone) {
     return white > 100;
   });
   int inside = 0, outside = 0;
-  for (int x = 0; x < waves.Width(); ++x)
-    for (int y = 0; y < waves.Height(); ++y) {
-      if (!Lit(waves.At(x, y))) continue;
-      if (y >= 150 - 18 && y <= 150 + 18)
-        ++inside;
-      else
-        ++outside;
-    }
+  CountLitAroundRow(waves, 150, 18, inside, outside);
   EXPECT_GT(inside, 100);
   EXPECT_EQ(outside, 0);
 

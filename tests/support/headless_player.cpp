@@ -85,9 +85,7 @@ int THeadlessPlayer::QueuePicture(TVideoState* is, AVFrame* frame, double pts, d
 void THeadlessPlayer::DecodeSubtitles(TVideoState* is) { DecodeSubtitleLoop(is, nullptr); }
 
 void THeadlessPlayer::RefreshVideo(TVideoState* is, double& remainingTime) {
-  if (!is->Paused.load(kRelaxed) && GetMasterSyncType(*is) == kSyncExternalClock &&
-      is->Realtime.load(kRelaxed))
-    CheckExternalClockSpeed(*is);
+  FollowRealtimeInput(*is);
 
   if (is->VideoStream.load(kRelaxed)) {
     const bool advanced = AdvancePictures(is, remainingTime);
@@ -126,15 +124,9 @@ void THeadlessPlayer::Display(TVideoState* is, bool newPicture) {
 void THeadlessPlayer::DoFileOpen() {
   TVideoState* is = CurrentVideoState();
   if (!is) return;
-  AVFormatContext* ic = is->FormatContext.load(kRelaxed);
-  const bool imageSequence = ic && ic->iformat && std::string(ic->iformat->name) == "image2";
-  const int64_t duration = imageSequence ? 0 : is->MediaDuration.load(kRelaxed);
-  AVStream* video = is->VideoStream.load(kRelaxed);
+  int64_t duration = 0;
   int width = -1, height = -1;
-  if (video && video->codecpar->width > 0) {
-    width = video->codecpar->width;
-    height = video->codecpar->height;
-  }
+  FileOpenFacts(is, duration, width, height);
   int screenWidth = DefaultWidth();
   int screenHeight = DefaultHeight();
   if (OnFileOpen.Assigned()) OnFileOpen(this, duration, width, height, screenWidth, screenHeight);

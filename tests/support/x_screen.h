@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/rgb.h"
+
 // Starts "Xvfb -displayfd" on a free display when DISPLAY is unset or empty
 // and points DISPLAY at it; the server is ended at process exit. "" on
 // success, else what went wrong.
@@ -18,19 +20,6 @@ std::string EnsureXServer();
 
 // Whether the test's own connection to the X server is open.
 bool TestDisplayOpen();
-
-struct TRGB {
-  int R = 0, G = 0, B = 0;
-};
-
-inline bool Near(const TRGB& a, const TRGB& b, int tolerance = 60) {
-  return std::abs(a.R - b.R) <= tolerance && std::abs(a.G - b.G) <= tolerance &&
-         std::abs(a.B - b.B) <= tolerance;
-}
-
-inline std::string Describe(const TRGB& c) {
-  return "(" + std::to_string(c.R) + "," + std::to_string(c.G) + "," + std::to_string(c.B) + ")";
-}
 
 // The pixels of one X11 window at one moment (24-bit colour in 32-bit
 // words, as Xvfb's default visual stores them).
@@ -68,3 +57,18 @@ TWindowInfo WindowInfo(uintptr_t window);
 
 // What `window` shows now (empty when it cannot be read).
 TShot Grab(uintptr_t window);
+
+// The first viewable top-level window (a child of the root window) whose
+// title (WM_NAME) is `title`; 0 when there is none.
+uintptr_t FindWindowByTitle(const std::string& title);
+
+// Resizes a top-level window (there is no window manager on the test's
+// server, so the request is carried out as made).
+void ResizeWindow(uintptr_t window, int width, int height);
+
+// Pointer input through the XTest extension, as a user's: moves the
+// pointer to (x, y) of `window`, presses or releases the left button.
+// FakePointerAvailable says whether the server has the extension.
+bool FakePointerAvailable();
+void MovePointer(uintptr_t window, int x, int y);
+void LeftButton(bool press);

@@ -1,4 +1,4 @@
-#include "tests/sdlout/x_screen.h"
+#include "tests/support/x_screen.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +11,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -119,4 +120,60 @@ TShot Grab(uintptr_t window) {
   }
   XDestroyImage(image);
   return shot;
+}
+
+uintptr_t FindWindowByTitle(const std::string& title) {
+  Display* display = TestDisplay();
+  if (!display) return 0;
+  XSync(display, False);
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  auto previous = XSetErrorHandler(IgnoreXError);
+  uintptr_t found = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count && !found; ++i) {
+      char* name = nullptr;
+      if (XFetchName(display, children[i], &name) && name) {
+        if (title == name && WindowInfo(children[i]).Viewable) found = children[i];
+        XFree(name);
+      }
+    }
+    if (children) XFree(children);
+  }
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return found;
+}
+
+void ResizeWindow(uintptr_t window, int width, int height) {
+  Display* display = TestDisplay();
+  if (!display || !window) return;
+  XResizeWindow(display, static_cast<Window>(window), static_cast<unsigned>(width),
+                static_cast<unsigned>(height));
+  XSync(display, False);
+}
+
+bool FakePointerAvailable() {
+  Display* display = TestDisplay();
+  int event = 0, error = 0, major = 0, minor = 0;
+  return display && XTestQueryExtension(display, &event, &error, &major, &minor);
+}
+
+void MovePointer(uintptr_t window, int x, int y) {
+  Display* display = TestDisplay();
+  if (!display || !window) return;
+  int rootX = 0, rootY = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, static_cast<Window>(window), DefaultRootWindow(display), x, y,
+                        &rootX, &rootY, &child);
+  XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+  XSync(display, False);
+}
+
+void LeftButton(bool press) {
+  Display* display = TestDisplay();
+  if (!display) return;
+  XTestFakeButtonEvent(display, 1, press ? True : False, CurrentTime);
+  XSync(display, False);
 }

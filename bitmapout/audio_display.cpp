@@ -1,0 +1,96 @@
+// TCustomPlayerX's audio bitmap: its size (OnMeasureAudioScreen), the waves
+// or spectrogram drawn on it from the sample ring, and its hand-over to the
+// main thread (OnDisplayAudio).
+
+#include <mutex>
+
+#include "binding/av_util_slots.h"
+#include "bitmapout/custom_player_x.h"
+#include "engine/sound_picture.h"
+#include "engine/video_state.h"
+#include "util/main_thread.h"
+
+namespace {
+
+// The audio bitmap as a drawing surface; its canvas is locked by the caller.
+class TBitmapSoundSurface : public TSoundSurface {
+ public:
+  TBitmapSoundSurface(TBitmap& bitmap, TColor background, TColor wave, TColor separator)
+      : bitmap_(bitmap), background_(background), wave_(wave), separator_(separator) {}
+
+  void BeginWaves(int width, int height) override {
+    bitmap_.Canvas().FillRect(TRect{0, 0, width, height}, background_);
+  }
+  void FillWave(int x, int y, int width, int height) override { Fill(x, y, width, height, wave_); }
+  void FillSeparator(int x, int y, int width, int height) override {
+    Fill(x, y, width, height, separator_);
+  }
+  // The spectrogram scrolls over the bitmap itself: earlier columns stay.
+  bool BeginSpectrum(int, int) override { return true; }
+  void PutSpectrumColumn(int x, const uint32_t* colours, int height) override {
+    for (int y = 0; y < height; ++y) {
+      const uint32_t c = colours[y];
+      Fill(x, y, 1, 1, RGBColor(static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                                static_cast<uint8_t>(c)));
+    }
+  }
+
+ private:
+  void Fill(int x, int y, int width, int height, TColor color) {
+    bitmap_.Canvas().FillRect(TRect{x, y, x + width, y + height}, color);
+  }
+
+  TBitmap& bitmap_;
+  const TColor background_;
+  const TColor wave_;
+  const TColor separator_;
+};
+
+}  // namespace
+
+void TCustomPlayerX::MeasureAudioScreen(TVideoState* is) {
+  std::lock_guard<TCriticalSection> guard(audio_lock_);
+  int width = is->Width.load(kRelaxed);
+  int height = is->Height.load(kRelaxed);
+  OnMeasureAudioScreen(this, width, height);
+  if (width < 0) width = 640;
+  if (height < 0) height = 480;
+  is->Width.store(width, kRelaxed);
+  is->Height.store(height, kRelaxed);
+  if (audio_bitmap_.Width() != width || audio_bitmap_.Height() != height) {
+    std::lock_guard<TCanvas> canvas(audio_bitmap_.Canvas());
+    audio_bitmap_.SetSize(width, height);
+    FillAudioRect(0, 0, false, false, background_color_, height, width);
+  }
+}
+
+void TCustomPlayerX::DisplayAudio(TVideoState* is) {
+  if (is->ShowMode.load(kRelaxed) == smNone) return;
+  MeasureAudioScreen(is);
+  if (is->Height.load(kRelaxed) < 5) return;
+  {
+    std::lock_guard<TCriticalSection> guard(audio_lock_);
+    std::lock_guard<TCanvas> canvas(audio_bitmap_.Canvas());
+    TBitmapSoundSurface surface(audio_bitmap_, background_color_, wave_color_, separator_color_);
+    DrawSoundPicture(*is, surface, AudioCallbackTime(), slot::av_gettime_relative());
+  }
+  CallInMainThread([this] { DoDisplayAudio(); });
+}
+
+void TCustomPlayerX::DoDisplayAudio() {
+  std::lock_guard<TCriticalSection> guard(audio_lock_);
+  if (!OnDisplayAudio.Assigned() || !CurrentVideoState()) return;
+  const float aspect = audio_bitmap_.Height() > 0 ? static_cast<float>(audio_bitmap_.Width()) /
+                                                        static_cast<float>(audio_bitmap_.Height())
+                                                  : 0.0f;
+  OnDisplayAudio(this, &audio_bitmap_, aspect, CurrentPTS());
+}
+
+void TCustomPlayerX::FillAudioRect(int x, int y, bool lockCanvas, bool takeBitmapLock,
+                                   TColor color, int height, int width) {
+  if (takeBitmapLock) audio_lock_.Enter();
+  if (lockCanvas) audio_bitmap_.Canvas().Lock();
+  audio_bitmap_.Canvas().FillRect(TRect{x, y, x + width, y + height}, color);
+  if (lockCanvas) audio_bitmap_.Canvas().Unlock();
+  if (takeBitmapLock) audio_lock_.Leave();
+}

@@ -1,0 +1,182 @@
+#pragma once
+// TCustomPlayerX: the output back end for applications that draw video
+// themselves. It creates no window: every decoded picture is kept in a
+// picture buffer of the output pixel format, and when it is due the
+// application gets the raw picture (OnDisplayFrame) and/or an RGB bitmap of
+// it (OnDisplayVideo); the sound's waves or spectrogram are drawn on a
+// bitmap of their own and handed over with OnDisplayAudio. SDL serves only
+// the sound and the queues' locks. DIRUzurad is its published form.
+//
+// Threads and locks:
+// - The application's thread (normally the main thread) sets properties,
+//   assigns events and calls Open, Redraw, SetShowMode, GetCurrentFrame and
+//   ScreenRectToVideoRect.
+// - The video decoder thread runs QueuePicture: it copies (or scales) each
+//   picture into its slot's buffer, runs the frame and video hooks there
+//   and, with ConvertOnDecode, makes the RGB bitmap. When a slot's buffer
+//   is missing or of another size it asks the play thread to (re)allocate
+//   it and waits on the picture queue's condition.
+// - The subtitle decoder thread runs DecodeSubtitles (scales each bitmap
+//   subtitle rectangle once).
+// - The play thread (play lock held) runs RefreshVideo, AllocatePicture and
+//   the display: OnDisplayFrame and OnMeasureAudioScreen are raised there;
+//   OnDisplayVideo, OnDisplayAudio and OnClearVideo reach the main thread
+//   through CallInMainThread (the play thread waits meanwhile).
+// - Locks: each picture buffer's own lock (see picture_buffer.h);
+//   subtitle_lock_ guards the subtitle queue's waiting slots between the
+//   play thread's expiry and a blend on the decoder thread; audio_lock_
+//   guards the audio bitmap (taken before its canvas lock). Lock order:
+//   play lock, picture lock (engine), buffer lock, subtitle_lock_. No lock
+//   of this class is held while a main-thread call is waited for.
+//
+// Ownership: the player owns the audio bitmap; picture buffers belong to the
+// picture queue's slots and subtitle images to the subtitle slots (both
+// freed with the video state). The bitmaps handed to the events stay owned
+// by the player and are valid only during the handler.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "engine/event_handler.h"
+#include "engine/ff_base_player.h"
+#include "engine/video_hook.h"
+#include "util/bitmap.h"
+#include "util/locks.h"
+
+struct TFrameSlot;
+struct TPictureBuffer;
+
+class TCustomPlayerX : public TFFBasePlayer {
+ public:
+  // The raw picture in the output pixel format; aspectRatio is the
+  // picture's display width / height; pts in µs from the media start.
+  using TDisplayFrameEvent = void(TFFBasePlayer* sender, AVPicture* picture, AVPixelFormat pixFmt,
+                                  int width, int height, float aspectRatio, int64_t pts);
+  // A bitmap to draw: the picture in RGB, or the audio visualisation.
+  using TDisplayEvent = void(TFFBasePlayer* sender, TBitmap* bitmap, float aspectRatio,
+                             int64_t pts);
+  // The size the audio bitmap should have (negative: 640 x 480).
+  using TMeasureScreenEvent = void(TFFBasePlayer* sender, int& width, int& height);
+
+  TCustomPlayerX();
+  ~TCustomPlayerX() override;
+
+  std::string ClassName() const override { return "TCustomPlayerX"; }
+
+  // ---- Events ----
+  // The application should blank its video image: main thread (from the
+  // display, always; from the file open, where OnFileOpen runs).
+  TEventHandler<TNotifyEvent> OnClearVideo;
+  // The application should blank its audio image: where OnFileOpen runs.
+  TEventHandler<TNotifyEvent> OnClearAudio;
+  // Play thread, at each display of a picture, under the picture buffer's
+  // lock: the handler may read (or change) the planes until it returns; it
+  // must not wait for the main thread or call back into the player.
+  TEventHandler<TDisplayFrameEvent> OnDisplayFrame;
+  // Main thread, at each display of a picture; the play thread waits. The
+  // bitmap is valid during the handler only. Exceptions are logged ("Error
+  // in OnDisplayVideo event: ").
+  TEventHandler<TDisplayEvent> OnDisplayVideo;
+  // Main thread, after each drawing of the visualisation (and a show-mode
+  // change), with the audio bitmap locked; valid during the handler only.
+  TEventHandler<TDisplayEvent> OnDisplayAudio;
+  // Play thread before the visualisation is drawn (the thread of
+  // SetShowMode when it changes the mode): answer the audio bitmap's size.
+  TEventHandler<TMeasureScreenEvent> OnMeasureAudioScreen;
+  // Video decoder thread (VideoHook True): draw on the bitmap (its canvas
+  // is locked meanwhile). Must not wait for the main thread.
+  TEventHandler<TVideoHookEvent> OnVideoHook;
+
+  // ---- Settings ----
+  // Make the RGB bitmap (and blend the subtitle) on the decoder thread once
+  // per picture, instead of on the play thread at every display.
+  bool ConvertOnDecode() const { return convert_on_decode_.load(kRelaxed); }
+  void SetConvertOnDecode(bool value) { convert_on_decode_.store(value, kRelaxed); }
+
+  // ---- Operations (application's thread) ----
+  // Opens fileName without waiting for the open.
+  bool Open(const std::string& fileName, bool openPaused);
+  // The next refresh shows the current picture (and visualisation) again.
+  void Redraw();
+  // A rectangle of the application's drawing area (any corner order) to
+  // picture pixels, given where the application drew the picture; all zeros
+  // without playback. Takes no lock.
+  void ScreenRectToVideoRect(const TRect& displayRect, const TRect& screenRect,
+                             TRect& videoRect) const;
+  // RGB conversions made for OnDisplayVideo since the player was created.
+  int64_t VideoConversions() const { return video_conversions_.load(kRelaxed); }
+
+  // ---- Output back-end interface ----
+  int QueuePicture(TVideoState* is, AVFrame* frame, double pts, double duration, int64_t pos,
+                   int serial) override;
+  void DecodeSubtitles(TVideoState* is) override;
+  void RefreshVideo(TVideoState* is, double& remainingTime) override;
+  void AllocatePicture(TVideoState* is) override;
+  void DoFileOpen() override;
+  void SetShowMode(int32_t mode) override;
+  TBitmap* GetCurrentFrame(int64_t& pts) override;
+  // Waves when there is sound, else nothing.
+  int32_t DefaultShowMode(bool videoOpen, bool audioOpen) const override;
+
+  // The picture's display width / height: width x (sample aspect ratio when
+  // positive, else 1) / height, in single precision.
+  static float PictureAspectRatio(int width, int height, AVRational sampleAspectRatio);
+
+ protected:
+  static constexpr auto kRelaxed = std::memory_order_relaxed;
+
+ private:
+  // ---- Decoder threads (bitmapout/picture_queueing.cpp) ----
+  // OnVideoHook on the frame, drawn back into the buffer. True when it
+  // filled the buffer.
+  bool ApplyVideoHook(TPictureBuffer& buffer, const AVFrame* frame, double pts);
+  // With ConvertOnDecode and an OnDisplayVideo handler: blend the due
+  // subtitle and make the RGB bitmap now. Buffer lock held.
+  void ConvertOnDecode_Locked(TVideoState* is, TPictureBuffer& buffer, double pts);
+  // Scales the frame into the buffer (DisableVideoFilter: the frame has the
+  // decoder's format). < 0 on failure, after logging.
+  int ScaleIntoBuffer(TVideoState* is, TPictureBuffer& buffer, const AVFrame* frame);
+  // The subtitle rectangles of a slot as picture-scale images. False ends
+  // the subtitle decoding.
+  bool PrepareSubtitle(TVideoState* is, TFrameSlot& slot);
+
+  // ---- Play thread (bitmapout/picture_display.cpp) ----
+  void DisplayVideo(TVideoState* is);
+  // Hands the last shown picture to the application; returns that slot.
+  TFrameSlot* DisplayImage(TVideoState* is);
+  // Blends the waiting subtitle due at `pts` (seconds) into the buffer.
+  // Buffer lock held; takes subtitle_lock_.
+  void BlendDueSubtitle_Locked(TVideoState* is, TPictureBuffer& buffer, double pts);
+  void ExpireSubtitles(TVideoState* is) override;
+  // Main-thread raisers.
+  void DoDisplayVideo(TVideoState* is, TFrameSlot* vp);
+  void DoClearVideo();
+
+  // ---- Audio bitmap (bitmapout/audio_display.cpp) ----
+  // Asks OnMeasureAudioScreen for the size, resizes the audio bitmap to it.
+  void MeasureAudioScreen(TVideoState* is);
+  void DisplayAudio(TVideoState* is);
+  void DoDisplayAudio();
+  // Fills a rectangle of the audio bitmap; lockCanvas / takeBitmapLock say
+  // whether to take its canvas lock and the audio bitmap lock.
+  void FillAudioRect(int x, int y, bool lockCanvas, bool takeBitmapLock, TColor color, int height,
+                     int width);
+
+  std::atomic<bool> convert_on_decode_{false};
+  std::atomic<int64_t> video_conversions_{0};
+  TCriticalSection subtitle_lock_;
+  TCriticalSection audio_lock_;
+  TBitmap audio_bitmap_;  // guarded by audio_lock_ (then its canvas lock)
+
+  // Display colours.
+  const TColor background_color_ = RGBColor(0, 0, 0);
+  const TColor wave_color_ = RGBColor(255, 255, 255);
+  const TColor separator_color_ = RGBColor(0, 0, 255);
+};
+
+// The published player.
+class DIRUzurad : public TCustomPlayerX {
+ public:
+  std::string ClassName() const override { return "DIRUzurad"; }
+};

@@ -1,0 +1,131 @@
+// TCustomPlayerX's display refresh (play thread, play lock held): the
+// shared picture timing, then the due picture handed to the application as
+// a raw picture and as an RGB bitmap, with its subtitle blended in, and the
+// visualisation of the sound.
+
+#include <cmath>
+#include <mutex>
+
+#include "bitmapout/custom_player_x.h"
+#include "bitmapout/picture_buffer.h"
+#include "bitmapout/subtitle_image.h"
+#include "engine/frame_queue.h"
+#include "engine/handler_error.h"
+#include "engine/sync.h"
+#include "engine/video_state.h"
+#include "logging/logger.h"
+#include "util/main_thread.h"
+
+namespace {
+
+int64_t StreamPts(const TVideoState* is, double pts) {
+  return std::llround(pts * 1000000.0) - is->MediaStartTime.load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void TCustomPlayerX::RefreshVideo(TVideoState* is, double& remainingTime) {
+  FollowRealtimeInput(*is);
+
+  if (is->VideoStream.load(kRelaxed)) {
+    const bool advanced = AdvancePictures(is, remainingTime);
+    if (is->ForceRefresh.load(kRelaxed) && is->PictureQueue.Shown.load(kRelaxed))
+      DisplayVideo(is);
+    if (advanced) NotePictureShown(is);
+  } else if (is->AudioStream.load(kRelaxed)) {
+    DisplayVideo(is);
+  }
+
+  UpdatePosition();
+  is->ForceRefresh.store(0, kRelaxed);
+}
+
+void TCustomPlayerX::ExpireSubtitles(TVideoState* is) {
+  // A picture being converted on the decoder thread may be blending the
+  // first waiting subtitle.
+  std::lock_guard<TCriticalSection> guard(subtitle_lock_);
+  TFFBasePlayer::ExpireSubtitles(is);
+}
+
+void TCustomPlayerX::BlendDueSubtitle_Locked(TVideoState* is, TPictureBuffer& buffer,
+                                             double pts) {
+  if (!is->SubtitleStream.load(kRelaxed)) return;
+  // The blend walks the three planes of a 4:2:0 picture.
+  if (buffer.PixelFormat != AV_PIX_FMT_YUV420P && buffer.PixelFormat != AV_PIX_FMT_YUVJ420P)
+    return;
+  std::lock_guard<TCriticalSection> guard(subtitle_lock_);
+  TFrameQueue& queue = is->SubtitleFrameQueue;
+  if (FrameQueueRemaining(queue) <= 0) return;
+  const TFrameSlot* sp = FrameQueuePeek(queue);
+  if (sp->Pts + sp->Subtitle.start_display_time / 1000.0 > pts) return;
+  // On the decoder thread the subtitle may have ended before this picture,
+  // though the display has not expired it yet.
+  if (sp->Pts + sp->Subtitle.end_display_time / 1000.0 < pts) return;
+  for (const TBackEndRef& image : sp->SubtitleImages)
+    BlendSubtitleRect(buffer.Picture.data, buffer.Picture.linesize,
+                      image.As<TSubtitleImage>()->Rect, buffer.Width, buffer.Height);
+}
+
+void TCustomPlayerX::DisplayVideo(TVideoState* is) {
+  if (is->AudioStream.load(kRelaxed) && OnDisplayAudio.Assigned() &&
+      is->ShowMode.load(kRelaxed) != smNone)
+    DisplayAudio(is);
+  TFrameSlot* shown = nullptr;
+  if (is->VideoStream.load(kRelaxed) && (OnDisplayFrame.Assigned() || OnDisplayVideo.Assigned()))
+    shown = DisplayImage(is);
+  std::lock_guard<TCriticalSection> guard(picture_lock_);
+  displayed_picture_ = shown;
+}
+
+TFrameSlot* TCustomPlayerX::DisplayImage(TVideoState* is) {
+  TFrameSlot* vp = FrameQueuePeekLast(is->PictureQueue);
+  TPictureBuffer* buffer = vp->BackEndPicture.As<TPictureBuffer>();
+  if (!buffer) {
+    CallInMainThread([this] { DoClearVideo(); });
+    return vp;
+  }
+  const float aspect = PictureAspectRatio(vp->Width, vp->Height, vp->SampleAspectRatio);
+  const int64_t pts = StreamPts(is, vp->Pts);
+  bool show = false;
+  {
+    std::lock_guard<std::mutex> bufferLock(buffer->Lock);
+    const bool converted = ConvertOnDecode() && buffer->Converted;
+    if (!converted) BlendDueSubtitle_Locked(is, *buffer, vp->Pts);
+    if (OnDisplayFrame.Assigned())
+      OnDisplayFrame(this, &buffer->Picture, buffer->PixelFormat,
+                     vp->Width, vp->Height, aspect, pts);
+    if (!OnDisplayVideo.Assigned()) return vp;
+    buffer->Converter.SetBitsPixel(converter_.BitsPixel());
+    if (converted) {
+      show = true;
+    } else if (buffer->Converter.ToRGB(buffer->Picture.data, buffer->Picture.linesize,
+                                       buffer->PixelFormat, buffer->Width, buffer->Height, true)) {
+      video_conversions_.fetch_add(1, kRelaxed);
+      show = true;
+    } else {
+      GetLogger()->Log(this, llError, buffer->Converter.LastError());
+    }
+  }
+  // The play thread waits while the main thread draws: nothing else writes
+  // this slot's bitmap meanwhile (the decoder fills other slots).
+  if (show)
+    CallInMainThread([this, is, vp] { DoDisplayVideo(is, vp); });
+  else
+    CallInMainThread([this] { DoClearVideo(); });
+  return vp;
+}
+
+void TCustomPlayerX::DoDisplayVideo(TVideoState* is, TFrameSlot* vp) {
+  if (!OnDisplayVideo.Assigned() || CurrentVideoState() != is) return;
+  TPictureBuffer* buffer = vp->BackEndPicture.As<TPictureBuffer>();
+  if (!buffer) return;
+  try {
+    OnDisplayVideo(this, &buffer->Converter.Bitmap(),
+                   PictureAspectRatio(vp->Width, vp->Height, vp->SampleAspectRatio),
+                   StreamPts(is, vp->Pts));
+  } catch (...) {
+    LogCurrentException(this, llError, "Error in OnDisplayVideo event: ");
+  }
+}
+
+void TCustomPlayerX::DoClearVideo() { OnClearVideo(this); }

@@ -1,0 +1,219 @@
+// TCustomPlayerX on the decoder threads: a decoded picture into its slot's
+// picture buffer (allocated by the play thread when the size changes), the
+// hooks on it, the RGB conversion on decode, and the scaling of bitmap
+// subtitles.
+
+#include <cmath>
+#include <memory>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include "binding/av_util_slots.h"
+#include "binding/sdl2_slots.h"
+#include "binding/sw_scale_slots.h"
+#include "bitmapout/custom_player_x.h"
+#include "bitmapout/picture_buffer.h"
+#include "bitmapout/subtitle_image.h"
+#include "engine/event_queue.h"
+#include "engine/frame_queue.h"
+#include "engine/video_hook.h"
+#include "engine/video_state.h"
+#include "logging/logger.h"
+
+namespace {
+
+bool BufferFits(const TPictureBuffer* buffer, int width, int height, AVPixelFormat format) {
+  return buffer && buffer->Width == width && buffer->Height == height &&
+         buffer->PixelFormat == format;
+}
+
+}  // namespace
+
+int TCustomPlayerX::QueuePicture(TVideoState* is, AVFrame* frame, double pts, double duration,
+                                 int64_t pos, int serial) {
+  TFrameQueue& queue = is->PictureQueue;
+  TFrameSlot* slot = FrameQueuePeekWritable(queue);
+  if (!slot) return -1;
+  const int width = frame->width & ~1;
+  const int height = frame->height & ~1;
+  const AVPixelFormat outputFormat = OutputPixelFormat();
+
+  slot::SDL_LockMutex(queue.Mutex);
+  const bool allocated = slot->Allocated != 0;
+  slot::SDL_UnlockMutex(queue.Mutex);
+  if (!allocated || !BufferFits(slot->BackEndPicture.As<TPictureBuffer>(), width, height,
+                                outputFormat)) {
+    {
+      // The slot may still be the displayed picture GetCurrentFrame reads.
+      std::lock_guard<TCriticalSection> guard(picture_lock_);
+      slot->Width = width;
+      slot->Height = height;
+    }
+    slot::SDL_LockMutex(queue.Mutex);
+    slot->Allocated = 0;
+    slot::SDL_UnlockMutex(queue.Mutex);
+    Commands().PushEvent(MakeUserCommand(kAllocatePictureEvent, is));
+    slot::SDL_LockMutex(queue.Mutex);
+    while (!slot->Allocated && !is->VideoQueue.AbortRequest.load(kRelaxed))
+      slot::SDL_CondWait(queue.Cond, queue.Mutex);
+    slot::SDL_UnlockMutex(queue.Mutex);
+    if (is->VideoQueue.AbortRequest.load(kRelaxed)) return -1;
+  }
+  TPictureBuffer* buffer = slot->BackEndPicture.As<TPictureBuffer>();
+  if (!buffer) return 0;
+
+  {
+    std::lock_guard<std::mutex> bufferLock(buffer->Lock);
+    buffer->Converted = false;
+    if (!DisableVideoFilter()) {
+      // The filter graph delivers the output format and size.
+      slot::av_image_copy(buffer->Picture.data, buffer->Picture.linesize,
+                          const_cast<const uint8_t**>(frame->data), frame->linesize,
+                          buffer->PixelFormat, width, height);
+      FireFrameHook(buffer->Picture.data, buffer->Picture.linesize, buffer->PixelFormat, width,
+                    height, pts);
+      ApplyVideoHook(*buffer, frame, pts);
+    } else {
+      // A frame hook draws into the planes in place: not into a picture the
+      // decoder still reads as a reference.
+      if (FrameHook() && OnFrameHook.Assigned()) slot::av_frame_make_writable(frame);
+      FireFrameHook(frame->data, frame->linesize, static_cast<AVPixelFormat>(frame->format), width,
+                    height, pts);
+      if (!ApplyVideoHook(*buffer, frame, pts)) {
+        const int result = ScaleIntoBuffer(is, *buffer, frame);
+        if (result < 0) return result;
+      }
+    }
+    ConvertOnDecode_Locked(is, *buffer, pts);
+  }
+
+  {
+    std::lock_guard<TCriticalSection> guard(picture_lock_);
+    FillPictureSlot(*slot, frame, pts, duration, pos, serial);
+  }
+  CommitPictureSlot(is, *slot, frame);
+  return 0;
+}
+
+int TCustomPlayerX::ScaleIntoBuffer(TVideoState* is, TPictureBuffer& buffer,
+                                    const AVFrame* frame) {
+  const int result = options_.EvalSwsFlags();
+  if (result < 0) {
+    GetLogger()->Log(this, llError, "Cannot fetch sws flags");
+    return result;
+  }
+  is->ImgConvertCtx = slot::sws_getCachedContext(
+      is->ImgConvertCtx, buffer.Width, buffer.Height, static_cast<AVPixelFormat>(frame->format),
+      buffer.Width, buffer.Height, buffer.PixelFormat, options_.SwsFlags, nullptr, nullptr,
+      nullptr);
+  if (!is->ImgConvertCtx) {
+    GetLogger()->Log(this, llError, "Cannot initialize the conversion context.");
+    return -1;
+  }
+  slot::sws_scale(is->ImgConvertCtx, frame->data, frame->linesize, 0, buffer.Height,
+                  buffer.Picture.data, buffer.Picture.linesize);
+  return 0;
+}
+
+bool TCustomPlayerX::ApplyVideoHook(TPictureBuffer& buffer, const AVFrame* frame, double pts) {
+  if (!VideoHook() || !OnVideoHook.Assigned()) return false;
+  if (!converter2_.ToRGB(frame->data, frame->linesize, static_cast<AVPixelFormat>(frame->format),
+                         buffer.Width, buffer.Height, true)) {
+    GetLogger()->Log(this, llError, converter2_.LastError());
+    return false;
+  }
+  if (!RaiseVideoHook(this, OnVideoHook.Get(), converter2_.Bitmap(), pts)) return false;
+  converter2_.BitmapToPicture();
+  if (!converter2_.FromRGB(buffer.Picture.data, buffer.Picture.linesize, buffer.PixelFormat,
+                           buffer.Width, buffer.Height)) {
+    GetLogger()->Log(this, llError, converter2_.LastError());
+    return false;
+  }
+  return true;
+}
+
+void TCustomPlayerX::ConvertOnDecode_Locked(TVideoState* is, TPictureBuffer& buffer, double pts) {
+  if (!ConvertOnDecode() || !OnDisplayVideo.Assigned()) return;
+  BlendDueSubtitle_Locked(is, buffer, pts);
+  buffer.Converter.SetBitsPixel(converter_.BitsPixel());
+  if (buffer.Converter.ToRGB(buffer.Picture.data, buffer.Picture.linesize, buffer.PixelFormat,
+                             buffer.Width, buffer.Height, true)) {
+    buffer.Converted = true;
+    video_conversions_.fetch_add(1, kRelaxed);
+  } else {
+    GetLogger()->Log(this, llError, buffer.Converter.LastError());
+  }
+}
+
+void TCustomPlayerX::AllocatePicture(TVideoState* is) {
+  TFrameQueue& queue = is->PictureQueue;
+  TFrameSlot& slot = queue.Slots[queue.WriteIndex.load(kRelaxed)];
+  std::unique_ptr<TPictureBuffer> buffer =
+      CreatePictureBuffer(slot.Width, slot.Height, OutputPixelFormat(), converter_.BitsPixel());
+  {
+    // GetCurrentFrame may still read the old buffer of a slot that was on
+    // screen a moment ago.
+    std::lock_guard<TCriticalSection> guard(picture_lock_);
+    SetLastPictureSize(slot.Width, slot.Height);
+    if (buffer)
+      slot.BackEndPicture.Reset(buffer.release(), ReleasePictureBuffer);
+    else
+      slot.BackEndPicture.Reset();
+  }
+  slot::SDL_LockMutex(queue.Mutex);
+  slot.Allocated = 1;
+  slot::SDL_CondSignal(queue.Cond);
+  slot::SDL_UnlockMutex(queue.Mutex);
+}
+
+// ---- Subtitles ----
+
+void TCustomPlayerX::DecodeSubtitles(TVideoState* is) {
+  DecodeSubtitleLoop(is, [this, is](TFrameSlot& slot) { return PrepareSubtitle(is, slot); });
+}
+
+bool TCustomPlayerX::PrepareSubtitle(TVideoState* is, TFrameSlot& slot) {
+  const AVSubtitle& subtitle = slot.Subtitle;
+  AVStream* video = is->VideoStream.load(kRelaxed);
+  const int videoWidth = video ? video->codecpar->width : 0;
+  const int videoHeight = video ? video->codecpar->height : 0;
+  AVCodecContext* context = is->SubtitleDecoder.CodecContext;
+  const int canvasWidth = context && context->width ? context->width : videoWidth;
+  const int canvasHeight = context && context->height ? context->height : videoHeight;
+  slot.SubtitleImages.clear();
+  slot.SubtitleImages.reserve(subtitle.num_rects);
+  for (unsigned i = 0; i < subtitle.num_rects; ++i) {
+    const AVSubtitleRect& source = *subtitle.rects[i];
+    if (source.w <= 0 || source.h <= 0) continue;
+    const int width =
+        videoWidth && canvasWidth ? source.w * videoWidth / canvasWidth : source.w;
+    const int height =
+        videoHeight && canvasHeight ? source.h * videoHeight / canvasHeight : source.h;
+    auto image = std::make_unique<TSubtitleImage>();
+    if (width <= 0 || height <= 0 ||
+        slot::av_image_alloc(image->Rect.data, image->Rect.linesize, width, height,
+                             AV_PIX_FMT_YUVA420P, 16) < 0) {
+      GetLogger()->Log(this, llFatal, "Cannot allocate subtitle data");
+      return false;
+    }
+    is->SubConvertCtx = slot::sws_getCachedContext(is->SubConvertCtx, source.w, source.h,
+                                                   AV_PIX_FMT_PAL8, width, height,
+                                                   AV_PIX_FMT_YUVA420P, options_.SwsFlags,
+                                                   nullptr, nullptr, nullptr);
+    if (!is->SubConvertCtx) {
+      slot::av_log(nullptr, AV_LOG_FATAL, "Cannot initialize the sub conversion context\n");
+      return false;
+    }
+    slot::sws_scale(is->SubConvertCtx, source.data, source.linesize, 0, source.h,
+                    image->Rect.data, image->Rect.linesize);
+    image->Rect.w = width;
+    image->Rect.h = height;
+    image->Rect.x = source.x * width / source.w;
+    image->Rect.y = source.y * height / source.h;
+    slot.SubtitleImages.emplace_back(image.release(), ReleaseSubtitleImage);
+  }
+  return true;
+}

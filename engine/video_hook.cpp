@@ -1,0 +1,27 @@
+#include "engine/video_hook.h"
+
+#include <cmath>
+
+#include "engine/ff_base_player.h"
+#include "engine/handler_error.h"
+#include "engine/video_state.h"
+
+bool RaiseVideoHook(TFFBasePlayer* player, const std::function<TVideoHookEvent>& hook,
+                    TBitmap& bitmap, double seconds) {
+  if (!hook) return false;
+  // Decoders may queue pictures before the open has made the state current.
+  TVideoState* is =
+      player->CurrentVideoState() ? player->CurrentVideoState() : player->OpeningVideoState();
+  const int64_t startTime = is ? is->MediaStartTime.load(std::memory_order_relaxed) : 0;
+  bool update = true;
+  bitmap.Canvas().Lock();
+  try {
+    hook(player, &bitmap, std::llround(seconds * 1000000.0) - startTime, update);
+  } catch (...) {
+    bitmap.Canvas().Unlock();
+    LogCurrentException(player, llError, "Error occurs OnVideoHook: ");
+    return false;
+  }
+  bitmap.Canvas().Unlock();
+  return update;
+}
