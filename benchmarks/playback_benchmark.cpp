@@ -8,8 +8,6 @@
 // Usage: playback_benchmark [media folder]   (default: ./bench_media)
 // Not a Google Benchmark: one playback takes the media's own duration.
 
-#include <sys/resource.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -17,26 +15,14 @@
 #include <string>
 #include <thread>
 
+#include "benchmarks/bench_media.h"
 #include "binding/library_loader.h"
 #include "engine/ff_base_player.h"
 #include "tests/support/headless_player.h"
-#include "tests/support/make_media.h"
 
 namespace {
 
-constexpr double kMediaSeconds = 30.0;
-
-double CpuSeconds(int who) {
-  rusage usage{};
-  getrusage(who, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-         usage.ru_stime.tv_usec / 1e6;
-}
-
-double WallSeconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+constexpr double kMediaSeconds = kBenchMediaSeconds;
 
 }  // namespace
 
@@ -47,11 +33,7 @@ int main(int argc, char** argv) {
 
   std::printf("Generating the media (once)...\n");
   std::fflush(stdout);
-  const std::string file = MakeMediaIn(
-      folder, "playback_1080p30_30s.mp4",
-      "-f lavfi -i testsrc2=size=1920x1080:rate=30:duration=30 "
-      "-f lavfi -i sine=frequency=1000:sample_rate=48000:duration=30 "
-      "-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 60 -c:a aac -b:a 128k");
+  const std::string file = Bench1080pClip(folder);
   if (file.empty()) {
     std::fprintf(stderr, "could not generate the media with ffmpeg\n");
     return 1;

@@ -31,43 +31,17 @@ quality="${3:-linear}"
 player="$build/apps/quickplay/quickplay"
 [[ -x "$player" ]] || { echo "no player program at $player (build the quickplay target)" >&2; exit 2; }
 
-media="$build/benchmarks/media"
-clip="$media/sdl_bench_1080p30_30s.mp4"
-mkdir -p "$media"
-if [[ ! -s "$clip" ]]; then
-  echo "making $clip ..." >&2
-  part="$media/part$$-$(basename "$clip")"
-  ffmpeg -nostdin -hide_banner -loglevel error -y \
-    -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=30" \
-    -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=30" \
-    -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 60 \
-    -c:a aac -b:a 128k -ac 2 -shortest "$part"
-  mv "$part" "$clip"
-fi
+source "$here/benchmarks/bench_common.sh"
+clip="$build/benchmarks/media/sdl_bench_1080p30_30s.mp4"
+make_bench_clip "$clip"
 
 work="$(mktemp -d)"
-xvfb_pid=""
 cleanup() {
-  if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  stop_display
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-if [[ -z "${DISPLAY:-}" ]]; then
-  for n in $(seq 90 199); do
-    [[ -e "/tmp/.X$n-lock" || -e "/tmp/.X11-unix/X$n" ]] && continue
-    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 1 100); do
-      xdpyinfo -display ":$n" >/dev/null 2>&1 && break
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if xdpyinfo -display ":$n" >/dev/null 2>&1; then export DISPLAY=":$n"; break; fi
-    kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; xvfb_pid=""
-  done
-  [[ -n "${DISPLAY:-}" ]] || { echo "could not start Xvfb" >&2; exit 2; }
-fi
+ensure_display "$work" || exit 2
 
 export SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER="$driver" SDL_RENDER_SCALE_QUALITY="$quality"
 # Qt's window for the player stays hidden (pop-up mode) but needs X.

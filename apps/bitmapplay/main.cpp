@@ -1,12 +1,13 @@
 // bitmapplay: the bitmap player's demonstration window.
 //
-//   bitmapplay [--autoexit] [--audio-driver NAME] [--libs FOLDER] [file]
+//   bitmapplay [--autoexit] [--audio-driver NAME] [--libs FOLDER] [--size WxH] [file]
 //
 // With a file it opens that file at start instead of waiting for Open; with
 // --autoexit it quits at the end of the media (instead of pausing at its
 // start) and reports a failed open on stderr with exit status 1 instead of
 // an "Error" box. The libraries come from FOLDER, by default the "LibAV"
-// folder beside the program (empty: the system's libraries).
+// folder beside the program (empty: the system's libraries). --size sets
+// the window's client size (530 x 688 by default).
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,8 @@ struct TOptions {
   std::string audioDriver;
   std::string libs;
   std::string file;
+  int width = 0;
+  int height = 0;
 };
 
 bool ParseOptions(int argc, char** argv, TOptions& options) {
@@ -36,6 +39,11 @@ bool ParseOptions(int argc, char** argv, TOptions& options) {
     } else if (arg == "--audio-driver" || arg == "--libs") {
       if (i + 1 >= argc) return false;
       (arg == "--libs" ? options.libs : options.audioDriver) = argv[++i];
+    } else if (arg == "--size") {
+      if (i + 1 >= argc ||
+          std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2 ||
+          options.width <= 0 || options.height <= 0)
+        return false;
     } else if (!arg.empty() && arg[0] == '-') {
       return false;
     } else if (options.file.empty()) {
@@ -62,7 +70,8 @@ int main(int argc, char** argv) {
   TOptions options;
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
-                 "usage: bitmapplay [--autoexit] [--audio-driver NAME] [--libs FOLDER] [file]\n");
+                 "usage: bitmapplay [--autoexit] [--audio-driver NAME] [--libs FOLDER] [--size WxH] "
+                 "[file]\n");
     return 2;
   }
   if (!DisplayAvailable()) {
@@ -81,6 +90,7 @@ int main(int argc, char** argv) {
   {
     TfrmZERiroru form(options.libs, options.audioDriver, options.autoExit);
     QApplication::setApplicationName(QString::fromStdString("Demo of ZERiroru 7.0"));
+    if (options.width > 0) form.resize(options.width, options.height);
     form.show();
     if (!options.file.empty())
       QTimer::singleShot(0, &form, [&] { form.OpenFile(options.file); });

@@ -98,7 +98,16 @@ TfrmZERiroru::TfrmZERiroru(const std::string& libFolder, const std::string& audi
   PlaceControls();
 }
 
-TfrmZERiroru::~TfrmZERiroru() { ZERiroru.Stop(true); }
+TfrmZERiroru::~TfrmZERiroru() {
+  // While the window waits for the playback to stop, the player raises its
+  // events on its own threads: none may reach the widgets any more.
+  DetachDisplayEvents();
+  ZERiroru.OnFileOpen = nullptr;
+  ZERiroru.OnOpenFailed = nullptr;
+  ZERiroru.OnPosition = nullptr;
+  ZERiroru.OnState = nullptr;
+  ZERiroru.Stop(true);
+}
 
 void TfrmZERiroru::PlaceControls() {
   const TZERiroruLayout layout = ZERiroruLayout(width(), height());
@@ -118,6 +127,11 @@ void TfrmZERiroru::resizeEvent(QResizeEvent*) {
 }
 
 void TfrmZERiroru::closeEvent(QCloseEvent* event) {
+  DetachDisplayEvents();
+  event->accept();
+}
+
+void TfrmZERiroru::DetachDisplayEvents() {
   ZERiroru.OnClearAudio = nullptr;
   ZERiroru.OnClearVideo = nullptr;
   ZERiroru.OnDisplayAudio = nullptr;
@@ -125,7 +139,6 @@ void TfrmZERiroru::closeEvent(QCloseEvent* event) {
   ZERiroru.OnDisplayVideo = nullptr;
   ZERiroru.OnFrameHook = nullptr;
   ZERiroru.OnMeasureAudioScreen = nullptr;
-  event->accept();
 }
 
 // ---- Opening ----

@@ -55,6 +55,8 @@ class TfrmZERiroru : public QWidget {
   bool EnsureLibraries();
   void ShowError(const std::string& text);
   void PlaceControls();
+  // Clears the display events and the frame hook (the window is closing).
+  void DetachDisplayEvents();
 
   // Player events.
   void ZERiroruFileOpen(int64_t duration);

@@ -1,0 +1,46 @@
+# Shared by the whole-program benchmark scripts (source it):
+#   make_bench_clip PATH   makes the 30 s 1920x1080 30 fps H.264 + AAC clip
+#                          at PATH unless it is there
+#   ensure_display WORK    starts an Xvfb on a free display when DISPLAY is
+#                          unset (its pid in xvfb_pid, its log in WORK)
+#   stop_display           stops that Xvfb again
+
+make_bench_clip() {
+  local clip="$1"
+  [[ -s "$clip" ]] && return 0
+  echo "making $clip ..." >&2
+  mkdir -p "$(dirname "$clip")"
+  local part
+  part="$(dirname "$clip")/part$$-$(basename "$clip")"
+  ffmpeg -nostdin -hide_banner -loglevel error -y \
+    -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=30" \
+    -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=30" \
+    -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 60 \
+    -c:a aac -b:a 128k -ac 2 -shortest "$part"
+  mv "$part" "$clip"
+}
+
+xvfb_pid=""
+ensure_display() {
+  local work="$1"
+  [[ -n "${DISPLAY:-}" ]] && return 0
+  for n in $(seq 90 199); do
+    [[ -e "/tmp/.X$n-lock" || -e "/tmp/.X11-unix/X$n" ]] && continue
+    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 1 100); do
+      xdpyinfo -display ":$n" >/dev/null 2>&1 && break
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if xdpyinfo -display ":$n" >/dev/null 2>&1; then export DISPLAY=":$n"; return 0; fi
+    kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; xvfb_pid=""
+  done
+  echo "could not start Xvfb" >&2
+  return 1
+}
+
+stop_display() {
+  if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  xvfb_pid=""
+}
