@@ -4,6 +4,9 @@
 #   ensure_display WORK    starts an Xvfb on a free display when DISPLAY is
 #                          unset (its pid in xvfb_pid, its log in WORK)
 #   stop_display           stops that Xvfb again
+#   bench_setup BUILD      the clip (in $clip, under BUILD/benchmarks/media),
+#                          a work folder ($work, removed at exit) and a
+#                          display (an Xvfb of its own without DISPLAY)
 
 make_bench_clip() {
   local clip="$1"
@@ -43,4 +46,12 @@ ensure_display() {
 stop_display() {
   if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
   xvfb_pid=""
+}
+
+bench_setup() {
+  clip="$1/benchmarks/media/sdl_bench_1080p30_30s.mp4"
+  make_bench_clip "$clip"
+  work="$(mktemp -d)"
+  trap 'stop_display; rm -rf "$work"' EXIT
+  ensure_display "$work" || exit 2
 }

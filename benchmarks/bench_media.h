@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tests/support/make_media.h"
@@ -31,4 +33,18 @@ inline double CpuSeconds(int who) {
 inline double WallSeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A benchmark's first steps: SDL's dummy drivers unless the environment
+// names others, and the clip in the folder given as the first argument
+// (default: ./bench_media). "" after a message when it cannot be made.
+inline std::string PrepareBenchClip(int argc, char** argv) {
+  const std::string folder = argc > 1 ? argv[1] : "bench_media";
+  if (!std::getenv("SDL_AUDIODRIVER")) ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (!std::getenv("SDL_VIDEODRIVER")) ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  std::printf("Generating the media (once)...\n");
+  std::fflush(stdout);
+  const std::string file = Bench1080pClip(folder);
+  if (file.empty()) std::fprintf(stderr, "could not generate the media with ffmpeg\n");
+  return file;
 }

@@ -74,16 +74,8 @@ void Print(const char* name, const TRun& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string folder = argc > 1 ? argv[1] : "bench_media";
-  if (!std::getenv("SDL_AUDIODRIVER")) ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  if (!std::getenv("SDL_VIDEODRIVER")) ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-  std::printf("Generating the media (once)...\n");
-  std::fflush(stdout);
-  const std::string file = Bench1080pClip(folder);
-  if (file.empty()) {
-    std::fprintf(stderr, "could not generate the media with ffmpeg\n");
-    return 1;
-  }
+  const std::string file = PrepareBenchClip(argc, argv);
+  if (file.empty()) return 1;
   if (!FFLoader().LoadLibs(PlayerLibraries)) {
     std::fprintf(stderr, "%s\n", FFLoader().LastErrorMessage().c_str());
     return 1;

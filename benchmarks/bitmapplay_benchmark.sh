@@ -18,16 +18,7 @@ program="$build/apps/bitmapplay/bitmapplay"
 [[ -x "$program" ]] || { echo "no program at $program (build the bitmapplay target)" >&2; exit 2; }
 
 source "$here/benchmarks/bench_common.sh"
-clip="$build/benchmarks/media/sdl_bench_1080p30_30s.mp4"
-make_bench_clip "$clip"
-
-work="$(mktemp -d)"
-cleanup() {
-  stop_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
-ensure_display "$work" || exit 2
+bench_setup "$build"
 export QT_QPA_PLATFORM=xcb
 
 /usr/bin/time -f "%U %S %M %e" -o "$work/time" timeout 180 \

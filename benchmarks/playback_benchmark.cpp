@@ -27,17 +27,8 @@ constexpr double kMediaSeconds = kBenchMediaSeconds;
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string folder = argc > 1 ? argv[1] : "bench_media";
-  if (!std::getenv("SDL_AUDIODRIVER")) ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  if (!std::getenv("SDL_VIDEODRIVER")) ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-
-  std::printf("Generating the media (once)...\n");
-  std::fflush(stdout);
-  const std::string file = Bench1080pClip(folder);
-  if (file.empty()) {
-    std::fprintf(stderr, "could not generate the media with ffmpeg\n");
-    return 1;
-  }
+  const std::string file = PrepareBenchClip(argc, argv);
+  if (file.empty()) return 1;
 
   // The floor: the command-line tool decoding every packet and doing
   // nothing with the result.

@@ -32,16 +32,7 @@ player="$build/apps/quickplay/quickplay"
 [[ -x "$player" ]] || { echo "no player program at $player (build the quickplay target)" >&2; exit 2; }
 
 source "$here/benchmarks/bench_common.sh"
-clip="$build/benchmarks/media/sdl_bench_1080p30_30s.mp4"
-make_bench_clip "$clip"
-
-work="$(mktemp -d)"
-cleanup() {
-  stop_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
-ensure_display "$work" || exit 2
+bench_setup "$build"
 
 export SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER="$driver" SDL_RENDER_SCALE_QUALITY="$quality"
 # Qt's window for the player stays hidden (pop-up mode) but needs X.
