@@ -28,13 +28,26 @@ std::string LateStartClip() {
 // (away from the changes), arrives on the main thread, is 320 x 180 with
 // aspect ratio 16:9, and positions count from the media start although
 // the file starts at 2 s: the first picture and the first audio bitmap
-// report a position near 0. Run with and without ConvertOnDecode.
+// report a position near 0. The images are cleared once at the open. Run
+// converting at display, on decode, and without the video filters (the
+// picture is scaled into the buffer).
 TEST_F(BitmapPlayerTest, BitmapsCarryTheColourOfTheirSecondOnTheMainThread) {
-  for (const bool onDecode : {false, true}) {
-    SCOPED_TRACE(onDecode ? "ConvertOnDecode" : "convert at display");
+  struct TCase {
+    const char* name;
+    bool onDecode;
+    bool noFilters;
+  };
+  for (const TCase& c : {TCase{"convert at display", false, false},
+                         TCase{"ConvertOnDecode", true, false},
+                         TCase{"DisableVideoFilter", true, true}}) {
+    SCOPED_TRACE(c.name);
     Restart();
-    Player().SetConvertOnDecode(onDecode);
+    Player().SetConvertOnDecode(c.onDecode);
+    Player().SetDisableVideoFilter(c.noFilters);
     RecordPictures();
+    std::atomic<int> videoClears{0}, audioClears{0};
+    Player().OnClearVideo = [&](TFFBasePlayer*) { ++videoClears; };
+    Player().OnClearAudio = [&](TFFBasePlayer*) { ++audioClears; };
     std::atomic<int64_t> firstAudioPts{INT64_MIN};
     Player().OnDisplayAudio = [&](TFFBasePlayer*, TBitmap*, float, int64_t pts) {
       int64_t unset = INT64_MIN;
@@ -66,6 +79,29 @@ TEST_F(BitmapPlayerTest, BitmapsCarryTheColourOfTheirSecondOnTheMainThread) {
       ++checked[second];
     }
     for (int second = 0; second < 4; ++second) EXPECT_GT(checked[second], 5) << second;
+    EXPECT_EQ(videoClears.load(), 1);
+    EXPECT_EQ(audioClears.load(), 1);
+  }
+}
+
+// VideoHook: what OnVideoHook draws on the bitmap (a white square) is in
+// the picture delivered; clearing `update` keeps the decoded picture.
+TEST_F(BitmapPlayerTest, VideoHookDrawingReachesTheDeliveredPicture) {
+  for (const bool update : {true, false}) {
+    SCOPED_TRACE(update ? "update" : "no update");
+    Restart();
+    RecordPictures(20, 20);
+    Player().SetVideoHook(true);
+    Player().OnVideoHook = [update](TFFBasePlayer*, TBitmap* bitmap, int64_t, bool& apply) {
+      bitmap->Canvas().FillRect(TRect{0, 0, 40, 40}, RGBColor(255, 255, 255));
+      apply = update;
+    };
+    Play(ColourClip(320, 180, 25));
+    ASSERT_TRUE(WaitUntil([&] { return PictureCount() > 10; }));
+    for (const TDeliveredPicture& p : Pictures()) {
+      EXPECT_EQ(Near(p.Probe, TRGB{255, 255, 255}, 30), update) << Describe(p.Probe);
+      EXPECT_EQ(ColourIndex(p.Centre), 0) << Describe(p.Centre);
+    }
   }
 }
 
