@@ -41,7 +41,7 @@ inline bool PollUntil(const std::function<bool()>& done, int timeoutMs = 30000) 
 }
 
 // bitmapplay as a child process with SDL's dummy audio driver; its stderr
-// goes to a file. Ended (SIGTERM, then SIGKILL) by the destructor.
+// goes to a file. Killed by the destructor when still running.
 class TProgram {
  public:
   explicit TProgram(const std::vector<std::string>& args) {
@@ -62,13 +62,12 @@ class TProgram {
       _exit(127);
     }
   }
+  // SDL turns SIGTERM into a quit event that only stops the playback, so
+  // the program is killed.
   ~TProgram() {
-    if (pid_ <= 0 || exited_) return;
-    kill(pid_, SIGTERM);
-    if (!PollUntil([&] { return Exited(); }, 10000)) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
+    if (pid_ <= 0 || Exited()) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
   }
   TProgram(const TProgram&) = delete;
   TProgram& operator=(const TProgram&) = delete;
