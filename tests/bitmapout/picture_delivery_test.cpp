@@ -148,9 +148,15 @@ TEST_F(BitmapPlayerTest, ConvertOnDecodeConvertsEachPictureOnce) {
     ASSERT_TRUE(WaitUntil([&] { return Player().CurrentPTS() > 1000000; }));
     Player().Pause();
     ASSERT_TRUE(WaitUntil([&] { return Player().PlayState() == psPause; }));
-    // Whatever the decoder had queued before the pause is converted by now.
-    WaitUntil([] { return false; }, 300);
-    const int64_t before = Player().VideoConversions();
+    // Whatever the decoder queued before the pause is converted once the
+    // count stands still.
+    int64_t before = -1;
+    ASSERT_TRUE(WaitUntil([&] {
+      const int64_t count = Player().VideoConversions();
+      WaitUntil([] { return false; }, 300);
+      before = Player().VideoConversions();
+      return before == count;
+    }));
     const size_t shown = PictureCount();
     std::set<int64_t> distinct;
     for (const TDeliveredPicture& p : Pictures()) distinct.insert(p.Pts);
