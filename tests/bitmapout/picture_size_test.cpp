@@ -26,6 +26,8 @@ std::string SizeChangeClip() {
 
 }  // namespace
 
+// (Under ThreadSanitizer the large copies make the 2 s take much longer:
+// the wait allows for that.)
 TEST_F(BitmapPlayerTest, SizeChangeReallocatesTheBuffersAndKeepsPlaying) {
   for (const bool onDecode : {false, true}) {
     SCOPED_TRACE(onDecode ? "ConvertOnDecode" : "convert at display");
@@ -36,7 +38,8 @@ TEST_F(BitmapPlayerTest, SizeChangeReallocatesTheBuffersAndKeepsPlaying) {
     ASSERT_TRUE(WaitUntil([&] {
       const auto pictures = Pictures();
       return !pictures.empty() && pictures.back().Pts >= 1700000;
-    })) << Player().LastErrorMessage();
+    }, 120000)) << Player().LastErrorMessage() << "; " << PictureCount() << " pictures, the last at "
+        << (PictureCount() ? Pictures().back().Pts : -1) << " µs";
 
     int changes = 0, big = 0, small = 0;
     const auto pictures = Pictures();
