@@ -1,4 +1,4 @@
-#include "tests/sdlout/x_screen.h"
+#include "tests/support/x_screen.h"
 
 #include <fcntl.h>
 #include <poll.h>
