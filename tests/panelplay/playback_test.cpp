@@ -114,6 +114,23 @@ TEST_F(PanelPlayTest, VideoHookDrawsTheTimeStampAndTheIcon) {
   EXPECT_NEAR(Luma(at(shot, 160, 120)), 128, 15);
 }
 
+// "Popup" lets the player open a window of its own, 640x480.
+TEST_F(PanelPlayTest, PopupTargetOpensThePlayersOwnWindow) {
+  Choose(Form().cboScreens, "Popup");
+  EXPECT_EQ(Form().RenderControl, nullptr);
+  OpenByButton(ColourClip(320, 240, 25));
+  EXPECT_EQ(Player().ScreenWidth(), 640);
+  EXPECT_EQ(Player().ScreenHeight(), 480);
+  const uintptr_t popup = Player().ScreenHandle();
+  ASSERT_NE(popup, 0u);
+  EXPECT_NE(popup, PanelWindow());
+  const TShot shot = WaitForShot(popup, [&](const TShot& s) {
+    return ColourIndex(s.At(s.Width() / 2, s.Height() / 2)) >= 0;
+  });
+  EXPECT_EQ(shot.Width(), 640);
+  EXPECT_GE(ColourIndex(shot.At(320, 240)), 0) << Describe(shot.At(320, 240));
+}
+
 // "Desktop" draws into the root window at the desktop's size.
 TEST_F(PanelPlayTest, DesktopTargetDrawsIntoTheRootWindowAtItsSize) {
   Choose(Form().cboScreens, "Desktop");
