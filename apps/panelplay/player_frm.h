@@ -11,7 +11,11 @@
 // Threads:
 // - Main thread: construction, every control handler, and the player's,
 //   logger's and adapter's notification events (TriggerEventInMainThread
-//   stays True on all three).
+//   stays True on all three). While the main thread waits for the player
+//   (a stop, an open replacing a playback) these events run on the waiting
+//   worker instead: their widget work is then queued to the main thread
+//   (OnGuiThread); the adapter's handlers answer at once on the worker,
+//   which is safe because the main thread is blocked meanwhile.
 // - Video decoder thread: RIZovediFrameHook (takes selection_lock_ to read
 //   Selection) and RIZovediVideoHook (reads icon_ only, a const image).
 // - Audio output thread: RIZovediAudioHook stores the peaks in atomics; a
