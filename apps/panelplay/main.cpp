@@ -16,6 +16,7 @@
 #include "apps/panelplay/panelplay_options.h"
 #include "apps/panelplay/player_frm.h"
 #include "logging/logger.h"
+#include "util/app_files.h"
 #include "util/base_component.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +25,11 @@ int main(int argc, char** argv) {
   if (!ParsePanelPlayOptions(argc, argv, options, error)) {
     std::fprintf(stderr, "panelplay: %s\n%s\n", error.c_str(), kPanelPlayUsage);
     return 2;
+  }
+  // The window would ask for another file with a dialog.
+  if (!options.File.empty() && FileSizeOf(options.File) < 0) {
+    std::fprintf(stderr, "panelplay: no such file: %s\n", options.File.c_str());
+    return 1;
   }
   if (!XDisplayAvailable(error)) {
     std::fprintf(stderr, "panelplay: %s\n", error.c_str());

@@ -1,5 +1,5 @@
-// The panelplay program's command line before any window: a bad option
-// and a missing display end it with a clear message.
+// The panelplay program's command line before any window: a bad option, a
+// missing media file and a missing display end it with a clear message.
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,8 @@ TRun RunProgram(const std::string& environment, const std::string& arguments) {
 
 }  // namespace
 
-TEST(PanelPlayProgramTest, BadOptionOrNoDisplayEndsWithAClearMessage) {
-  TRun run = RunProgram("-u DISPLAY", "--autoexit clip.mkv");
+TEST(PanelPlayProgramTest, BadOptionMissingFileOrNoDisplayEndsWithAClearMessage) {
+  TRun run = RunProgram("-u DISPLAY", "--autoexit");
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_NE(run.Output.find("panelplay: no X display: DISPLAY is not set"), std::string::npos)
       << run.Output;
@@ -41,6 +41,11 @@ TEST(PanelPlayProgramTest, BadOptionOrNoDisplayEndsWithAClearMessage) {
   run = RunProgram("DISPLAY=:987654", "");
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_NE(run.Output.find("panelplay: cannot open the X display \":987654\""), std::string::npos)
+      << run.Output;
+
+  run = RunProgram("-u DISPLAY", "/no/such/clip.mkv");
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Output.find("panelplay: no such file: /no/such/clip.mkv"), std::string::npos)
       << run.Output;
 
   run = RunProgram("-u DISPLAY", "--size big");
