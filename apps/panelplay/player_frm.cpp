@@ -68,7 +68,10 @@ TfrmPlayer::TfrmPlayer() : QWidget(nullptr), icon_(AppIconImage(32)) {
   Panel1->SetPlayer(RIZovedi.get());
   Panel1->installEventFilter(this);
   qApp->installEventFilter(this);  // key preview
-  meter_timer_.setInterval(33);    // the level bars move at most 30 times a second
+  // The level bars move at most 30 times a second (a precise timer: a
+  // coarse one may fire up to 5 % early).
+  meter_timer_.setTimerType(Qt::PreciseTimer);
+  meter_timer_.setInterval(34);
   connect(&meter_timer_, &QTimer::timeout, this, [this] { MoveLevelBars(); });
   meter_timer_.start();
 }
