@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs the main job: play a media file
-# to its end with the suite's SDL output player (quickplay), in a window.
-#   scripts/run-main.sh [file] [quickplay options...]
-# Without a file it plays the generated sample beside the program. Without a
-# display it starts an Xvfb of its own; without a sound device it chooses
-# SDL's "dummy" audio driver. At the end it prints the playback statistics.
+# Installs what is missing, builds and runs the main job: the panel player
+# (panelplay) plays a media file to its end through its memory-access path
+# and quits.
+#   scripts/run-main.sh [file] [panelplay options...]
+# Without a file it plays the generated sample beside the program
+# (sample.flv). Without a display it starts an Xvfb of its own; without a
+# sound device it chooses SDL's "dummy" audio driver. At the end it prints
+# the playback statistics.
 # SUITE_BUILD_DIR names another build folder than build/.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${SUITE_BUILD_DIR:-$here/build}"
 "$here/scripts/build.sh" "$build" >/dev/null
-program="$build/apps/quickplay/quickplay"
+program="$build/apps/panelplay/panelplay"
+file="$build/apps/panelplay/sample.flv"
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+  file="$1"
+  shift
+fi
 
 xvfb_pid=""
 cleanup() {
@@ -45,4 +52,4 @@ fi
 
 audio=()
 if [ -n "${SDL_AUDIODRIVER:-}" ]; then audio=(--audio-driver "$SDL_AUDIODRIVER"); fi
-"$program" --stats "${audio[@]}" "$@"
+"$program" --autoexit --stats "${audio[@]}" "$@" "$file"

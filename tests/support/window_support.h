@@ -1,0 +1,97 @@
+#pragma once
+// What every window test shares: an X server (an Xvfb of the test's own
+// when DISPLAY is unset), Qt on it with the suite's main-thread hooks,
+// waits that serve the player's main-thread calls, screenshots of X11
+// windows, and clips whose colour is known for each second.
+//
+// Threads: everything here runs on the test's main thread. The player's
+// events that come back to the main thread are served by WaitUntil, which
+// also processes Qt's events.
+
+#include <QApplication>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "apps/common/qt_main_thread.h"
+#include "tests/support/make_media.h"
+#include "tests/support/test_clips.h"
+#include "tests/support/x_screen.h"
+#include "util/bitmap.h"
+#include "util/main_thread.h"
+
+// The process's QApplication on the xcb platform, with the main-thread
+// hooks installed. Never destroyed: Qt keeps its X connection until exit.
+inline QApplication& QtApp() {
+  static QApplication* app = [] {
+    static int argc = 1;
+    static char name[] = "window_tests";
+    static char* argv[] = {name, nullptr};
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    auto* created = new QApplication(argc, argv);
+    InstallQtMainThreadHooks();
+    return created;
+  }();
+  return *app;
+}
+
+// Waits (serving main-thread calls and Qt events) until done() holds;
+// false after timeoutMs. A guard against hanging, not a measurement.
+inline bool WaitUntil(const std::function<bool()>& done, uint32_t timeoutMs = 30000) {
+  return WaitWhileServing(done, timeoutMs, 10, true);
+}
+
+// Lets Qt and the player work for about ms milliseconds.
+inline void Settle(uint32_t ms) {
+  WaitWhileServing([] { return false; }, ms, 10, true);
+}
+
+// Waits until a screenshot of `window` satisfies check; returns the last
+// screenshot taken.
+inline TShot WaitForShot(uintptr_t window, const std::function<bool(const TShot&)>& check,
+                         uint32_t timeoutMs = 30000) {
+  TShot shot;
+  WaitUntil(
+      [&] {
+        shot = Grab(window);
+        return !shot.Empty() && check(shot);
+      },
+      timeoutMs);
+  return shot;
+}
+
+inline bool SameRect(const TRect& a, const TRect& b) {
+  return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
+}
+
+inline std::string Describe(const TRect& r) {
+  return "(" + std::to_string(r.Left) + "," + std::to_string(r.Top) + "," +
+         std::to_string(r.Right) + "," + std::to_string(r.Bottom) + ")";
+}
+
+// Colour index `colour` just inside each edge of r and the background just
+// outside (where the window has room).
+inline bool PictureFills(const TShot& shot, const TRect& r, int colour) {
+  const int midX = (r.Left + r.Right) / 2, midY = (r.Top + r.Bottom) / 2;
+  const bool inside = ColourIndex(shot.At(r.Left + 2, midY)) == colour &&
+                      ColourIndex(shot.At(r.Right - 3, midY)) == colour &&
+                      ColourIndex(shot.At(midX, r.Top + 2)) == colour &&
+                      ColourIndex(shot.At(midX, r.Bottom - 3)) == colour;
+  auto outside = [&](int x, int y) {
+    return x < 0 || y < 0 || x >= shot.Width() || y >= shot.Height() ||
+           ColourIndex(shot.At(x, y)) == -1;
+  };
+  return inside && outside(r.Left - 2, midY) && outside(r.Right + 1, midY) &&
+         outside(midX, r.Top - 2) && outside(midX, r.Bottom + 1);
+}
+
+
+// The colour index shown inside r when the picture fills r (as
+// PictureFills), else -3.
+inline int PictureColourIn(const TShot& shot, const TRect& r) {
+  const int colour = ColourIndex(shot.At((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  return colour >= 0 && PictureFills(shot, r, colour) ? colour : -3;
+}
