@@ -42,29 +42,11 @@ if [[ ! -s "$clip" ]]; then
   mv "$part" "$clip"
 fi
 
+# shellcheck source=bench_common.sh
+source "$here/benchmarks/bench_common.sh"
 work="$(mktemp -d)"
-xvfb_pid=""
-cleanup() {
-  if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-if [[ -z "${DISPLAY:-}" ]]; then
-  for n in $(seq 90 199); do
-    [[ -e "/tmp/.X$n-lock" || -e "/tmp/.X11-unix/X$n" ]] && continue
-    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 1 100); do
-      xdpyinfo -display ":$n" >/dev/null 2>&1 && break
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if xdpyinfo -display ":$n" >/dev/null 2>&1; then export DISPLAY=":$n"; break; fi
-    kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; xvfb_pid=""
-  done
-  [[ -n "${DISPLAY:-}" ]] || { echo "could not start Xvfb" >&2; exit 2; }
-fi
+trap 'stop_display; rm -rf "$work"' EXIT
+ensure_display "$work" || exit 2
 
 export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb
 if [[ -n "$driver" ]]; then export SDL_RENDER_DRIVER="$driver"; fi

@@ -15,6 +15,16 @@
 #include "apps/panelplay/player_frm.h"
 #include "tests/support/window_support.h"
 
+// 8 s of one grey picture (luma 128) with a tone.
+inline std::string GreyClip() {
+  return MakeMedia("panel_grey.mkv",
+                   "-f lavfi -i color=c=0x808080:s=320x240:r=25:d=8 "
+                   "-f lavfi -i sine=frequency=1000:sample_rate=44100:duration=8 "
+                   "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a pcm_s16le");
+}
+
+inline int Luma(const TRGB& c) { return (c.R * 299 + c.G * 587 + c.B * 114) / 1000; }
+
 class PanelPlayTest : public ::testing::Test {
  protected:
   void SetUp() override {

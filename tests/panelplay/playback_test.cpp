@@ -8,16 +8,6 @@
 
 namespace {
 
-// 8 s of one grey picture (luma 128) with a tone.
-std::string GreyClip() {
-  return MakeMedia("panel_grey.mkv",
-                   "-f lavfi -i color=c=0x808080:s=320x240:r=25:d=8 "
-                   "-f lavfi -i sine=frequency=1000:sample_rate=44100:duration=8 "
-                   "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a pcm_s16le");
-}
-
-int Luma(const TRGB& c) { return (c.R * 299 + c.G * 587 + c.B * 114) / 1000; }
-
 void SendMouse(QWidget* widget, QEvent::Type type, int x, int y, Qt::MouseButtons buttons) {
   const QPointF at(x, y);
   QMouseEvent event(type, at, widget->mapToGlobal(at),
