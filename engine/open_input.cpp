@@ -239,7 +239,8 @@ int TFFBasePlayer::OpenInput(TVideoState* is) {
 
   if (is->VideoStreamIndex.load(kRelaxed) < 0 && is->AudioStreamIndex.load(kRelaxed) < 0) {
     const std::string text =
-        NoStreamMessage(DisableAudio(), DisableVideo(), DisableDisplay(), fileName);
+        NoStreamMessage(DisableAudio(), DisableVideo(), DisableDisplay(), fileName,
+                        HasAudioOrVideoStream(ic));
     {
       std::lock_guard<std::mutex> guard(settings_lock_);
       last_error_message_ = text;
