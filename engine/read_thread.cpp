@@ -246,7 +246,12 @@ void TReadLoop::CheckEnd() {
     return !stream || (decoder.Finished.load(kRelaxed) == queue.Serial.load(kRelaxed) &&
                        FrameQueueRemaining(frames) == 0);
   };
+  // Sound taken from the sample queue is not played yet: a frame may hold a
+  // second of it. The audio output has played out once two callbacks in a
+  // row found nothing left.
+  const bool soundPlayedOut = is_.AudioIdleCallbacks.load(kRelaxed) >= 2;
   if (!drained(is_.AudioStream.load(kRelaxed), is_.AudioDecoder, is_.AudioQueue, is_.SampleQueue) ||
+      (is_.AudioStream.load(kRelaxed) && !soundPlayedOut) ||
       !drained(is_.VideoStream.load(kRelaxed), is_.VideoDecoder, is_.VideoQueue, is_.PictureQueue))
     return;
   is_.EndReached.store(1, kRelaxed);
