@@ -376,6 +376,10 @@ class TFFBasePlayer : public TFFBaseComponent {
   // (AV_PIX_FMT_YUV420P alone unless the back end fills it in its
   // constructor). Must stay valid while the player exists.
   virtual const AVPixelFormat* OutputPixelFormats() const { return output_pix_fmts_.data(); }
+  // Play thread, play lock held, at every step of its wait (paused too):
+  // let the window system's events of the back end's own windows into SDL's
+  // queue, where the SDL event thread takes them. Empty here.
+  virtual void PumpWindowEvents() {}
 
   // ---- Engine internals (used by the engine's threads and the back
   // ends). ----
