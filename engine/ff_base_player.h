@@ -26,9 +26,10 @@
 // fail thread is joined when the next one starts and by the destructor).
 // The SDL event thread belongs to its own unit (sdl_event_thread.h).
 //
-// Destruction: a back end's destructor stops playback (close request and
-// wait) before the base destructor runs; the base destructor only joins
-// threads that have already ended and frees what is left.
+// Destruction: a back end's destructor cancels a pending open and waits
+// until its threads are done with the player, then stops playback (close
+// request and wait) before the base destructor runs; the base destructor
+// only joins threads that have already ended and frees what is left.
 
 #include <array>
 #include <atomic>
@@ -306,13 +307,16 @@ class TFFBasePlayer : public TFFBaseComponent {
   // Opens `fileName` and starts playback. With waitForOpen the input is open
   // (or the open failed) when it returns; without it the open goes on in the
   // background (OnFileOpen / OnOpenFailed tell the outcome). False for a
-  // refusal or a failed waited open, with LastErrorMessage set.
+  // refusal or a failed waited open, with LastErrorMessage set. An open
+  // still pending is cancelled first.
   bool OpenMedia(const std::string& fileName, uintptr_t screenHandle, bool openPaused,
                  bool waitForOpen);
   // Ends the playback (close request to the play thread). With waitForStop
   // it returns once the play thread has ended (closing the media itself when
   // the play thread does not react). Without a current video state it
-  // cancels a pending open.
+  // cancels a pending open (see CancelPendingOpen); with waitForStop it also
+  // waits until that open has given up (OnOpenFailed follows from the fail
+  // thread). May be called from the player's event handlers.
   void Stop(bool waitForStop);
   void Pause();
   void TogglePause();
