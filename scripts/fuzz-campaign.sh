@@ -14,7 +14,7 @@ minutes="${3:-0}"
 build="$here/build-asan"
 
 "$here/scripts/install-deps.sh"
-cmake -S "$here" -B "$build" -G Ninja -DSUITE_SANITIZE=address -DSUITE_BENCHMARKS=OFF >/dev/null
+"$here/scripts/sanitizer-configure.sh" address "$build"
 ninja -C "$build" -j"$(nproc)" memio_tests
 
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy

@@ -15,7 +15,7 @@ esac
 
 mapfile -t programs < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$here/scripts/sanitizer-test-programs.txt" | grep -v '^$')
 "$here/scripts/install-deps.sh"
-cmake -S "$here" -B "$build" -G Ninja -DSUITE_SANITIZE="$sanitizer" -DSUITE_BENCHMARKS=OFF >/dev/null
+"$here/scripts/sanitizer-configure.sh" "$sanitizer" "$build"
 ninja -C "$build" -j"$(nproc)" "${programs[@]}"
 
 # Each test carries its program's name as a label.
