@@ -31,7 +31,6 @@ bool TFFBasePlayer::StreamOpen(const std::string& fileName, const AVInputFormat*
     return false;
   }
   is->Owner = this;
-  SetOpeningVideoState(is);
   if (openPaused) {
     is->Paused.store(1, kRelaxed);
     is->OpenPausedFrames.store(1, kRelaxed);
@@ -44,6 +43,11 @@ bool TFFBasePlayer::StreamOpen(const std::string& fileName, const AVInputFormat*
     return false;
   }
   is->InputFormat = inputFormat;
+  // Published once the name is in place: a canceller reads it.
+  {
+    std::lock_guard<std::mutex> guard(opening_lock_);
+    SetOpeningVideoState(is);
+  }
 
   if (CreateVideoStateQueues(*is, this) < 0) {
     FreeVideoState(is);
