@@ -296,6 +296,8 @@ void TFFBasePlayer::FinishOpenPhase(TVideoState* is, int result, bool readingEnd
     ic->interrupt_callback.opaque = nullptr;
   }
   {
+    // Also orders the opener's store of the read thread's handle before the
+    // fail thread started below, which joins through it.
     std::lock_guard<std::mutex> guard(opening_lock_);
     TVideoState* expected = is;
     opening_video_state_.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
