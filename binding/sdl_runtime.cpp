@@ -85,6 +85,10 @@ bool TSDLLoader::InitSDL(Player player, const std::string& audioDriver,
     return false;
   }
   slot::SDL_SetHint("SDL_WINDOWS_DISABLE_THREAD_NAMING", "1");
+  // SDL would turn SIGINT and SIGTERM into an SDL_QUIT delivered by the next
+  // event pump; the suite pumps only for its own pop-up windows, so the
+  // signals keep their normal meaning for the process.
+  slot::SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (slot::SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) == 0) {
     users_.push_back(player);
     slot::SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);

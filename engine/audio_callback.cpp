@@ -70,6 +70,7 @@ void SDLCALL AudioCallback(void* opaque, Uint8* stream, int length) {
   }
 
   int lastSize = 0;
+  bool gaveSound = false;
   while (length > 0) {
     if (is->AudioBufIndex >= is->AudioBufSize) {
       lastSize = RefillBuffer(is, player);
@@ -78,10 +79,15 @@ void SDLCALL AudioCallback(void* opaque, Uint8* stream, int length) {
     const int n = std::min(static_cast<int>(is->AudioBufSize - is->AudioBufIndex), length);
     MixAudioBytes(stream, is->AudioBuf ? is->AudioBuf + is->AudioBufIndex : nullptr, n,
                   player->Mute(), player->AudioVolume());
+    if (is->AudioBuf && n > 0) gaveSound = true;
     length -= n;
     stream += n;
     is->AudioBufIndex += static_cast<unsigned>(n);
   }
+  if (gaveSound)
+    is->AudioIdleCallbacks.store(0, kRelaxed);
+  else if (is->AudioIdleCallbacks.load(kRelaxed) < 2)
+    is->AudioIdleCallbacks.fetch_add(1, kRelaxed);
   // Left early (closing): SDL plays whatever is in its buffer, so make it
   // silence rather than the previous callback's bytes.
   if (length > 0) std::memset(stream, 0, static_cast<size_t>(length));

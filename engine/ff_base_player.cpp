@@ -303,8 +303,11 @@ void TFFBasePlayer::FreeVideoState(TVideoState* is) {
   CloseVideoState(is);
   TVideoState* expected = is;
   video_state_.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
-  expected = is;
-  opening_video_state_.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+  {
+    std::lock_guard<std::mutex> guard(opening_lock_);
+    expected = is;
+    opening_video_state_.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+  }
   {
     // The picture on screen lives in the record's picture queue.
     std::lock_guard<TCriticalSection> guard(picture_lock_);

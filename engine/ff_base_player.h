@@ -26,9 +26,10 @@
 // fail thread is joined when the next one starts and by the destructor).
 // The SDL event thread belongs to its own unit (sdl_event_thread.h).
 //
-// Destruction: a back end's destructor stops playback (close request and
-// wait) before the base destructor runs; the base destructor only joins
-// threads that have already ended and frees what is left.
+// Destruction: a back end's destructor cancels a pending open and waits
+// until its threads are done with the player, then stops playback (close
+// request and wait) before the base destructor runs; the base destructor
+// only joins threads that have already ended and frees what is left.
 
 #include <array>
 #include <atomic>
@@ -306,13 +307,16 @@ class TFFBasePlayer : public TFFBaseComponent {
   // Opens `fileName` and starts playback. With waitForOpen the input is open
   // (or the open failed) when it returns; without it the open goes on in the
   // background (OnFileOpen / OnOpenFailed tell the outcome). False for a
-  // refusal or a failed waited open, with LastErrorMessage set.
+  // refusal or a failed waited open, with LastErrorMessage set. An open
+  // still pending is cancelled first.
   bool OpenMedia(const std::string& fileName, uintptr_t screenHandle, bool openPaused,
                  bool waitForOpen);
   // Ends the playback (close request to the play thread). With waitForStop
   // it returns once the play thread has ended (closing the media itself when
   // the play thread does not react). Without a current video state it
-  // cancels a pending open.
+  // cancels a pending open (see CancelPendingOpen); with waitForStop it also
+  // waits until that open has given up (OnOpenFailed follows from the fail
+  // thread). May be called from the player's event handlers.
   void Stop(bool waitForStop);
   void Pause();
   void TogglePause();
@@ -380,6 +384,10 @@ class TFFBasePlayer : public TFFBaseComponent {
   // are open: read by the open when ShowMode is 0, and by SetShowMode(0).
   // Any thread. Here: pictures when there is video, else waves.
   virtual int32_t DefaultShowMode(bool videoOpen, bool audioOpen) const;
+  // Play thread, play lock held, at every step of its wait (paused too):
+  // let the window system's events of the back end's own windows into SDL's
+  // queue, where the SDL event thread takes them. Empty here.
+  virtual void PumpWindowEvents() {}
 
   // ---- Engine internals (used by the engine's threads and the back
   // ends). ----
@@ -509,6 +517,18 @@ class TFFBasePlayer : public TFFBaseComponent {
   // Waits (up to 10 s) while a previous open is still running; on the main
   // thread it serves marshalled calls meanwhile.
   void WaitForOpenDone();
+  // Ends a pending open (engine/open_cancel.cpp), any thread: the I/O timer
+  // is cancelled and the opening video state's abort flag set, so the
+  // interrupt callback ends its blocking call; a reader blocked in opening a
+  // FIFO gets a writer for a moment. Takes opening_lock_.
+  void CancelPendingOpen();
+  // Whether the open phase of the opening video state has not decided yet.
+  bool OpenPhasePending();
+  // Cancels the pending open and waits until its open phase has given up
+  // (the failure is then on its way to OnOpenFailed); on the main thread it
+  // serves marshalled calls meanwhile, with MainThreadCallsEnabled off. Not
+  // on the read thread.
+  void WaitForCancelledOpen();
   // First step of a back end's destructor (application thread): waits for an
   // open in progress, detaches the application's handlers, stops playback
   // and ends the event thread, so no engine thread calls into the back end
@@ -584,6 +604,11 @@ class TFFBasePlayer : public TFFBaseComponent {
   void StartIOTimer();
   void StopIOTimer() { io_timer_start_.store(INT64_MAX, std::memory_order_relaxed); }
   void CancelIOTimer() { io_timer_start_.store(0, std::memory_order_relaxed); }
+  // The text of a failed library call: "<prefix>: " and what the interrupt
+  // callback said when it ended the call (code AVERROR_EXIT, the callback
+  // ended a call since the last StartIOTimer), else ErrorText(prefix, code).
+  // Any thread.
+  std::string LibraryFailureText(const std::string& prefix, int code) const;
 
   // ---- Defined by the decoder work (engine/stream_component.cpp). ----
   // Opens the decoder of stream streamIndex of is's input and starts its
@@ -737,6 +762,9 @@ class TFFBasePlayer : public TFFBaseComponent {
   std::atomic<bool> keep_settings_{false};
   std::atomic<bool> seeking_{false};
   std::atomic<int64_t> io_timer_start_{INT64_MAX};
+  // What the interrupt callback logged when it last ended a blocking call
+  // (a static text, nil = nothing since the last StartIOTimer).
+  std::atomic<const char*> interrupt_reason_{nullptr};
   std::atomic<uint32_t> audio_device_id_{0};
   std::atomic<int64_t> audio_callback_time_{0};
   std::atomic<int64_t> last_posted_position_{AV_NOPTS_VALUE};
@@ -772,6 +800,10 @@ class TFFBasePlayer : public TFFBaseComponent {
 
   std::atomic<TVideoState*> video_state_{nullptr};
   std::atomic<TVideoState*> opening_video_state_{nullptr};
+  // A canceller dereferences the opening video state only under this lock,
+  // and the reference is cleared under it before anyone may free the record
+  // (FinishOpenPhase, FreeVideoState).
+  std::mutex opening_lock_;
 
   std::atomic<int64_t> last_delivered_position_{0};
   std::atomic<TPlayState> last_delivered_state_{psStop};

@@ -41,35 +41,47 @@ void FreeStreamOptions(AVDictionary** options, unsigned count) {
   slot::av_freep(&options);
 }
 
+constexpr const char* kReadingCanceled = "connecting/reading canceled";
+constexpr const char* kReadingBroken = "connecting/reading broken";
+constexpr const char* kReadingTimeout = "connecting/reading timeout";
+
 }  // namespace
 
 void TFFBasePlayer::StartIOTimer() {
+  interrupt_reason_.store(nullptr, kRelaxed);
   io_timer_start_.store(slot::av_gettime_relative(), kRelaxed);
+}
+
+std::string TFFBasePlayer::LibraryFailureText(const std::string& prefix, int code) const {
+  const char* reason = interrupt_reason_.load(kRelaxed);
+  if (code == AVERROR_EXIT && reason) return prefix + ": " + reason;
+  return ErrorText(prefix, code);
 }
 
 int TFFBasePlayer::DecodeInterrupt(void* opaque) {
   auto* player = static_cast<TFFBasePlayer*>(opaque);
+  const auto interrupt = [player](const char* reason) {
+    // Logged once per interrupted call (the library asks again while it
+    // unwinds).
+    if (player->interrupt_reason_.exchange(reason, kRelaxed) != reason)
+      GetLogger()->Log(player, llInfo, reason);
+    return 1;
+  };
   const int64_t start = player->io_timer_start_.load(kRelaxed);
   // A stop during the open cancels the timer and then aborts the opening
   // video state; the cancel names the cause, whichever the callback sees.
-  if (start == 0) {
-    GetLogger()->Log(player, llInfo, "connecting/reading canceled");
-    return 1;
-  }
+  if (start == 0) return interrupt(kReadingCanceled);
   // After the open phase the input being read belongs to the current video
   // state, whose abort (the close) must end a blocking read as well.
   TVideoState* opening = player->OpeningVideoState();
   TVideoState* current = player->CurrentVideoState();
   if ((opening && opening->AbortRequest.load(kRelaxed)) ||
-      (current && current->AbortRequest.load(kRelaxed))) {
-    GetLogger()->Log(player, llInfo, "connecting/reading broken");
-    return 1;
-  }
+      (current && current->AbortRequest.load(kRelaxed)))
+    return interrupt(kReadingBroken);
   const int64_t timeoutMs = player->Timeout();
   if (start == INT64_MAX || timeoutMs <= 0) return 0;
   if (slot::av_gettime_relative() - start < timeoutMs * 1000) return 0;
-  GetLogger()->Log(player, llInfo, "connecting/reading timeout");
-  return 1;
+  return interrupt(kReadingTimeout);
 }
 
 int TFFBasePlayer::OpenInput(TVideoState* is) {
@@ -85,6 +97,11 @@ int TFFBasePlayer::OpenInput(TVideoState* is) {
     if (ic && is->FormatContext.load(kRelaxed) != ic) CloseFormatInput(&ic);
     if (inCaller) FinishOpenPhase(is, code, false);
     return code;
+  };
+  // An open ended by Stop, a new open or the destructor.
+  const auto failCanceled = [&] {
+    LogError(fileName + ": " + kReadingCanceled, true);
+    return fail(-1);
   };
 
   is->VideoStreamIndex.store(-1, kRelaxed);
@@ -117,7 +134,8 @@ int TFFBasePlayer::OpenInput(TVideoState* is) {
     StartIOTimer();
     result = OpenMemoryInput(fileName, &ic->interrupt_callback, memoryInput);
     if (result < 0) {
-      LogError(ErrorText(fileName, result), true);
+      if (is->AbortRequest.load(kRelaxed)) return failCanceled();
+      LogError(LibraryFailureText(fileName, result), true);
       return fail(-1);
     }
     ic->pb = memoryInput->IOContext();
@@ -129,11 +147,12 @@ int TFFBasePlayer::OpenInput(TVideoState* is) {
     // avformat_open_input has freed the context (but not a memory input's
     // I/O context, which goes with memoryInput).
     ic = nullptr;
-    LogError(ErrorText(fileName, result), true);
+    if (is->AbortRequest.load(kRelaxed)) return failCanceled();
+    LogError(LibraryFailureText(fileName, result), true);
     return fail(-1);
   }
   memoryInput.release();  // owned by ic now
-  if (is->AbortRequest.load(kRelaxed)) return fail(-1);
+  if (is->AbortRequest.load(kRelaxed)) return failCanceled();
 
   if (scanAllPmtsAdded) slot::av_dict_set(&formatOpts, kScanAllPmts, nullptr, AV_DICT_MATCH_CASE);
   for (const AVDictionaryEntry* entry = nullptr;
@@ -165,16 +184,18 @@ int TFFBasePlayer::OpenInput(TVideoState* is) {
     }
     if (is->AbortRequest.load(kRelaxed)) {
       FreeStreamOptions(streamOptions, optionCount);
-      return fail(-1);
+      return failCanceled();
     }
     StartIOTimer();
     result = slot::avformat_find_stream_info(ic, streamOptions);
     FreeStreamOptions(streamOptions, optionCount);
+    if (is->AbortRequest.load(kRelaxed)) return failCanceled();
     if (result < 0) {
-      LogError(fileName + ": could not find codec parameters", true);
+      // A probe the time-out ended says so.
+      const char* reason = interrupt_reason_.load(kRelaxed);
+      LogError(fileName + ": " + (reason ? reason : "could not find codec parameters"), true);
       return fail(-1);
     }
-    if (is->AbortRequest.load(kRelaxed)) return fail(-1);
   }
 
   if (ic->pb) {
@@ -235,7 +256,8 @@ int TFFBasePlayer::OpenInput(TVideoState* is) {
 
   if (is->VideoStreamIndex.load(kRelaxed) < 0 && is->AudioStreamIndex.load(kRelaxed) < 0) {
     const std::string text =
-        NoStreamMessage(DisableAudio(), DisableVideo(), DisableDisplay(), fileName);
+        NoStreamMessage(DisableAudio(), DisableVideo(), DisableDisplay(), fileName,
+                        HasAudioOrVideoStream(ic));
     {
       std::lock_guard<std::mutex> guard(settings_lock_);
       last_error_message_ = text;
@@ -244,6 +266,8 @@ int TFFBasePlayer::OpenInput(TVideoState* is) {
     return fail(-1);
   }
 
+  // Cancelled while the streams were opened: nobody wants this playback.
+  if (is->AbortRequest.load(kRelaxed)) return failCanceled();
   if (InfiniteBuffer() < 0 && is->Realtime.load(kRelaxed)) SetInfiniteBuffer(1);
   video_frame_.SetEvent();
   // Release: a waiting opener that sees the success also sees everything the
@@ -267,8 +291,13 @@ void TFFBasePlayer::FinishOpenPhase(TVideoState* is, int result, bool readingEnd
     ic->interrupt_callback.callback = nullptr;
     ic->interrupt_callback.opaque = nullptr;
   }
-  TVideoState* expected = is;
-  opening_video_state_.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+  {
+    // Also orders the opener's store of the read thread's handle before the
+    // fail thread started below, which joins through it.
+    std::lock_guard<std::mutex> guard(opening_lock_);
+    TVideoState* expected = is;
+    opening_video_state_.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+  }
   // The media information never describes an input that failed to open
   // (CloseVideoState detaches it from an input that did). The player's
   // libraries are loaded here, so the detach cannot throw.

@@ -132,6 +132,7 @@ bool TPlayThread::WaitForCommand(SDL_Event& event) {
     if (!lock.Locked()) return false;
     TVideoState* is = player_.CurrentVideoState();
     if (!is) return false;
+    player_.PumpWindowEvents();
     if (NeedsRefresh(*is)) player_.RefreshVideo(is, remainingTime);
   }
   return true;

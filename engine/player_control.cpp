@@ -50,7 +50,6 @@ void TFFBasePlayer::WaitForOpenDone() {
 }
 
 void TFFBasePlayer::StopForDestruction() {
-  WaitForOpenDone();
   OnState = nullptr;
   OnPosition = nullptr;
   OnFileOpen = nullptr;
@@ -58,6 +57,10 @@ void TFFBasePlayer::StopForDestruction() {
   OnAudioHook = nullptr;
   OnFrameHook = nullptr;
   OnBeforeFindStreamInfo = nullptr;
+  // A pending open is cancelled, not waited for; its threads still read the
+  // player until the open phase and the failure report are over.
+  WaitForCancelledOpen();
+  WaitForOpenDone();
   Stop(true);
   ClearNotifications();
   StopEventThread();
@@ -65,6 +68,8 @@ void TFFBasePlayer::StopForDestruction() {
 
 bool TFFBasePlayer::OpenMedia(const std::string& fileName, uintptr_t screenHandle,
                               bool openPaused, bool waitForOpen) {
+  // A new open replaces one still pending.
+  if (Opening()) WaitForCancelledOpen();
   WaitForOpenDone();
   if (Opening()) {
     LogError("Current trying open is not completed.", true);
@@ -169,8 +174,10 @@ void TFFBasePlayer::Stop(bool waitForStop) {
   TVideoState* is = CurrentVideoState();
   if (!is) {
     // An open may be pending: end its blocking call and its open phase.
-    CancelIOTimer();
-    if (TVideoState* opening = OpeningVideoState()) opening->AbortRequest.store(1, kRelaxed);
+    if (waitForStop)
+      WaitForCancelledOpen();
+    else
+      CancelPendingOpen();
     return;
   }
   if (is->Paused.load(kRelaxed)) ToggleStreamPause(MakePauseLink(), *is);

@@ -27,7 +27,6 @@
 #include "engine/read_seek.h"
 #include "engine/video_state.h"
 #include "logging/logger.h"
-#include "util/error_text.h"
 
 namespace {
 
@@ -73,8 +72,9 @@ class TReadLoop {
         ic_(is.FormatContext.load(kRelaxed)),
         file_name_(LoadFileName(is.FileName, kFileNameUnits)) {}
 
-  // 0 when the loop ended (abort, or a read error under StopOnReadError),
-  // else the error that ends the thread.
+  // 0 when the loop ended on the abort, else the error that ends the
+  // thread (and the playback): a read error under StopOnReadError, a failed
+  // attached-picture reference.
   int Run();
 
  private:
@@ -86,6 +86,9 @@ class TReadLoop {
   void CheckEnd();
   // Handles a failed read; false when the loop must end.
   bool HandleReadFailure(int result);
+  // Logs a read error once until the next seek; remembered as
+  // LastErrorMessage when it ends the playback.
+  void ReportReadError(int result, bool remember);
   void EndOfInput();
   void Dispatch(AVPacket& packet);
   void WaitForMore();
@@ -126,7 +129,11 @@ int TReadLoop::Run() {
       break;
     }
     if (result < 0) {
-      if (!HandleReadFailure(result)) break;
+      if (!HandleReadFailure(result)) {
+        is_.PausedSeek.store(0, kRelaxed);
+        player_.StopIOTimer();
+        return result;
+      }
       WaitForMore();
       continue;
     }
@@ -239,7 +246,12 @@ void TReadLoop::CheckEnd() {
     return !stream || (decoder.Finished.load(kRelaxed) == queue.Serial.load(kRelaxed) &&
                        FrameQueueRemaining(frames) == 0);
   };
+  // Sound taken from the sample queue is not played yet: a frame may hold a
+  // second of it. The audio output has played out once two callbacks in a
+  // row found nothing left.
+  const bool soundPlayedOut = is_.AudioIdleCallbacks.load(kRelaxed) >= 2;
   if (!drained(is_.AudioStream.load(kRelaxed), is_.AudioDecoder, is_.AudioQueue, is_.SampleQueue) ||
+      (is_.AudioStream.load(kRelaxed) && !soundPlayedOut) ||
       !drained(is_.VideoStream.load(kRelaxed), is_.VideoDecoder, is_.VideoQueue, is_.PictureQueue))
     return;
   is_.EndReached.store(1, kRelaxed);
@@ -258,16 +270,16 @@ bool TReadLoop::HandleReadFailure(int result) {
   } else if (pb && pb->error == AVERROR(EAGAIN)) {
     slot::av_usleep(kIdleWaitUs);
     ClearInputMarks(pb);
-  } else if (slot::avio_feof(pb)) {
+  } else if (slot::avio_feof(pb) && (pb->error == 0 || pb->error == AVERROR_EOF)) {
+    // The I/O context marks a failed read as the end of its data too; only
+    // an end without an error is the end of the input.
     if (player_.EOFAsEnd())
       EndOfInput();
     else
       ClearInputMarks(pb);  // a growing file: read on
   } else {
-    if (!is_.ImageSequence.load(kRelaxed) && !is_.ReadErrorLogged.load(kRelaxed)) {
-      is_.ReadErrorLogged.store(1, kRelaxed);
-      player_.LogError(ErrorText("error while reading file " + file_name_, result), false);
-    }
+    const bool ends = pb && pb->error && player_.StopOnReadError();
+    ReportReadError(result, ends);
     if (result == AVERROR(EPERM) && player_.ErrorAsEnd()) EndOfInput();
   }
   if (pb && pb->error) {
@@ -275,6 +287,14 @@ bool TReadLoop::HandleReadFailure(int result) {
     ClearInputMarks(pb);
   }
   return true;
+}
+
+void TReadLoop::ReportReadError(int result, bool remember) {
+  if (is_.ImageSequence.load(kRelaxed)) return;
+  if (is_.ReadErrorLogged.exchange(1, kRelaxed) && !remember) return;
+  // A stalled connection names the time-out rather than the library's exit.
+  player_.LogError(player_.LibraryFailureText("error while reading file " + file_name_, result),
+                   remember);
 }
 
 void TReadLoop::EndOfInput() {

@@ -36,8 +36,10 @@ TSDLEventThread::~TSDLEventThread() {
 
 void TSDLEventThread::Execute() {
   while (!Terminated()) {
-    slot::SDL_PumpEvents();
-    if (Terminated()) break;
+    // No SDL_PumpEvents here: SDL on X11 reads the window system's events
+    // on the thread that makes, draws and destroys a window, so the play
+    // thread that owns a pop-up window pumps (TCustomPlayer::
+    // PumpWindowEvents) and this thread only takes what SDL queued.
     SDL_Event event;
     std::memset(&event, 0, sizeof(event));
     const int result = slot::SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);

@@ -1,7 +1,12 @@
 #pragma once
-// TSDLEventThread: the single process-wide SDL event pump. It takes SDL's
-// events and routes window resize/expose events and SDL_QUIT to the players
-// (DispatchSDLEvent). Polls with a 10 ms sleep when nothing is pending.
+// TSDLEventThread: the single process-wide SDL event router. It takes SDL's
+// queued events and routes window resize/expose events and SDL_QUIT to the
+// players (DispatchSDLEvent). Polls with a 10 ms sleep when nothing is
+// pending. It does not pump: the window system's events enter SDL's queue
+// on the play thread that owns a pop-up window (the output back end's
+// PumpWindowEvents), because SDL on X11 must read them on the thread that
+// creates, draws and destroys that window; adopted windows get no SDL
+// events at all.
 //
 // Threads: EnsureSDLEventThread is called by the start step of any player
 // (any thread); ShutdownSDLEventThread at process end (main thread). The

@@ -45,12 +45,22 @@ TStreamChoice ChooseStreams(AVFormatContext* ic, const TStreamChoiceSettings& se
 }
 
 std::string NoStreamMessage(bool disableAudio, bool disableVideo, bool disableDisplay,
-                            const std::string& fileName) {
+                            const std::string& fileName, bool hasAudioOrVideo) {
   if (disableAudio && (disableVideo || disableDisplay))
     return "There is not any stream to play while audio and video/display disabled at the same "
            "time.";
   if (disableAudio) return "There is no video stream to play while audio disabled.";
   if (disableDisplay) return "There is no audio stream to play while display disabled.";
   if (disableVideo) return "There is no audio stream to play while video disabled.";
+  if (!hasAudioOrVideo)
+    return "There is no audio or video stream to play in \"" + fileName + "\".";
   return "Failed to open file \"" + fileName + "\" or configure filtergraph";
+}
+
+bool HasAudioOrVideoStream(const AVFormatContext* ic) {
+  for (unsigned i = 0; i < ic->nb_streams; ++i) {
+    const AVMediaType type = ic->streams[i]->codecpar->codec_type;
+    if (type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_VIDEO) return true;
+  }
+  return false;
 }

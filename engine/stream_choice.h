@@ -41,6 +41,11 @@ TStreamChoice ChooseStreams(AVFormatContext* ic, const TStreamChoiceSettings& se
                             const TFFBaseComponent* sender);
 
 // The failure text of an open in which neither a video nor an audio stream
-// could be opened, by the disable settings that explain it.
+// could be opened, by the disable settings that explain it; without such a
+// setting, whether the input has any audio or video stream at all (a file of
+// subtitles or data only says so).
 std::string NoStreamMessage(bool disableAudio, bool disableVideo, bool disableDisplay,
-                            const std::string& fileName);
+                            const std::string& fileName, bool hasAudioOrVideo = true);
+
+// Whether any stream of the input is audio or video.
+bool HasAudioOrVideoStream(const AVFormatContext* ic);

@@ -31,7 +31,6 @@ bool TFFBasePlayer::StreamOpen(const std::string& fileName, const AVInputFormat*
     return false;
   }
   is->Owner = this;
-  SetOpeningVideoState(is);
   if (openPaused) {
     is->Paused.store(1, kRelaxed);
     is->OpenPausedFrames.store(1, kRelaxed);
@@ -44,6 +43,11 @@ bool TFFBasePlayer::StreamOpen(const std::string& fileName, const AVInputFormat*
     return false;
   }
   is->InputFormat = inputFormat;
+  // Published once the name is in place: a canceller reads it.
+  {
+    std::lock_guard<std::mutex> guard(opening_lock_);
+    SetOpeningVideoState(is);
+  }
 
   if (CreateVideoStateQueues(*is, this) < 0) {
     FreeVideoState(is);
@@ -68,7 +72,13 @@ bool TFFBasePlayer::StreamOpen(const std::string& fileName, const AVInputFormat*
     return false;
   }
 
-  is->ReadThread = slot::SDL_CreateThread(&TFFBasePlayer::ReadThreadEntry, "read_thread", is);
+  {
+    // A failing open hands the video state to the fail thread, which joins
+    // the read thread through this handle: the read thread's end of the
+    // open phase takes opening_lock_, so the handle is stored before it.
+    std::lock_guard<std::mutex> guard(opening_lock_);
+    is->ReadThread = slot::SDL_CreateThread(&TFFBasePlayer::ReadThreadEntry, "read_thread", is);
+  }
   if (!is->ReadThread) {
     GetLogger()->LogFmt(this, llFatal, "SDL_CreateThread(): %s", slot::SDL_GetError());
     FreeVideoState(is);

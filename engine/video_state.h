@@ -154,6 +154,10 @@ struct TVideoState {
   unsigned int AudioBufSize = 0;
   unsigned int AudioBufIndex = 0;
   std::atomic<int> AudioWriteBufSize{0};  // bytes not yet written; read by the visualisation
+  // Callbacks in a row that had no decoded sound left to give (silence
+  // only); written by the audio callback, read by the read thread's end
+  // check: two mean the last sound has left the device's buffer.
+  std::atomic<int> AudioIdleCallbacks{0};
   TAudioParams AudioSrc;
   TAudioParams AudioFilterSrc;
   TAudioParams AudioTgt;                  // device format; set before the device runs

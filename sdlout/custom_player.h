@@ -16,9 +16,14 @@
 //   (CloseDisplay). The application's thread touches window and renderer
 //   only while no play thread runs: the open makes an adopted window's
 //   renderer before the play thread starts and lets go of its context.
-// - A pop-up window is made and destroyed while the process's SDL event
-//   pump is stopped: SDL reads the X server's answers to these requests from
-//   its event stream itself.
+// - SDL on X11 reads the window system's events on the thread that makes,
+//   draws and destroys a window, and waits for the X server's answers to
+//   those requests in the same event stream. So the play thread that owns a
+//   pop-up window also pumps SDL's events (PumpWindowEvents); an adopted
+//   window gets no SDL events and nothing pumps for it. The process-wide
+//   SDL window lock (sdl_window.cpp) keeps the pump of one player and the
+//   window creation or destruction of another apart; it comes after
+//   display_lock_.
 // - The video decoder thread runs QueuePicture and the picture hooks
 //   (OnVideoHook, OnFrameHook); the subtitle decoder thread DecodeSubtitles.
 // - Lock order: play lock (engine), display_lock_, render_lock_ /
@@ -132,6 +137,7 @@ class TCustomPlayer : public TFFBasePlayer {
   // and this call waits for it (up to 2 s, serving main-thread calls).
   void SetScreenHandle(uintptr_t handle) override;
   void CloseDisplay() override;
+  void PumpWindowEvents() override;
 
   // ---- Drawing surface (play thread, display lock held) ----
   // Window and renderer for the display step: 0, or -1 when they could not

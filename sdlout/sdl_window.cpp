@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include <SDL2/SDL_render.h>
@@ -17,7 +18,6 @@
 
 #include "binding/sdl2_slots.h"
 #include "engine/frame_queue.h"
-#include "engine/sdl_event_thread.h"
 #include "engine/video_state.h"
 #include "logging/logger.h"
 #include "sdlout/custom_player.h"
@@ -55,24 +55,13 @@ void ForEachReaderSlot(TFrameQueue& queue, F&& visit) {
 
 constexpr int kSwitchWaitMs = 2000;
 
-// SDL waits for the X server's map and unmap notices of a window it makes
-// or destroys itself by reading its connection's events, which the SDL
-// event thread reads too and would take away: the pump stops meanwhile.
-// (Adopted windows get no such notices.)
-class TEventPumpPause {
- public:
-  explicit TEventPumpPause(bool pause) : paused_(pause && SDLEventThreadRunning()) {
-    if (paused_) ShutdownSDLEventThread();
-  }
-  ~TEventPumpPause() {
-    if (paused_) EnsureSDLEventThread();
-  }
-  TEventPumpPause(const TEventPumpPause&) = delete;
-  TEventPumpPause& operator=(const TEventPumpPause&) = delete;
-
- private:
-  bool paused_;
-};
+// Keeps SDL's event pump (one player's play thread) and the making and
+// destroying of windows (another player's) apart: SDL waits for the X
+// server's answers to those requests by reading the same event stream.
+std::recursive_mutex& SDLWindowLock() {
+  static auto* lock = new std::recursive_mutex;
+  return *lock;
+}
 
 }  // namespace
 
@@ -97,7 +86,7 @@ int TCustomPlayer::OpenWindow(TVideoState* is) {
 bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& height,
                                             bool closeOnFailure) {
   std::lock_guard<TCriticalSection> guard(display_lock_);
-  TEventPumpPause pause(handle == 0 || (window_ && own_window_));
+  std::lock_guard<std::recursive_mutex> windows(SDLWindowLock());
   SDL_Window* window = window_;
   if (window) {
     slot::SDL_SetWindowSize(window, width, height);
@@ -254,7 +243,7 @@ void TCustomPlayer::ReleaseWindow_Locked(TVideoState* is, uintptr_t newHandle) {
 }
 
 void TCustomPlayer::DestroySDLWindow_Locked() {
-  TEventPumpPause pause(own_window_);
+  std::lock_guard<std::recursive_mutex> windows(SDLWindowLock());
   SetSDLWindowId(0);
   slot::SDL_DestroyWindow(window_);
   window_ = nullptr;
@@ -279,6 +268,13 @@ void TCustomPlayer::CloseDisplay() {
     own_window_ = false;
     window_handle_.store(0, kRelaxed);
   }
+}
+
+void TCustomPlayer::PumpWindowEvents() {
+  std::lock_guard<TCriticalSection> guard(display_lock_);
+  if (!window_ || !own_window_) return;
+  std::lock_guard<std::recursive_mutex> windows(SDLWindowLock());
+  slot::SDL_PumpEvents();
 }
 
 void TCustomPlayer::FollowDisplaySize_Locked(TVideoState* is) {

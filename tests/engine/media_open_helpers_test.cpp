@@ -100,11 +100,13 @@ TEST(ReadAheadTest, StreamHasEnoughPackets) {
   }
 }
 
-// The first disable setting that explains a missing stream names it.
+// The first disable setting that explains a missing stream names it; an
+// input without audio and video says so.
 TEST(NoStreamMessageTest, NamesTheSettingThatLeftNothingToPlay) {
   const struct {
     bool audio, video, display;
     const char* text;
+    bool hasAudioOrVideo = true;
   } cases[] = {
       {true, true, false,
        "There is not any stream to play while audio and video/display disabled at the same time."},
@@ -114,7 +116,9 @@ TEST(NoStreamMessageTest, NamesTheSettingThatLeftNothingToPlay) {
       {false, true, true, "There is no audio stream to play while display disabled."},
       {false, true, false, "There is no audio stream to play while video disabled."},
       {false, false, false, "Failed to open file \"/x/y.bin\" or configure filtergraph"},
+      {false, false, false, "There is no audio or video stream to play in \"/x/y.bin\".", false},
+      {true, false, false, "There is no video stream to play while audio disabled.", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(NoStreamMessage(c.audio, c.video, c.display, "/x/y.bin"), c.text);
+    EXPECT_EQ(NoStreamMessage(c.audio, c.video, c.display, "/x/y.bin", c.hasAudioOrVideo), c.text);
 }

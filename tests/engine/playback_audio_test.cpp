@@ -314,3 +314,40 @@ TEST_F(PlaybackTest, AudioIndexOfAVideoStreamIsRefused) {
   ASSERT_TRUE(recorder.WaitForPosition(before + 300000)) << "playback stopped";
   player.Stop(true);
 }
+
+// Short files reach the device whole before the end stops the playback,
+// whatever the size of their decoded frames: a WavPack or TTA frame holds
+// about a second, an Opus packet 20 ms, WAV a few thousand samples.
+// (Musepack, the other large-frame case, has no encoder in ffmpeg; TTA
+// stands in for it.)
+TEST_F(PlaybackAudioTest, ShortFilesReachTheDeviceWhole) {
+  const std::string tone = "-f lavfi -i sine=frequency=1000:sample_rate=44100:duration=1 ";
+  const struct {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"WavPack", MakeMedia("short_1s.wv", tone + "-c:a wavpack")},
+      {"TTA", MakeMedia("short_1s.tta", tone + "-c:a tta")},
+      {"WAV", MakeMedia("short_1s.wav", tone + "-c:a pcm_s16le")},
+      {"Opus", MakeMedia("short_1s.opus",
+                         "-f lavfi -i sine=frequency=1000:sample_rate=48000:duration=1 -c:a libopus "
+                         "-b:a 96k")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.file.empty());
+    std::filesystem::remove(output_);
+    THookCapture hook;
+    TPlaybackRecorder recorder;
+    THeadlessPlayer player;
+    Prepare(player, recorder);
+    hook.Attach(player);
+    ASSERT_TRUE(PlayToEnd(player, recorder, c.file));
+    EXPECT_EQ(recorder.CountState(psEnd), 1);
+    ASSERT_GT(hook.Channels(), 0);
+    const TTone played =
+        MeasureTone(FirstChannel(ReadSamples(output_), hook.Channels()), hook.Rate());
+    EXPECT_NEAR(played.Seconds, 1.0, 0.03);
+    EXPECT_NEAR(played.Frequency, 1000.0, 20.0);
+  }
+}

@@ -147,3 +147,15 @@ class TPlaybackRecorder {
   int file_opens_ = 0;              // guarded by lock_
   int64_t duration_ = -1;           // guarded by lock_
 };
+
+// A headless player with its events recorded, raised on the engine's
+// threads (TriggerEventInMainThread off). The recorder is declared first, so
+// it outlives the player's threads.
+struct TRecordedPlayer {
+  TRecordedPlayer() {
+    Recorder.Attach(Player);
+    Player.SetTriggerEventInMainThread(false);
+  }
+  TPlaybackRecorder Recorder;
+  THeadlessPlayer Player;
+};

@@ -3,67 +3,22 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
+#include <fstream>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "tests/engine/engine_test_player.h"
 #include "tests/engine/playback_fixture.h"
+#include "tests/support/test_servers.h"
+
 
 namespace {
 
-// A local TCP server that accepts connections and never sends a byte.
-class TSilentServer {
- public:
-  TSilentServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;  // the system picks a free port
-    socklen_t length = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(listener_, 4) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      return;
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~TSilentServer() {
-    stop_.store(true);
-    if (thread_.joinable()) thread_.join();
-    for (int fd : clients_) ::close(fd);
-    if (listener_ >= 0) ::close(listener_);
-  }
-  int Port() const { return port_; }
-  int Accepted() const { return accepted_.load(); }
-
- private:
-  void Serve() {
-    while (!stop_.load()) {
-      pollfd entry{listener_, POLLIN, 0};
-      if (::poll(&entry, 1, 20) <= 0) continue;
-      const int client = ::accept(listener_, nullptr, nullptr);
-      if (client < 0) continue;
-      clients_.push_back(client);  // this thread only, until joined
-      accepted_.fetch_add(1);
-    }
-  }
-
-  int listener_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> accepted_{0};
-  std::vector<int> clients_;
-  std::thread thread_;
-};
+// A Matroska file with one subtitle stream and nothing else.
+std::string SubtitlesOnly() {
+  const std::string srt = std::string(TEST_BINARY_DIR) + "/subs_only.srt";
+  std::ofstream(srt) << "1\n00:00:00,000 --> 00:00:01,000\nNothing else\n\n";
+  return MakeMedia("subs_only.mkv", "-i '" + srt + "' -c:s srt");
+}
 
 }  // namespace
 
@@ -85,6 +40,8 @@ TEST_F(PlaybackTest, OpenFailuresReportTheirReason) {
        "Cannot disable audio and video/display at the same time."},
       {"audio and display disabled", tone, true, false, true,
        "Cannot disable audio and video/display at the same time."},
+      {"subtitles only", SubtitlesOnly(), false, false, false,
+       "There is no audio or video stream to play in \"" + SubtitlesOnly() + "\"."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -119,7 +76,7 @@ TEST_F(PlaybackTest, SilentServerTimesOut) {
   recorder.Attach(player);
   player.SetTriggerEventInMainThread(false);
   player.SetTimeout(500);
-  ASSERT_TRUE(player.OpenMedia("tcp://127.0.0.1:" + std::to_string(server.Port()), 0, false, false));
+  ASSERT_TRUE(player.OpenMedia(server.Url("tcp"), 0, false, false));
   ASSERT_TRUE(WaitUntil([&] { return recorder.OpenFailures() > 0; }));
   EXPECT_GE(server.Accepted(), 1);
   EXPECT_TRUE(log.Contains(llInfo, "connecting/reading timeout"));
@@ -138,7 +95,7 @@ TEST_F(PlaybackTest, StopCancelsAPendingOpen) {
   recorder.Attach(player);
   player.SetTriggerEventInMainThread(false);
   player.SetTimeout(60000);
-  ASSERT_TRUE(player.OpenMedia("tcp://127.0.0.1:" + std::to_string(server.Port()), 0, false, false));
+  ASSERT_TRUE(player.OpenMedia(server.Url("tcp"), 0, false, false));
   ASSERT_TRUE(WaitUntil([&] { return server.Accepted() > 0; }));
   player.Stop(false);
   // Far below the minute of Timeout.

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -15,6 +13,7 @@
 
 #include "engine/video_state.h"
 #include "tests/engine/playback_fixture.h"
+#include "tests/support/process_resources.h"
 
 namespace {
 
@@ -31,29 +30,6 @@ std::vector<THeadlessPlayer::TShownPicture> ShownFrom(const THeadlessPlayer& pla
   for (const auto& picture : player.ShownPictures())
     if (picture.Pts >= minPts) result.push_back(picture);
   return result;
-}
-
-int CountEntries(const char* dir) {
-  int count = 0;
-  if (DIR* d = opendir(dir)) {
-    while (readdir(d)) ++count;
-    closedir(d);
-  }
-  return count;
-}
-
-long ResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmRSS:") {
-      long value = 0;
-      status >> value;
-      return value;
-    }
-    std::getline(status, key);
-  }
-  return 0;
 }
 
 }  // namespace
@@ -353,8 +329,8 @@ TEST_F(PlaybackTest, SoundWaitsForTheFirstPictureForAWhile) {
 TEST_F(PlaybackTest, RepeatedOpenAndStopLeavesNothingBehind) {
   const std::string clip = AVClip1s();
   ASSERT_FALSE(clip.empty());
-  const int threadsBefore = CountEntries("/proc/self/task");
-  const int fdsBefore = CountEntries("/proc/self/fd");
+  const int threadsBefore = ThreadCount();
+  const int fdsBefore = OpenFdCount();
   [[maybe_unused]] long residentAfterWarmUp = 0;
   {
     TPlaybackRecorder recorder;
@@ -368,16 +344,16 @@ TEST_F(PlaybackTest, RepeatedOpenAndStopLeavesNothingBehind) {
       ASSERT_TRUE(WaitUntil([&] { return !player.ShownPictures().empty(); }));
       player.Stop(true);
       ASSERT_EQ(player.CurrentVideoState(), nullptr);
-      if (i == 9) residentAfterWarmUp = ResidentKiB();
+      if (i == 9) residentAfterWarmUp = ResidentKb();
     }
     EXPECT_EQ(recorder.CountState(psPlay), 50);
     ASSERT_TRUE(WaitUntil([&] { return recorder.CountState(psStop) == 50; }));
   }
-  EXPECT_EQ(CountEntries("/proc/self/task"), threadsBefore);
-  EXPECT_EQ(CountEntries("/proc/self/fd"), fdsBefore);
+  EXPECT_EQ(ThreadCount(), threadsBefore);
+  EXPECT_EQ(OpenFdCount(), fdsBefore);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // Forty more playbacks after the warm-up: allow allocator noise, not a
   // leak per playback.
-  EXPECT_LT(ResidentKiB() - residentAfterWarmUp, 8 * 1024);
+  EXPECT_LT(ResidentKb() - residentAfterWarmUp, 8 * 1024);
 #endif
 }

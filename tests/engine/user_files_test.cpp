@@ -1,0 +1,130 @@
+// Files a user will hit: a zero-byte file, a folder, a missing file and a
+// name too long for the player fail with a clear text; a path with spaces
+// and non-ASCII characters and a long path play; a file deleted or cut
+// short while it plays ends without a hang.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "tests/engine/playback_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t kSecond = 1000000;
+
+class UserFilesTest : public PlaybackTest {
+ protected:
+  void SetUp() override {
+    PlaybackTest::SetUp();
+    if (HasFatalFailure()) return;
+    clip_ = AVClip3s();
+    ASSERT_FALSE(clip_.empty());
+    root_ = fs::path(TEST_BINARY_DIR) / ("user_files_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // A copy of the clip at root_/relative (folders made as needed).
+  std::string CopyOfClip(const std::string& relative) {
+    const fs::path path = root_ / relative;
+    fs::create_directories(path.parent_path());
+    fs::copy_file(clip_, path, fs::copy_options::overwrite_existing);
+    return path.string();
+  }
+
+  std::string clip_;
+  fs::path root_;
+};
+
+}  // namespace
+
+TEST_F(UserFilesTest, UnplayableFilesFailWithAClearText) {
+  const std::string empty = (root_ / "empty.mkv").string();
+  std::ofstream{empty};
+  const std::string folder = (root_ / "a folder.mkv").string();
+  fs::create_directories(folder);
+  const std::string tooLong = (root_ / std::string(1100, 'x')).string();
+  const struct {
+    const char* name;
+    std::string file;
+    std::string text;
+  } cases[] = {
+      {"zero bytes", empty, "Invalid data found when processing input"},
+      {"a folder", folder, "Is a directory"},
+      {"missing", (root_ / "missing.mkv").string(), "No such file or directory"},
+      {"name too long", tooLong, "The file name is too long."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRecordedPlayer recorded;
+    THeadlessPlayer& player = recorded.Player;
+    TPlaybackRecorder& recorder = recorded.Recorder;
+    // Refused at once (OpenMedia False), or failed in the background
+    // (OnOpenFailed).
+    if (player.OpenMedia(c.file, 0, false, false)) {
+      ASSERT_TRUE(WaitUntil([&] { return recorder.OpenFailures() > 0 && !player.Opening(); }, 10000));
+    }
+    EXPECT_NE(player.LastErrorMessage().find(c.text), std::string::npos) << player.LastErrorMessage();
+    EXPECT_EQ(recorder.CountState(psPlay), 0);
+  }
+}
+
+// Names the player takes as they are: spaces, non-ASCII characters, a path
+// of nearly 1000 characters.
+TEST_F(UserFilesTest, UnusualPathsPlay) {
+  std::string deep;
+  for (int i = 0; i < 4; ++i) deep += std::string(200, 'd' + i) + "/";
+  const struct {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"spaces and non-ASCII", CopyOfClip("a folder with spaces/clip été über 日本.mkv")},
+      {"long path", CopyOfClip(deep + "clip.mkv")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRecordedPlayer recorded;
+    THeadlessPlayer& player = recorded.Player;
+    ASSERT_TRUE(player.OpenMedia(c.file, 0, false, true)) << player.LastErrorMessage();
+    EXPECT_TRUE(recorded.Recorder.WaitForPosition(kSecond / 2, 10000));
+    EXPECT_EQ(player.FileName(), c.file);
+  }
+}
+
+// Deleted while playing: the open file plays to its end. Cut short while
+// playing: what is left plays and the playback ends (end or read error),
+// without hanging.
+TEST_F(UserFilesTest, FilesChangedWhilePlayingEnd) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> change;
+    bool wholeClip;
+  } cases[] = {
+      {"deleted", [](const std::string& file) { fs::remove(file); }, true},
+      {"cut short",
+       [](const std::string& file) { fs::resize_file(file, fs::file_size(file) / 3); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = CopyOfClip(std::string(c.name) + ".mkv");
+    TRecordedPlayer recorded;
+    THeadlessPlayer& player = recorded.Player;
+    TPlaybackRecorder& recorder = recorded.Recorder;
+    player.SetEndAction(1);
+    ASSERT_TRUE(player.OpenMedia(file, 0, false, true)) << player.LastErrorMessage();
+    ASSERT_TRUE(recorder.WaitForPosition(kSecond / 5, 10000));
+    c.change(file);
+    ASSERT_TRUE(recorder.WaitForState(psStop, 10000)) << "the playback did not end";
+    if (c.wholeClip) {
+      EXPECT_EQ(recorder.CountState(psEnd), 1);
+      EXPECT_GE(recorder.LastPosition(), 2900 * 1000);
+    }
+  }
+}

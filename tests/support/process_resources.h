@@ -1,0 +1,39 @@
+#pragma once
+// What this process holds right now: threads, open file descriptors and
+// resident memory, read from /proc/self. For tests that check nothing is
+// left behind.
+
+#include <dirent.h>
+
+#include <fstream>
+#include <string>
+
+// Entries of a /proc/self directory ("." and ".." not counted).
+inline int CountProcEntries(const char* path) {
+  DIR* dir = ::opendir(path);
+  if (!dir) return -1;
+  int count = 0;
+  while (const dirent* entry = ::readdir(dir))
+    if (entry->d_name[0] != '.') ++count;
+  ::closedir(dir);
+  return count;
+}
+
+inline int ThreadCount() { return CountProcEntries("/proc/self/task"); }
+// Without the descriptor of the directory listing itself.
+inline int OpenFdCount() { return CountProcEntries("/proc/self/fd") - 1; }
+
+// Resident set size in kilobytes.
+inline long ResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      long kb = 0;
+      status >> kb;
+      return kb;
+    }
+    status.ignore(4096, '\n');
+  }
+  return -1;
+}
