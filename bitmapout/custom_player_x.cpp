@@ -7,12 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "binding/sdl_runtime.h"
 #include "bitmapout/picture_buffer.h"
 #include "engine/event_queue.h"
 #include "engine/frame_queue.h"
-#include "engine/player_registry.h"
-#include "engine/sdl_event_thread.h"
 #include "engine/video_state.h"
 #include "util/main_thread.h"
 
@@ -27,14 +24,7 @@ TCustomPlayerX::~TCustomPlayerX() {
   OnMeasureAudioScreen = nullptr;
   OnVideoHook = nullptr;
   StopForDestruction();
-  // SDL may quit with the last player: its event pump must not run then.
-  // Another player still using SDL gets the pump back at once.
-  UnregisterPlayer(this);
-  if (SDLLoaderExists()) {
-    ShutdownSDLEventThread();
-    SDLLoader().ReleasePlayer(this);
-    if (SDLLoader().Initialized()) EnsureSDLEventThread();
-  }
+  ReleaseSDLForDestruction();
 }
 
 bool TCustomPlayerX::Open(const std::string& fileName, bool openPaused) {

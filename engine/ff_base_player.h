@@ -534,6 +534,9 @@ class TFFBasePlayer : public TFFBaseComponent {
   // and ends the event thread, so no engine thread calls into the back end
   // while it is taken apart. Back ends detach their own handlers before.
   void StopForDestruction();
+  // The back end's last step: leaves the player registry and lets SDL go
+  // (it quits with the last player), keeping the event pump for the others.
+  void ReleaseSDLForDestruction();
   // Position tracking: CurrentPTS, CurrentBytePosition, OnPosition and the
   // PlayDuration end. Display refresh (play thread) and a decoder thread
   // that takes its end-of-stream packet.

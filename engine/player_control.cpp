@@ -9,10 +9,12 @@
 #include "binding/av_util_slots.h"
 #include "binding/library_id.h"
 #include "binding/library_loader.h"
+#include "binding/sdl_runtime.h"
 #include "engine/channel_thread.h"
 #include "engine/event_queue.h"
 #include "engine/ff_base_player.h"
 #include "engine/flush_packet.h"
+#include "engine/player_registry.h"
 #include "engine/sdl_event_thread.h"
 #include "engine/video_state.h"
 #include "info/ff_decoder.h"
@@ -64,6 +66,17 @@ void TFFBasePlayer::StopForDestruction() {
   Stop(true);
   ClearNotifications();
   StopEventThread();
+}
+
+void TFFBasePlayer::ReleaseSDLForDestruction() {
+  // SDL may quit with the last player: its event pump must not run then.
+  // Another player still using SDL gets the pump back at once.
+  UnregisterPlayer(this);
+  if (SDLLoaderExists()) {
+    ShutdownSDLEventThread();
+    SDLLoader().ReleasePlayer(this);
+    if (SDLLoader().Initialized()) EnsureSDLEventThread();
+  }
 }
 
 bool TFFBasePlayer::OpenMedia(const std::string& fileName, uintptr_t screenHandle,

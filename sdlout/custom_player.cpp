@@ -9,11 +9,8 @@
 #include <cstring>
 
 #include "binding/sdl2_slots.h"
-#include "binding/sdl_runtime.h"
 #include "engine/event_queue.h"
 #include "engine/frame_queue.h"
-#include "engine/player_registry.h"
-#include "engine/sdl_event_thread.h"
 #include "engine/video_state.h"
 #include "util/main_thread.h"
 
@@ -34,14 +31,7 @@ TCustomPlayer::~TCustomPlayer() {
     }
     if (window_) DestroySDLWindow_Locked();
   }
-  // SDL may quit with the last player: its event pump must not run then.
-  // Another player still using SDL gets the pump back at once.
-  UnregisterPlayer(this);
-  if (SDLLoaderExists()) {
-    ShutdownSDLEventThread();
-    SDLLoader().ReleasePlayer(this);
-    if (SDLLoader().Initialized()) EnsureSDLEventThread();
-  }
+  ReleaseSDLForDestruction();
 }
 
 // ---- Settings ----
