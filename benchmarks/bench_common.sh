@@ -1,6 +1,12 @@
 # Shared by the whole-program benchmark scripts (source it):
 #   make_bench_clip PATH   makes the 30 s 1920x1080 30 fps H.264 + AAC clip
 #                          at PATH unless it is there
+#   make_test_clip PATH SIZE RATE [ffmpeg codec options...]
+#                          makes a 30 s clip of the moving test picture with
+#                          a 440 Hz tone at PATH unless it is there
+#   make_presentation_clips FOLDER
+#                          the three clips of the presentation benchmark in
+#                          FOLDER; their paths in presentation_clips
 #   ensure_display WORK    starts an Xvfb on a free display when DISPLAY is
 #                          unset (its pid in xvfb_pid, its log in WORK)
 #   stop_display           stops that Xvfb again
@@ -8,19 +14,36 @@
 #                          a work folder ($work, removed at exit) and a
 #                          display (an Xvfb of its own without DISPLAY)
 
-make_bench_clip() {
-  local clip="$1"
+make_test_clip() {
+  local clip="$1" size="$2" rate="$3"
+  shift 3
   [[ -s "$clip" ]] && return 0
   echo "making $clip ..." >&2
   mkdir -p "$(dirname "$clip")"
   local part
   part="$(dirname "$clip")/part$$-$(basename "$clip")"
   ffmpeg -nostdin -hide_banner -loglevel error -y \
-    -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=30" \
+    -f lavfi -i "testsrc2=size=$size:rate=$rate:duration=30" \
     -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=30" \
-    -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 60 \
-    -c:a aac -b:a 128k -ac 2 -shortest "$part"
+    "$@" -ac 2 -shortest "$part"
   mv "$part" "$clip"
+}
+
+make_bench_clip() {
+  make_test_clip "$1" 1920x1080 30 -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 60 \
+    -c:a aac -b:a 128k
+}
+
+presentation_clips=()
+make_presentation_clips() {
+  local folder="$1"
+  presentation_clips=("$folder/sdl_bench_1080p30_30s.mp4" "$folder/present_720p60_vp9_30s.webm"
+                      "$folder/present_360p25_mpeg4_30s.avi")
+  make_bench_clip "${presentation_clips[0]}"
+  make_test_clip "${presentation_clips[1]}" 1280x720 60 -c:v libvpx-vp9 -deadline realtime \
+    -cpu-used 8 -row-mt 1 -b:v 3M -g 120 -pix_fmt yuv420p -c:a libopus -b:a 128k
+  make_test_clip "${presentation_clips[2]}" 640x360 25 -c:v mpeg4 -q:v 4 -g 50 \
+    -pix_fmt yuv420p -c:a libmp3lame -b:a 128k
 }
 
 xvfb_pid=""

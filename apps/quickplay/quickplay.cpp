@@ -9,7 +9,14 @@
 // --popup or when Qt does not run on X11, into a pop-up SDL window. With
 // --stats it prints the playback's statistics record at the end:
 //   shown=<n> early_drops=<n> late_drops=<n> max_av_diff_ms=<x> mean_av_diff_ms=<x>
+//   first_picture_ms=<x> settled_max_av_diff_ms=<x> settled_mean_av_diff_ms=<x>
+// (first_picture_ms: from the start of the process to the first picture
+// handed to the renderer, -1 when none was; settled_*: |A-V| of the pictures
+// shown from one second after the first picture on).
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,6 +28,7 @@
 
 #include "apps/common/qt_main_thread.h"
 #include "apps/common/video_widget.h"
+#include "apps/quickplay/process_age.h"
 #include "sdlout/custom_player.h"
 #include "util/base_component.h"
 
@@ -61,6 +69,30 @@ bool ParseOptions(int argc, char** argv, TOptions& options) {
   }
   return true;
 }
+
+// |A-V| of the pictures shown from one second after the first one on, from
+// the statistics record read before each picture (play thread only; read
+// once the playback has stopped).
+class TSettledSync {
+ public:
+  void Note(const TPlaybackStatsSnapshot& stats, double msSinceFirstPicture) {
+    if (stats.PicturesShown == last_shown_) return;
+    last_shown_ = stats.PicturesShown;
+    if (msSinceFirstPicture < 1000 || std::isnan(stats.LastAVDiff)) return;
+    const double magnitude = std::fabs(stats.LastAVDiff) * 1000.0;
+    max_ms_ = std::max(max_ms_, magnitude);
+    sum_ms_ += magnitude;
+    ++samples_;
+  }
+  double MaxMs() const { return max_ms_; }
+  double MeanMs() const { return samples_ ? sum_ms_ / samples_ : 0; }
+
+ private:
+  int64_t last_shown_ = 0;
+  double max_ms_ = 0;
+  double sum_ms_ = 0;
+  int64_t samples_ = 0;
+};
 
 }  // namespace
 
@@ -107,6 +139,19 @@ int main(int argc, char** argv) {
     }
 
     bool opened = false;
+    // Written by the play thread, read after the playback stopped.
+    std::atomic<double> firstPictureMs{-1};
+    TSettledSync settled;
+    if (options.stats) {
+      // Play thread, just before each picture goes to the renderer: the
+      // record then holds the previous picture's A-V distance.
+      player.OnVideoRender = [&](TFFBasePlayer*) {
+        const double age = ProcessAgeMs();
+        if (firstPictureMs.load(std::memory_order_relaxed) < 0)
+          firstPictureMs.store(age, std::memory_order_relaxed);
+        settled.Note(player.PlaybackStats(), age - firstPictureMs.load(std::memory_order_relaxed));
+      };
+    }
     player.OnState = [&](TFFBasePlayer*, TPlayState state) {
       if (state == psStop && opened) QTimer::singleShot(0, &app, [&] { app.quit(); });
     };
@@ -132,13 +177,16 @@ int main(int argc, char** argv) {
     if (options.stats) {
       const TPlaybackStatsSnapshot s = player.PlaybackStats();
       std::printf("shown=%lld early_drops=%lld late_drops=%lld max_av_diff_ms=%.1f "
-                  "mean_av_diff_ms=%.1f\n",
+                  "mean_av_diff_ms=%.1f first_picture_ms=%.0f settled_max_av_diff_ms=%.1f "
+                  "settled_mean_av_diff_ms=%.1f\n",
                   static_cast<long long>(s.PicturesShown), static_cast<long long>(s.EarlyDrops),
                   static_cast<long long>(s.LateDrops), s.MaxAbsAVDiff * 1000.0,
-                  s.MeanAbsAVDiff * 1000.0);
+                  s.MeanAbsAVDiff * 1000.0, firstPictureMs.load(), settled.MaxMs(),
+                  settled.MeanMs());
     }
     video->SetPlayer(nullptr);
     player.OnState = nullptr;
+    player.OnVideoRender = nullptr;
     player.OnOpenFailed = nullptr;
   }
   RemoveQtMainThreadHooks();

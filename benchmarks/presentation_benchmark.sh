@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Presentation cost of the SDL player against mpv's X11 output, side by side
+# in one run on the same Xvfb (1920x1080), both in a 1920x1080 window, sound
+# to SDL's dummy driver (the suite) and mpv's null output, on three generated
+# 30 s clips: 1920x1080 30 fps H.264 + AAC, 1280x720 60 fps VP9 + Opus and
+# 640x360 25 fps MPEG-4 + MP3. For each clip and player it prints
+#   cpu_s     user + system CPU seconds of the whole process
+#   rss_MiB   peak resident memory
+#   shown     pictures shown; drops: pictures dropped (early + late)
+#   maxAV     largest |A-V| in ms over the whole playback, meanAV its mean
+#   setAV     largest |A-V| from one second after the first picture on
+#   first_ms  first picture on screen, ms from the process's start
+# and the suite/mpv ratios of CPU, memory and first picture. With --threads
+# it also prints the CPU seconds of each thread name of both players
+# (sampled every half second from /proc, so threads that end between two
+# samples lose their last half second).
+#
+#   benchmarks/presentation_benchmark.sh [--runs N] [--threads] [--render-driver NAME]
+#                                        [--clips 1080,720,360] [build folder]
+#
+# The build folder (default: build) must hold apps/quickplay/quickplay. mpv
+# (Debian's package) is installed with apt-get when it is missing. Without
+# DISPLAY the script starts its own Xvfb and stops it at the end. The clips
+# are made once per build folder (benchmarks/media/).
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")/.." && pwd)"
+runs=1
+threads=0
+driver=""
+clip_names="1080,720,360"
+build_arg=""
+while (($#)); do
+  case "$1" in
+    --runs) runs="$2"; shift 2 ;;
+    --threads) threads=1; shift ;;
+    --render-driver) driver="$2"; shift 2 ;;
+    --clips) clip_names="$2"; shift 2 ;;
+    -*) echo "unknown option $1" >&2; exit 2 ;;
+    *) build_arg="$1"; shift ;;
+  esac
+done
+build="$(cd "${build_arg:-$here/build}" && pwd)"
+player="$build/apps/quickplay/quickplay"
+[[ -x "$player" ]] || { echo "no player program at $player (build the quickplay target)" >&2; exit 2; }
+
+if ! command -v mpv >/dev/null; then
+  echo "installing mpv ..." >&2
+  sudo_cmd=()
+  [[ "$(id -u)" != 0 ]] && sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q mpv >&2
+fi
+
+source "$here/benchmarks/bench_common.sh"
+make_presentation_clips "$build/benchmarks/media"
+bench_setup "$build"
+
+export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb
+[[ -n "$driver" ]] && export SDL_RENDER_DRIVER="$driver"
+
+# Samples the threads of the process whose pid is in $1 (once it is there)
+# every half second until it ends; writes "<tid> <name> <cpu ticks>" lines of
+# the last sample of each thread to $2.
+sample_threads() {
+  local pidfile="$1" out="$2" pid=""
+  for _ in $(seq 1 100); do [[ -s "$pidfile" ]] && break; sleep 0.05; done
+  pid="$(cat "$pidfile" 2>/dev/null)" || return 0
+  declare -A last
+  while [[ -d "/proc/$pid" ]]; do
+    for stat in /proc/"$pid"/task/*/stat; do
+      local line
+      line="$(cat "$stat" 2>/dev/null)" || continue
+      local tid="${line%% *}" name="${line#*(}"
+      name="${name%)*}"
+      local rest="${line##*) }"
+      read -r -a f <<<"$rest"
+      last[$tid]="$tid ${name// /_} $((f[11] + f[12]))"
+    done
+    sleep 0.5
+  done
+  printf '%s\n' "${last[@]}" >"$out"
+}
+
+# Runs "$@" (the player, as the process whose threads are sampled) under
+# /usr/bin/time; "<user> <sys> <peak KiB> <wall>" goes to $1.time, its
+# standard streams to $1.out and $1.err, the thread figures to $1.threads.
+measure() {
+  local base="$1"; shift
+  rm -f "$base.pid"
+  if ((threads)); then sample_threads "$base.pid" "$base.threads" & fi
+  local sampler=$!
+  /usr/bin/time -f "%U %S %M %e" -o "$base.time" timeout 180 \
+    sh -c 'echo $$ >"$0"; exec "$@"' "$base.pid" "$@" >"$base.out" 2>"$base.err" || {
+    echo "failed: $*" >&2; tail -5 "$base.err" >&2; return 1; }
+  if ((threads)); then wait "$sampler" || true; fi
+}
+
+print_threads() {
+  local label="$1" file="$2" ticks
+  ticks="$(getconf CLK_TCK)"
+  [[ -s "$file" ]] || return 0
+  awk -v label="$label" -v tck="$ticks" '{ cpu[$2] += $3; n[$2]++ }
+    END { for (k in cpu) printf "  %-6s %-18s threads %2d  cpu_s %6.2f\n", label, k, n[k], cpu[k] / tck }' \
+    "$file" | sort -k6 -n -r
+}
+
+echo "display $DISPLAY, render driver ${SDL_RENDER_DRIVER:-default}, load: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf "%-5s %-6s %7s %8s %6s %6s %7s %7s %7s %8s\n" \
+  clip run cpu_s rss_MiB shown drops maxAV meanAV setAV first_ms
+for run in $(seq 1 "$runs"); do
+  for i in 0 1 2; do
+    name=(1080 720 360)
+    [[ ",$clip_names," == *",${name[$i]},"* ]] || continue
+    clip="${presentation_clips[$i]}"
+    measure "$work/suite" "$player" --popup --audio-driver dummy --size 1920x1080 --stats "$clip"
+    measure "$work/mpv" mpv --no-config --ytdl=no --osc=no --vo=x11 --ao=null --geometry=1920x1080 \
+      --msg-time --msg-level=all=warn,cplayer=v --script="$here/benchmarks/mpv_stats.lua" "$clip"
+    first_mpv="$(sed -n 's/^\[ *\([0-9.]*\)\].*first video frame after restart shown.*/\1/p' \
+      "$work/mpv.err" | head -1)"
+    suite_stats="$(grep -m1 '^shown=' "$work/suite.out" || true)"
+    mpv_stats="$(grep -m1 '^shown=' "$work/mpv.err" || true) first_picture_ms=$(
+      awk -v s="${first_mpv:--0.001}" 'BEGIN { printf "%.0f", s * 1000 }')"
+    awk -v clip="${name[$i]}" -v run="$run" \
+        -v st="$(cat "$work/suite.time")" -v mt="$(cat "$work/mpv.time")" \
+        -v ss="$suite_stats" -v ms="$mpv_stats" '
+      function field(stats, key,   m) { return match(stats, key "=[^ ]*") ? substr(stats, RSTART + length(key) + 1, RLENGTH - length(key) - 1) : -1 }
+      function row(label, t, stats,   f) {
+        split(t, f, " ")
+        cpu[label] = f[1] + f[2]; rss[label] = f[3] / 1024; first[label] = field(stats, "first_picture_ms")
+        printf "%-5s %-6s %7.2f %8.1f %6d %6d %7.1f %7.1f %7.1f %8.0f\n", clip, label "#" run, cpu[label],
+               rss[label], field(stats, "shown"), field(stats, "early_drops") + field(stats, "late_drops"),
+               field(stats, "max_av_diff_ms"), field(stats, "mean_av_diff_ms"),
+               field(stats, "settled_max_av_diff_ms"), first[label]
+      }
+      BEGIN {
+        row("suite", st, ss); row("mpv", mt, ms)
+        printf "%-5s ratio  cpu %.2f  rss %.2f  first picture %.2f\n", clip,
+               cpu["mpv"] > 0 ? cpu["suite"] / cpu["mpv"] : 0, rss["mpv"] > 0 ? rss["suite"] / rss["mpv"] : 0,
+               first["mpv"] > 0 ? first["suite"] / first["mpv"] : 0
+      }'
+    if ((threads)); then
+      print_threads suite "$work/suite.threads"
+      print_threads mpv "$work/mpv.threads"
+    fi
+  done
+done
+echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
