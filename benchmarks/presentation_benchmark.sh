@@ -116,7 +116,7 @@ for run in $(seq 1 "$runs"); do
     measure "$work/mpv" mpv --no-config --ytdl=no --osc=no --vo=x11 --ao=null --geometry=1920x1080 \
       --msg-time --msg-level=all=warn,cplayer=v --script="$here/benchmarks/mpv_stats.lua" "$clip"
     first_mpv="$(sed -n 's/^\[ *\([0-9.]*\)\].*first video frame after restart shown.*/\1/p' \
-      "$work/mpv.err" | head -1)"
+      "$work/mpv.err" "$work/mpv.out" | head -1)"
     suite_stats="$(grep -m1 '^shown=' "$work/suite.out" || true)"
     mpv_stats="$(grep -m1 '^shown=' "$work/mpv.err" || true) first_picture_ms=$(
       awk -v s="${first_mpv:--0.001}" 'BEGIN { printf "%.0f", s * 1000 }')"
@@ -135,8 +135,8 @@ for run in $(seq 1 "$runs"); do
       BEGIN {
         row("suite", st, ss); row("mpv", mt, ms)
         printf "%-5s ratio  cpu %.2f  rss %.2f  first picture %.2f\n", clip,
-               cpu["mpv"] > 0 ? cpu["suite"] / cpu["mpv"] : 0, rss["mpv"] > 0 ? rss["suite"] / rss["mpv"] : 0,
-               first["mpv"] > 0 ? first["suite"] / first["mpv"] : 0
+               (cpu["mpv"] > 0 ? cpu["suite"] / cpu["mpv"] : 0), (rss["mpv"] > 0 ? rss["suite"] / rss["mpv"] : 0),
+               (first["mpv"] > 0 ? first["suite"] / first["mpv"] : 0)
       }'
     if ((threads)); then
       print_threads suite "$work/suite.threads"

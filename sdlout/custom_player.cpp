@@ -29,6 +29,7 @@ TCustomPlayer::~TCustomPlayer() {
       slot::SDL_DestroyRenderer(renderer_);
       renderer_ = nullptr;
     }
+    presenter_.Release();
     if (window_) DestroySDLWindow_Locked();
   }
   ReleaseSDLForDestruction();

@@ -29,7 +29,7 @@
 // - Lock order: play lock (engine), display_lock_, render_lock_ /
 //   rect_lock_, picture lock (engine).
 //   display_lock_ (re-entrant) guards window_, renderer_, own_window_,
-//   render_driver_, renderer_name_ and each display; render_lock_ guards
+//   render_driver_, renderer_name_, presenter_ and each display; render_lock_ guards
 //   SDL_RenderFillRect and SDL_RenderPresent; rect_lock_ guards the engine's
 //   display rectangle; settings_lock_ guards window_title_ and the reported
 //   window sizes. Scalar settings are relaxed atomics.
@@ -47,6 +47,7 @@
 #include "engine/ff_base_player.h"
 #include "engine/video_hook.h"
 #include "sdlout/audio_visualisation.h"
+#include "sdlout/software_presenter.h"
 #include "util/bitmap.h"
 #include "util/event.h"
 #include "util/locks.h"
@@ -201,6 +202,7 @@ class TCustomPlayer : public TFFBasePlayer {
   bool own_window_ = false;
   std::string render_driver_;   // the SDL_RENDER_DRIVER hint when the renderer was made
   std::string renderer_name_;   // the renderer's own name
+  TSoftwarePresenter presenter_;  // how pictures reach renderer_
   std::atomic<bool> switching_{false};
 
   // A SetScreenHandle waiting for the play thread.

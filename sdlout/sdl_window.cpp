@@ -155,6 +155,7 @@ bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& h
     else
       LogError(Printf("SDL_GetWindowWMInfo(): %s", SDLError().c_str()), false);
   }
+  presenter_.ChooseFor(renderer, window, this);
   const char* hint = slot::SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   render_driver_ = hint ? hint : "";
   renderer_ = renderer;
@@ -236,6 +237,7 @@ void TCustomPlayer::ReleaseWindow_Locked(TVideoState* is, uintptr_t newHandle) {
     slot::SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
   }
+  presenter_.Release();
   if (window_) DestroySDLWindow_Locked();
   own_window_ = false;
   window_handle_.store(newHandle, kRelaxed);
@@ -263,6 +265,7 @@ void TCustomPlayer::CloseDisplay() {
     slot::SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
   }
+  presenter_.Release();
   if (window_ && render_driver_ == "software") {
     DestroySDLWindow_Locked();
     own_window_ = false;

@@ -191,7 +191,18 @@ TFrameSlot* TCustomPlayer::DisplayImage(TVideoState* is) {
   CalculateDisplayRect(rect, 0, 0, ratio, vp->SampleAspectRatio, vp->Width, vp->Height,
                        displayHeight, displayWidth);
 
-  if (!vp->Uploaded) {
+  const SDL_Rect target{rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top};
+  if (presenter_.Converting()) {
+    // Converted at the display size (again after a resize); upright.
+    if (!vp->Uploaded || !presenter_.Holds(is->VidTexture, target.w, target.h)) {
+      if (presenter_.Upload(renderer_, is->VidTexture, vp->Frame, target.w, target.h,
+                            Options().SwsFlags, this) < 0)
+        return vp;
+      std::lock_guard<TCriticalSection> guard(picture_lock_);
+      vp->Uploaded = 1;
+      vp->VerticalFlip = false;
+    }
+  } else if (!vp->Uploaded) {
     if (UploadTexture(is->VidTexture, vp->Frame, is->ImgConvertCtx) < 0) return vp;
     std::lock_guard<TCriticalSection> guard(picture_lock_);
     vp->Uploaded = 1;
@@ -207,7 +218,7 @@ TFrameSlot* TCustomPlayer::DisplayImage(TVideoState* is) {
 
   if (OnVideoRender.Assigned()) OnVideoRender(this);
 
-  const SDL_Rect target{rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top};
+  MatchScaleModeToSize(is->VidTexture, target.w, target.h);
   slot::SDL_RenderCopyEx(renderer_, is->VidTexture, nullptr, &target, 0, nullptr,
                          vp->VerticalFlip ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
   if (sp) slot::SDL_RenderCopy(renderer_, is->SubTexture, nullptr, &target);

@@ -37,28 +37,6 @@ bool ShowsWaves(const TShot& shot) {
   return white > 10;
 }
 
-// Sets an environment variable for the life of the object.
-class TScopedEnv {
- public:
-  TScopedEnv(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    ::setenv(name, value, 1);
-  }
-  ~TScopedEnv() {
-    if (had_)
-      ::setenv(name_, old_.c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
-
 // Records which threads pump SDL's events and which make windows, by
 // wrapping the two entry-point slots while it exists. Install it while no
 // player runs.

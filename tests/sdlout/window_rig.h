@@ -76,6 +76,30 @@ class TVideoWindow {
   std::vector<TVideoWidget*> widgets_;
 };
 
+// ---- Environment ----
+
+// Sets an environment variable for the life of the object.
+class TScopedEnv {
+ public:
+  TScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    ::setenv(name, value, 1);
+  }
+  ~TScopedEnv() {
+    if (had_)
+      ::setenv(name_, old_.c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
+
 // ---- Fixture ----
 
 // The software OpenGL driver (Mesa's swrast) stays mapped until the process

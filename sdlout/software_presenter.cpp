@@ -1,0 +1,162 @@
+#include "sdlout/software_presenter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+#include "binding/sdl2_slots.h"
+#include "binding/sw_scale_slots.h"
+#include "logging/logger.h"
+#include "sdlout/sdl_texture.h"
+
+namespace {
+
+constexpr unsigned kGLRenderer = 0x1F01;  // GL_RENDERER
+using TGLGetString = const unsigned char* (*)(unsigned);
+
+std::string Lowercase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+bool IsOpenGLRenderer(const std::string& rendererName) {
+  return rendererName == "opengl" || rendererName == "opengles2" || rendererName == "opengles";
+}
+
+// GL_RENDERER of the context current on this thread; empty when there is
+// none.
+std::string CurrentGLRenderer() {
+  auto getString = reinterpret_cast<TGLGetString>(slot::SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return "";
+  const unsigned char* text = getString(kGLRenderer);
+  return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+// A 32-bit RGB texture format of the table for `format`, with its frame
+// format; false for any other format.
+bool RGBTextureFormat(uint32_t format, int& pixelFormat) {
+  if (SDL_BYTESPERPIXEL(format) != 4 || SDL_ISPIXELFORMAT_FOURCC(format)) return false;
+  for (const TTextureFormatEntry& entry : TextureFormatTable()) {
+    if (entry.TextureFormat == format) {
+      pixelFormat = entry.Format;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool RendererTakes(const SDL_RendererInfo& info, uint32_t format) {
+  for (uint32_t i = 0; i < info.num_texture_formats; ++i)
+    if (info.texture_formats[i] == format) return true;
+  return false;
+}
+
+}  // namespace
+
+TPresentationOverride PresentationOverrideOf(const char* value) {
+  if (!value) return TPresentationOverride::Automatic;
+  if (std::strcmp(value, "scaled") == 0) return TPresentationOverride::Scaled;
+  if (std::strcmp(value, "converted") == 0) return TPresentationOverride::Converted;
+  return TPresentationOverride::Automatic;
+}
+
+bool NamesSoftwareRasteriser(const std::string& glRenderer) {
+  const std::string name = Lowercase(glRenderer);
+  return name.find("llvmpipe") != std::string::npos ||
+         name.find("softpipe") != std::string::npos ||
+         name.find("software rasterizer") != std::string::npos;
+}
+
+bool ConvertsFor(const std::string& rendererName, const std::string& glRenderer,
+                 TPresentationOverride override) {
+  if (override != TPresentationOverride::Automatic) return override == TPresentationOverride::Converted;
+  if (rendererName == "software") return true;
+  return IsOpenGLRenderer(rendererName) && NamesSoftwareRasteriser(glRenderer);
+}
+
+int PresentationSwsFlags(int optionsSwsFlags) {
+  return optionsSwsFlags == SWS_BICUBIC ? SWS_BILINEAR : optionsSwsFlags;
+}
+
+void MatchScaleModeToSize(SDL_Texture* texture, int width, int height) {
+  if (!texture) return;
+  int textureWidth = 0, textureHeight = 0;
+  if (slot::SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight) != 0) return;
+  const SDL_ScaleMode wanted =
+      textureWidth == width && textureHeight == height ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+  SDL_ScaleMode current = SDL_ScaleModeLinear;
+  if (slot::SDL_GetTextureScaleMode(texture, &current) == 0 && current == wanted) return;
+  slot::SDL_SetTextureScaleMode(texture, wanted);
+}
+
+TSoftwarePresenter::~TSoftwarePresenter() { Release(); }
+
+void TSoftwarePresenter::Release() {
+  converting_ = false;
+  if (sws_ && slot::sws_freeContext) slot::sws_freeContext(sws_);
+  sws_ = nullptr;
+}
+
+void TSoftwarePresenter::ChooseFor(SDL_Renderer* renderer, SDL_Window* window,
+                                   const TFFBaseComponent* sender) {
+  converting_ = false;
+  SDL_RendererInfo info;
+  std::memset(&info, 0, sizeof info);
+  if (slot::SDL_GetRendererInfo(renderer, &info) != 0) return;
+  const std::string rendererName = info.name ? info.name : "";
+  const std::string glRenderer = IsOpenGLRenderer(rendererName) ? CurrentGLRenderer() : "";
+  converting_ = ConvertsFor(rendererName, glRenderer,
+                            PresentationOverrideOf(std::getenv("SUITE_SDL_PRESENTATION")));
+  texture_format_ = SDL_PIXELFORMAT_ARGB8888;
+  pixel_format_ = AV_PIX_FMT_BGRA;
+  const uint32_t windowFormat = slot::SDL_GetWindowPixelFormat(window);
+  int windowPixelFormat = -1;
+  if (RendererTakes(info, windowFormat) && RGBTextureFormat(windowFormat, windowPixelFormat)) {
+    texture_format_ = windowFormat;
+    pixel_format_ = windowPixelFormat;
+  }
+  GetLogger()->LogFmt(sender, llInfo, "Picture presentation: %s (renderer %s%s%s)",
+                      converting_ ? "converted to the display size" : "scaled by the renderer",
+                      rendererName.c_str(), glRenderer.empty() ? "" : ", ", glRenderer.c_str());
+}
+
+bool TSoftwarePresenter::Holds(SDL_Texture* texture, int width, int height) const {
+  uint32_t format = 0;
+  int textureWidth = 0, textureHeight = 0;
+  return texture &&
+         slot::SDL_QueryTexture(texture, &format, nullptr, &textureWidth, &textureHeight) == 0 &&
+         format == texture_format_ && textureWidth == width && textureHeight == height;
+}
+
+int TSoftwarePresenter::Upload(SDL_Renderer* renderer, SDL_Texture*& texture, const AVFrame* frame,
+                               int width, int height, int swsFlags,
+                               const TFFBaseComponent* sender) {
+  if (width <= 0 || height <= 0 || !frame || frame->width <= 0 || frame->height <= 0) return -1;
+  sws_ = slot::sws_getCachedContext(sws_, frame->width, frame->height,
+                                    static_cast<AVPixelFormat>(frame->format), width, height,
+                                    static_cast<AVPixelFormat>(pixel_format_),
+                                    PresentationSwsFlags(swsFlags), nullptr, nullptr, nullptr);
+  if (!sws_) {
+    GetLogger()->Log(sender, llError, "Cannot initialize the conversion context");
+    return -1;
+  }
+  if (ReallocTexture(renderer, texture, texture_format_, width, height, SDL_BLENDMODE_NONE, false,
+                     sender) < 0) {
+    return -1;
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (slot::SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return -1;
+  uint8_t* planes[4] = {static_cast<uint8_t*>(pixels), nullptr, nullptr, nullptr};
+  int pitches[4] = {pitch, 0, 0, 0};
+  slot::sws_scale(sws_, frame->data, frame->linesize, 0, frame->height, planes, pitches);
+  slot::SDL_UnlockTexture(texture);
+  return 0;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The way the SDL player puts a decoded picture on a renderer that
+// rasterises in software (SDL's software renderer, or OpenGL on a software
+// rasteriser such as llvmpipe or softpipe).
+//
+// The general way uploads each frame at its own size (YUV planes as they
+// are) and lets the renderer convert the colours and scale while it draws;
+// a software rasteriser pays for that per window pixel and per frame, far
+// more than the decoding. The converting way does the colour conversion and
+// the scaling once, with swscale, straight into an RGB streaming texture of
+// the display rectangle's size in the window's pixel format; the renderer
+// then copies it 1:1 without filtering. The picture comes out upright (the
+// scaler reads the frame in picture order whatever the sign of its line
+// sizes), so it is drawn without a flip.
+//
+// The environment variable SUITE_SDL_PRESENTATION overrides the choice for
+// every renderer made afterwards: "scaled" the general way, "converted" the
+// converting way; anything else (or unset) decides by the renderer.
+//
+// Threads: every member runs on the thread that owns the renderer (the
+// application's thread while an open prepares an adopted window, the play
+// thread afterwards), under the player's display lock.
+//
+// Ownership: the presenter owns its scaler context (freed with
+// sws_freeContext); textures passed by reference belong to the caller (the
+// video state).
+
+#include <cstdint>
+#include <string>
+
+struct AVFrame;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Window;
+struct SwsContext;
+class TFFBaseComponent;
+
+// The override of SUITE_SDL_PRESENTATION.
+enum class TPresentationOverride { Automatic, Scaled, Converted };
+
+// The override named by the environment variable's value (null: unset).
+TPresentationOverride PresentationOverrideOf(const char* value);
+
+// True when an OpenGL GL_RENDERER text names a software rasteriser.
+bool NamesSoftwareRasteriser(const std::string& glRenderer);
+
+// Whether the converting way is used: the override when there is one, else
+// for SDL's "software" renderer and for OpenGL renderers ("opengl",
+// "opengles2", "opengles") whose GL_RENDERER names a software rasteriser.
+bool ConvertsFor(const std::string& rendererName, const std::string& glRenderer,
+                 TPresentationOverride override);
+
+// The scaler flags of the converting way: the options' flags, except that
+// the options' creation default (bicubic) becomes bilinear, which looks the
+// same at display sizes and costs less.
+int PresentationSwsFlags(int optionsSwsFlags);
+
+// Draws `texture` without filtering when it is shown at its own size
+// (width x height), with linear filtering otherwise. Any renderer.
+void MatchScaleModeToSize(SDL_Texture* texture, int width, int height);
+
+class TSoftwarePresenter {
+ public:
+  TSoftwarePresenter() = default;
+  // Frees what Release did not (while the scaler library is still bound).
+  ~TSoftwarePresenter();
+  TSoftwarePresenter(const TSoftwarePresenter&) = delete;
+  TSoftwarePresenter& operator=(const TSoftwarePresenter&) = delete;
+
+  // Right after `renderer` was made on `window`, its context current on the
+  // calling thread: picks the way for it and the texture format (the
+  // window's pixel format when the renderer takes it as a texture format,
+  // else ARGB8888). Logs the choice at llInfo with `sender`.
+  void ChooseFor(SDL_Renderer* renderer, SDL_Window* window, const TFFBaseComponent* sender);
+  // The renderer is gone: frees the scaler context; the general way until
+  // the next choice.
+  void Release();
+  // The converting way is in use.
+  bool Converting() const { return converting_; }
+
+  // `texture` holds a conversion of this presenter at width x height.
+  bool Holds(SDL_Texture* texture, int width, int height) const;
+  // Converts and scales `frame` into `texture` (re-created as needed) at
+  // width x height. 0, or -1 when nothing was uploaded (logged).
+  int Upload(SDL_Renderer* renderer, SDL_Texture*& texture, const AVFrame* frame, int width,
+             int height, int swsFlags, const TFFBaseComponent* sender);
+
+ private:
+  bool converting_ = false;
+  uint32_t texture_format_ = 0;  // SDL_PIXELFORMAT_*
+  int pixel_format_ = -1;        // AVPixelFormat of texture_format_
+  SwsContext* sws_ = nullptr;
+};
