@@ -114,14 +114,17 @@ bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& h
   }
 
   slot::SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  SDL_Renderer* renderer =
-      slot::SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  SDL_Renderer* renderer = TSoftwarePresenter::CreateKnownSoftwareRenderer(window);
+  if (!renderer)
+    renderer =
+        slot::SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer) {
     GetLogger()->Log(this, llWarning,
                      Printf("Failed to initialize a hardware accelerated renderer: %s",
                             SDLError().c_str()));
     renderer = slot::SDL_CreateRenderer(window, -1, 0);
   }
+  if (renderer) renderer = presenter_.ChooseFor(renderer, window, this);
   if (!renderer) {
     LogError(Printf("Could not create SDL renderer: %s", SDLError().c_str()), true);
     window_ = window;
@@ -155,7 +158,6 @@ bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& h
     else
       LogError(Printf("SDL_GetWindowWMInfo(): %s", SDLError().c_str()), false);
   }
-  presenter_.ChooseFor(renderer, window, this);
   const char* hint = slot::SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   render_driver_ = hint ? hint : "";
   renderer_ = renderer;

@@ -1,6 +1,7 @@
 #include "sdlout/software_presenter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,26 @@ bool RGBTextureFormat(uint32_t format, int& pixelFormat) {
     }
   }
   return false;
+}
+
+// Set once an OpenGL renderer turned out to run on a software rasteriser.
+std::atomic<bool> software_gl_seen{false};
+
+// SDL's software renderer drawing into `window`'s surface, which SDL hands
+// to the X server itself; null when it cannot be made.
+SDL_Renderer* CreateSurfaceRenderer(SDL_Window* window) {
+  const int drivers = slot::SDL_GetNumRenderDrivers();
+  for (int i = 0; i < drivers; ++i) {
+    SDL_RendererInfo info{};
+    if (slot::SDL_GetRenderDriverInfo(i, &info) != 0 || !info.name ||
+        std::strcmp(info.name, "software") != 0)
+      continue;
+    // Normal priority: SDL_FRAMEBUFFER_ACCELERATION in the environment
+    // still decides.
+    slot::SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return slot::SDL_CreateRenderer(window, i, SDL_RENDERER_SOFTWARE);
+  }
+  return nullptr;
 }
 
 bool RendererTakes(const SDL_RendererInfo& info, uint32_t format) {
@@ -104,16 +125,34 @@ void TSoftwarePresenter::Release() {
   sws_ = nullptr;
 }
 
-void TSoftwarePresenter::ChooseFor(SDL_Renderer* renderer, SDL_Window* window,
-                                   const TFFBaseComponent* sender) {
+SDL_Renderer* TSoftwarePresenter::CreateKnownSoftwareRenderer(SDL_Window* window) {
+  if (!software_gl_seen.load(std::memory_order_relaxed) ||
+      PresentationOverrideOf(std::getenv("SUITE_SDL_PRESENTATION")) ==
+          TPresentationOverride::Scaled)
+    return nullptr;
+  return CreateSurfaceRenderer(window);
+}
+
+SDL_Renderer* TSoftwarePresenter::ChooseFor(SDL_Renderer* renderer, SDL_Window* window,
+                                            const TFFBaseComponent* sender) {
   converting_ = false;
   SDL_RendererInfo info;
   std::memset(&info, 0, sizeof info);
-  if (slot::SDL_GetRendererInfo(renderer, &info) != 0) return;
-  const std::string rendererName = info.name ? info.name : "";
+  if (slot::SDL_GetRendererInfo(renderer, &info) != 0) return renderer;
+  std::string rendererName = info.name ? info.name : "";
   const std::string glRenderer = IsOpenGLRenderer(rendererName) ? CurrentGLRenderer() : "";
-  converting_ = ConvertsFor(rendererName, glRenderer,
-                            PresentationOverrideOf(std::getenv("SUITE_SDL_PRESENTATION")));
+  const TPresentationOverride override =
+      PresentationOverrideOf(std::getenv("SUITE_SDL_PRESENTATION"));
+  converting_ = ConvertsFor(rendererName, glRenderer, override);
+  if (converting_ && IsOpenGLRenderer(rendererName) && NamesSoftwareRasteriser(glRenderer)) {
+    software_gl_seen.store(true, std::memory_order_relaxed);
+    slot::SDL_DestroyRenderer(renderer);
+    renderer = CreateSurfaceRenderer(window);
+    // Without it, the OpenGL renderer again (converting into its textures).
+    if (!renderer) renderer = slot::SDL_CreateRenderer(window, -1, 0);
+    if (!renderer || slot::SDL_GetRendererInfo(renderer, &info) != 0) return renderer;
+    rendererName = info.name ? info.name : "";
+  }
   texture_format_ = SDL_PIXELFORMAT_ARGB8888;
   pixel_format_ = AV_PIX_FMT_BGRA;
   const uint32_t windowFormat = slot::SDL_GetWindowPixelFormat(window);
@@ -124,7 +163,9 @@ void TSoftwarePresenter::ChooseFor(SDL_Renderer* renderer, SDL_Window* window,
   }
   GetLogger()->LogFmt(sender, llInfo, "Picture presentation: %s (renderer %s%s%s)",
                       converting_ ? "converted to the display size" : "scaled by the renderer",
-                      rendererName.c_str(), glRenderer.empty() ? "" : ", ", glRenderer.c_str());
+                      rendererName.c_str(), glRenderer.empty() ? "" : ", OpenGL on ",
+                      glRenderer.c_str());
+  return renderer;
 }
 
 bool TSoftwarePresenter::Holds(SDL_Texture* texture, int width, int height) const {

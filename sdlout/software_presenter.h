@@ -13,6 +13,15 @@
 // scaler reads the frame in picture order whatever the sign of its line
 // sizes), so it is drawn without a flip.
 //
+// On OpenGL over a software rasteriser even the 1:1 copy, the clearing and
+// the buffer swap cost the rasteriser's threads about as much as decoding a
+// 1080p picture. There the OpenGL renderer is replaced by SDL's software
+// renderer drawing into the window's own surface, which SDL puts on the X
+// server directly (SDL_FRAMEBUFFER_ACCELERATION off: otherwise SDL would
+// present that surface through OpenGL again); the 1:1 copy is then a row
+// copy. Once a display's OpenGL is known to be a software rasteriser, later
+// renderers are made as software renderers straight away.
+//
 // The environment variable SUITE_SDL_PRESENTATION overrides the choice for
 // every renderer made afterwards: "scaled" the general way, "converted" the
 // converting way; anything else (or unset) decides by the renderer.
@@ -67,11 +76,20 @@ class TSoftwarePresenter {
   TSoftwarePresenter(const TSoftwarePresenter&) = delete;
   TSoftwarePresenter& operator=(const TSoftwarePresenter&) = delete;
 
+  // Before a renderer is made for `window`: SDL's software renderer on the
+  // window's surface when an earlier renderer found OpenGL to be a software
+  // rasteriser (and the way is not forced to "scaled"); else null, and the
+  // caller makes the renderer SDL chooses.
+  static SDL_Renderer* CreateKnownSoftwareRenderer(SDL_Window* window);
   // Right after `renderer` was made on `window`, its context current on the
   // calling thread: picks the way for it and the texture format (the
   // window's pixel format when the renderer takes it as a texture format,
-  // else ARGB8888). Logs the choice at llInfo with `sender`.
-  void ChooseFor(SDL_Renderer* renderer, SDL_Window* window, const TFFBaseComponent* sender);
+  // else ARGB8888), and returns the renderer to use: `renderer`, or SDL's
+  // software renderer that replaced an OpenGL renderer on a software
+  // rasteriser (`renderer` is then destroyed). Logs the choice at llInfo
+  // with `sender`.
+  SDL_Renderer* ChooseFor(SDL_Renderer* renderer, SDL_Window* window,
+                          const TFFBaseComponent* sender);
   // The renderer is gone: frees the scaler context; the general way until
   // the next choice.
   void Release();
