@@ -1,5 +1,7 @@
 #include "sdlout/software_presenter.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -10,6 +12,8 @@ extern "C" {
 #include <libavutil/frame.h>
 #include <libswscale/swscale.h>
 }
+
+#include <SDL2/SDL_syswm.h>
 
 #include "binding/sdl2_slots.h"
 #include "binding/sw_scale_slots.h"
@@ -73,6 +77,29 @@ SDL_Renderer* CreateSurfaceRenderer(SDL_Window* window) {
   return nullptr;
 }
 
+// True when `window` is on an X server that offers neither DRI3 nor DRI2
+// (Xvfb, for one): OpenGL there can only be a software rasteriser, so the
+// OpenGL renderer need not be made to find that out. Asks through the X
+// library SDL has loaded; false when it cannot ask.
+bool LacksDirectRendering(SDL_Window* window) {
+  SDL_SysWMinfo wm;
+  std::memset(&wm, 0, sizeof wm);
+  wm.version.major = 2;
+  if (!slot::SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return false;
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!x11) return false;
+  using TQueryExtension = int (*)(Display*, const char*, int*, int*, int*);
+  auto query = reinterpret_cast<TQueryExtension>(dlsym(x11, "XQueryExtension"));
+  bool lacks = false;
+  if (query) {
+    int opcode = 0, event = 0, error = 0;
+    lacks = !query(wm.info.x11.display, "DRI3", &opcode, &event, &error) &&
+            !query(wm.info.x11.display, "DRI2", &opcode, &event, &error);
+  }
+  dlclose(x11);
+  return lacks;
+}
+
 bool RendererTakes(const SDL_RendererInfo& info, uint32_t format) {
   for (uint32_t i = 0; i < info.num_texture_formats; ++i)
     if (info.texture_formats[i] == format) return true;
@@ -126,10 +153,13 @@ void TSoftwarePresenter::Release() {
 }
 
 SDL_Renderer* TSoftwarePresenter::CreateKnownSoftwareRenderer(SDL_Window* window) {
-  if (!software_gl_seen.load(std::memory_order_relaxed) ||
-      PresentationOverrideOf(std::getenv("SUITE_SDL_PRESENTATION")) ==
-          TPresentationOverride::Scaled)
+  if (PresentationOverrideOf(std::getenv("SUITE_SDL_PRESENTATION")) ==
+      TPresentationOverride::Scaled)
     return nullptr;
+  if (!software_gl_seen.load(std::memory_order_relaxed)) {
+    if (!LacksDirectRendering(window)) return nullptr;
+    software_gl_seen.store(true, std::memory_order_relaxed);
+  }
   return CreateSurfaceRenderer(window);
 }
 

@@ -19,8 +19,9 @@
 // renderer drawing into the window's own surface, which SDL puts on the X
 // server directly (SDL_FRAMEBUFFER_ACCELERATION off: otherwise SDL would
 // present that surface through OpenGL again); the 1:1 copy is then a row
-// copy. Once a display's OpenGL is known to be a software rasteriser, later
-// renderers are made as software renderers straight away.
+// copy. Once OpenGL is known to be a software rasteriser, later renderers
+// are made as software renderers straight away; on an X server without
+// direct rendering (DRI3, DRI2), so is the first.
 //
 // The environment variable SUITE_SDL_PRESENTATION overrides the choice for
 // every renderer made afterwards: "scaled" the general way, "converted" the
@@ -77,9 +78,10 @@ class TSoftwarePresenter {
   TSoftwarePresenter& operator=(const TSoftwarePresenter&) = delete;
 
   // Before a renderer is made for `window`: SDL's software renderer on the
-  // window's surface when an earlier renderer found OpenGL to be a software
-  // rasteriser (and the way is not forced to "scaled"); else null, and the
-  // caller makes the renderer SDL chooses.
+  // window's surface when OpenGL is known to be a software rasteriser (an
+  // earlier renderer found it, or the X server offers no direct rendering)
+  // and the way is not forced to "scaled"; else null, and the caller makes
+  // the renderer SDL chooses.
   static SDL_Renderer* CreateKnownSoftwareRenderer(SDL_Window* window);
   // Right after `renderer` was made on `window`, its context current on the
   // calling thread: picks the way for it and the texture format (the
