@@ -6,7 +6,8 @@
 //
 // Without a file it plays the sample beside the program. The picture goes
 // into a Qt video widget (the player adopts its X11 window) or, with
-// --popup or when Qt does not run on X11, into a pop-up SDL window. With
+// --popup (no Qt widgets at all then) or when Qt does not run on X11, into a
+// pop-up SDL window. With
 // --stats it prints the playback's statistics record at the end:
 //   shown=<n> early_drops=<n> late_drops=<n> max_av_diff_ms=<x> mean_av_diff_ms=<x>
 //   first_picture_ms=<x> settled_max_av_diff_ms=<x> settled_mean_av_diff_ms=<x>
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include <QApplication>
@@ -105,7 +107,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   TFFBaseComponent::MaskFPUExceptions();
-  QApplication app(argc, argv);
+  // A pop-up needs no widgets: Qt's core event loop serves the player's
+  // main-thread calls without loading the window system's plug-in.
+  std::unique_ptr<QCoreApplication> app;
+  if (options.popup)
+    app = std::make_unique<QCoreApplication>(argc, argv);
+  else
+    app = std::make_unique<QApplication>(argc, argv);
   InstallQtMainThreadHooks();
   const std::string programDir = QCoreApplication::applicationDirPath().toStdString();
   if (options.file.empty()) options.file = programDir + "/sample.mkv";
@@ -123,16 +131,20 @@ int main(int argc, char** argv) {
       return 1;
     }
 
-    QWidget window;
-    window.setWindowTitle(QString::fromStdString("quickplay - " + options.file));
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* video = new TVideoWidget(&window);
-    layout->addWidget(video);
+    std::unique_ptr<QWidget> window;
+    TVideoWidget* video = nullptr;
+    if (!options.popup) {
+      window = std::make_unique<QWidget>();
+      window->setWindowTitle(QString::fromStdString("quickplay - " + options.file));
+      auto* layout = new QVBoxLayout(window.get());
+      layout->setContentsMargins(0, 0, 0, 0);
+      video = new TVideoWidget(window.get());
+      layout->addWidget(video);
+    }
     const bool popup = options.popup || !TVideoWidget::NativeWindowsAvailable();
     if (!popup) {
-      window.resize(options.width, options.height);
-      window.show();
+      window->resize(options.width, options.height);
+      window->show();
     } else {
       player.SetScreenWidth(options.width);
       player.SetScreenHeight(options.height);
@@ -153,13 +165,13 @@ int main(int argc, char** argv) {
       };
     }
     player.OnState = [&](TFFBasePlayer*, TPlayState state) {
-      if (state == psStop && opened) QTimer::singleShot(0, &app, [&] { app.quit(); });
+      if (state == psStop && opened) QTimer::singleShot(0, app.get(), [&] { app->quit(); });
     };
     player.OnOpenFailed = [&](TFFBasePlayer*) {
       exitCode = 1;
-      QTimer::singleShot(0, &app, [&] { app.quit(); });
+      QTimer::singleShot(0, app.get(), [&] { app->quit(); });
     };
-    QTimer::singleShot(0, &app, [&] {
+    QTimer::singleShot(0, app.get(), [&] {
       uintptr_t handle = 0;
       if (!popup) {
         video->SetPlayer(&player);
@@ -168,10 +180,10 @@ int main(int argc, char** argv) {
       opened = player.Open(options.file, handle, false);
       if (!opened) {
         exitCode = 1;
-        app.quit();
+        app->quit();
       }
     });
-    app.exec();
+    app->exec();
     if (exitCode != 0) std::fprintf(stderr, "quickplay: %s\n", player.LastErrorMessage().c_str());
     player.Stop(true);
     if (options.stats) {
@@ -184,7 +196,7 @@ int main(int argc, char** argv) {
                   s.MeanAbsAVDiff * 1000.0, firstPictureMs.load(), settled.MaxMs(),
                   settled.MeanMs());
     }
-    video->SetPlayer(nullptr);
+    if (video) video->SetPlayer(nullptr);
     player.OnState = nullptr;
     player.OnVideoRender = nullptr;
     player.OnOpenFailed = nullptr;
