@@ -100,6 +100,15 @@ bool LacksDirectRendering(SDL_Window* window) {
   return lacks;
 }
 
+// The window's surface is used for SDL's own windows only. On an adopted
+// window (an application's X11 window, a Qt widget's for one) drawing
+// through SDL's X11 surface kept the application's widget from taking the
+// keyboard focus, so adopted windows keep their OpenGL renderer (converting
+// into a texture of the display size).
+bool DrawsOnOwnSurface(SDL_Window* window) {
+  return (slot::SDL_GetWindowFlags(window) & SDL_WINDOW_FOREIGN) == 0;
+}
+
 bool RendererTakes(const SDL_RendererInfo& info, uint32_t format) {
   for (uint32_t i = 0; i < info.num_texture_formats; ++i)
     if (info.texture_formats[i] == format) return true;
@@ -153,8 +162,9 @@ void TSoftwarePresenter::Release() {
 }
 
 SDL_Renderer* TSoftwarePresenter::CreateKnownSoftwareRenderer(SDL_Window* window) {
-  if (PresentationOverrideOf(std::getenv("SUITE_SDL_PRESENTATION")) ==
-      TPresentationOverride::Scaled)
+  if (!DrawsOnOwnSurface(window) ||
+      PresentationOverrideOf(std::getenv("SUITE_SDL_PRESENTATION")) ==
+          TPresentationOverride::Scaled)
     return nullptr;
   if (!software_gl_seen.load(std::memory_order_relaxed)) {
     if (!LacksDirectRendering(window)) return nullptr;
@@ -174,8 +184,10 @@ SDL_Renderer* TSoftwarePresenter::ChooseFor(SDL_Renderer* renderer, SDL_Window* 
   const TPresentationOverride override =
       PresentationOverrideOf(std::getenv("SUITE_SDL_PRESENTATION"));
   converting_ = ConvertsFor(rendererName, glRenderer, override);
-  if (converting_ && IsOpenGLRenderer(rendererName) && NamesSoftwareRasteriser(glRenderer)) {
+  if (converting_ && IsOpenGLRenderer(rendererName) && NamesSoftwareRasteriser(glRenderer))
     software_gl_seen.store(true, std::memory_order_relaxed);
+  if (converting_ && IsOpenGLRenderer(rendererName) && NamesSoftwareRasteriser(glRenderer) &&
+      DrawsOnOwnSurface(window)) {
     slot::SDL_DestroyRenderer(renderer);
     renderer = CreateSurfaceRenderer(window);
     // Without it, the OpenGL renderer again (converting into its textures).

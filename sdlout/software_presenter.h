@@ -21,7 +21,9 @@
 // present that surface through OpenGL again); the 1:1 copy is then a row
 // copy. Once OpenGL is known to be a software rasteriser, later renderers
 // are made as software renderers straight away; on an X server without
-// direct rendering (DRI3, DRI2), so is the first.
+// direct rendering (DRI3, DRI2), so is the first. This is done for SDL's own
+// (pop-up) windows only: an adopted window keeps OpenGL and gets the
+// converted texture (see DrawsOnOwnSurface in the source).
 //
 // The environment variable SUITE_SDL_PRESENTATION overrides the choice for
 // every renderer made afterwards: "scaled" the general way, "converted" the
