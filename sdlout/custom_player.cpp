@@ -12,6 +12,7 @@
 #include "engine/event_queue.h"
 #include "engine/frame_queue.h"
 #include "engine/video_state.h"
+#include "sdlout/x11_window_watcher.h"
 #include "util/main_thread.h"
 
 TCustomPlayer::TCustomPlayer() {
@@ -21,6 +22,7 @@ TCustomPlayer::TCustomPlayer() {
 }
 
 TCustomPlayer::~TCustomPlayer() {
+  StopWatcher();
   OnVideoHook = nullptr;
   StopForDestruction();
   {
@@ -65,6 +67,7 @@ TRect TCustomPlayer::DisplayRect() {
 // ---- Operations ----
 
 bool TCustomPlayer::Open(const std::string& fileName, uintptr_t handle, bool openPaused) {
+  ForgetGoneWindow();
   return OpenMedia(fileName, handle, openPaused, false);
 }
 
