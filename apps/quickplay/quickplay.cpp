@@ -5,7 +5,7 @@
 //             [--size WxH] [--libs FOLDER] [--stats] [file]
 //
 // Without a file it plays the sample beside the program. The picture goes
-// into a Qt video widget (the player adopts its X11 window) or, with
+// into the player widget (its player adopts the widget's X11 window) or, with
 // --popup or when Qt does not run on X11, into a pop-up SDL window. With
 // --stats it prints the playback's statistics record at the end:
 //   shown=<n> early_drops=<n> late_drops=<n> max_av_diff_ms=<x> mean_av_diff_ms=<x>
@@ -19,8 +19,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "apps/common/qt_main_thread.h"
-#include "apps/common/video_widget.h"
+#include "qtwidget/player_widget.h"
 #include "sdlout/custom_player.h"
 #include "util/base_component.h"
 
@@ -74,7 +73,6 @@ int main(int argc, char** argv) {
   }
   TFFBaseComponent::MaskFPUExceptions();
   QApplication app(argc, argv);
-  InstallQtMainThreadHooks();
   const std::string programDir = QCoreApplication::applicationDirPath().toStdString();
   if (options.file.empty()) options.file = programDir + "/sample.mkv";
   if (options.libs.empty()) options.libs = programDir + "/LibAV";
@@ -82,7 +80,12 @@ int main(int argc, char** argv) {
 
   int exitCode = 0;
   {
-    TRIZovedi player;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* video = new TPlayerWidget(&window);
+    layout->addWidget(video);
+    TRIZovedi& player = video->Player();
     player.SetName("RIZovedi");
     if (!options.audioDriver.empty()) player.SetAudioDriver(options.audioDriver);
     player.SetEndAction(1);  // stop at the end
@@ -91,13 +94,8 @@ int main(int argc, char** argv) {
       return 1;
     }
 
-    QWidget window;
     window.setWindowTitle(QString::fromStdString("quickplay - " + options.file));
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* video = new TVideoWidget(&window);
-    layout->addWidget(video);
-    const bool popup = options.popup || !TVideoWidget::NativeWindowsAvailable();
+    const bool popup = options.popup || !TPlayerWidget::NativeWindowsAvailable();
     if (!popup) {
       window.resize(options.width, options.height);
       window.show();
@@ -115,12 +113,7 @@ int main(int argc, char** argv) {
       QTimer::singleShot(0, &app, [&] { app.quit(); });
     };
     QTimer::singleShot(0, &app, [&] {
-      uintptr_t handle = 0;
-      if (!popup) {
-        video->SetPlayer(&player);
-        handle = video->Handle();
-      }
-      opened = player.Open(options.file, handle, false);
+      opened = popup ? player.Open(options.file, 0, false) : video->Open(options.file);
       if (!opened) {
         exitCode = 1;
         app.quit();
@@ -137,10 +130,8 @@ int main(int argc, char** argv) {
                   static_cast<long long>(s.LateDrops), s.MaxAbsAVDiff * 1000.0,
                   s.MeanAbsAVDiff * 1000.0);
     }
-    video->SetPlayer(nullptr);
     player.OnState = nullptr;
     player.OnOpenFailed = nullptr;
   }
-  RemoveQtMainThreadHooks();
   return exitCode;
 }

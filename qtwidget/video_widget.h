@@ -46,11 +46,11 @@ class TVideoWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // Tells the player that the X11 window goes.
+  void ReportClosing();
 
  private:
   void ReportSize();
-  // Tells the player that the X11 window goes (once per window).
-  void ReportClosing();
 
   TCustomPlayer* player_ = nullptr;
 };

@@ -8,5 +8,8 @@
 
 // Records the calling thread as the main thread and installs both hooks.
 void InstallQtMainThreadHooks();
+// InstallQtMainThreadHooks unless they are installed (the player widget
+// calls it for each widget; main thread).
+void EnsureQtMainThreadHooks();
 // Removes them again (before the QApplication goes away).
 void RemoveQtMainThreadHooks();
