@@ -23,10 +23,11 @@
 #include <string>
 
 #include "qtwidget/video_widget.h"
+#include "util/export.h"
 
 class TRIZovedi;
 
-class TPlayerWidget : public TVideoWidget {
+class SUITE_API TPlayerWidget : public TVideoWidget {
  public:
   explicit TPlayerWidget(QWidget* parent = nullptr);
   ~TPlayerWidget() override;

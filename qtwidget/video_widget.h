@@ -16,9 +16,11 @@
 
 #include <QWidget>
 
+#include "util/export.h"
+
 class TCustomPlayer;
 
-class TVideoWidget : public QWidget {
+class SUITE_API TVideoWidget : public QWidget {
  public:
   explicit TVideoWidget(QWidget* parent = nullptr);
   ~TVideoWidget() override;

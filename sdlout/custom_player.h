@@ -57,6 +57,7 @@
 #include "sdlout/audio_visualisation.h"
 #include "util/bitmap.h"
 #include "util/event.h"
+#include "util/export.h"
 #include "util/locks.h"
 
 struct SDL_Window;
@@ -67,7 +68,7 @@ struct TFrameSlot;
 struct TFrameQueue;
 class TX11WindowWatcher;
 
-class TCustomPlayer : public TFFBasePlayer {
+class SUITE_API TCustomPlayer : public TFFBasePlayer {
  public:
   TCustomPlayer();
   ~TCustomPlayer() override;
@@ -138,18 +139,24 @@ class TCustomPlayer : public TFFBasePlayer {
   // drawing into the gone window are kept from the application).
   void WindowClosing(uintptr_t handle);
 
-  // ---- Output back-end interface ----
-  int QueuePicture(TVideoState* is, AVFrame* frame, double pts, double duration, int64_t pos,
-                   int serial) override;
-  void DecodeSubtitles(TVideoState* is) override;
-  void RefreshVideo(TVideoState* is, double& remainingTime) override;
-  void DoFileOpen() override;
+  // ---- Output operations (application's thread) ----
   void SetShowMode(int32_t mode) override;
   TBitmap* GetCurrentFrame(int64_t& pts) override;
   // Moves the output to another window (0: a pop-up window). While a
   // playback runs, the play thread makes the move before its next display
   // and this call waits for it (up to 2 s, serving main-thread calls).
   void SetScreenHandle(uintptr_t handle) override;
+
+ protected:
+  static constexpr auto kRelaxed = std::memory_order_relaxed;
+
+  // The rest is the engine's and the drawing's, not the application's.
+  // ---- Output back-end interface (engine threads) ----
+  int QueuePicture(TVideoState* is, AVFrame* frame, double pts, double duration, int64_t pos,
+                   int serial) override;
+  void DecodeSubtitles(TVideoState* is) override;
+  void RefreshVideo(TVideoState* is, double& remainingTime) override;
+  void DoFileOpen() override;
   void CloseDisplay() override;
   void PumpWindowEvents() override;
 
@@ -176,9 +183,6 @@ class TCustomPlayer : public TFFBasePlayer {
   // when the picture was replaced.
   bool ApplyVideoHook(const AVFrame* src, AVFrame* dst, const int dstLineSizes[], int srcFormat,
                       int dstFormat, int width, int height, double pts);
-
- protected:
-  static constexpr auto kRelaxed = std::memory_order_relaxed;
 
  private:
   // SetScreenHandle to a new handle: the move itself.
@@ -256,7 +260,7 @@ class TCustomPlayer : public TFFBasePlayer {
 };
 
 // The published player.
-class TRIZovedi : public TCustomPlayer {
+class SUITE_API TRIZovedi : public TCustomPlayer {
  public:
   std::string ClassName() const override { return "TRIZovedi"; }
 };
