@@ -50,14 +50,12 @@ int FilterError(Display* display, XErrorEvent* error) {
 }  // namespace
 
 void Install() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    // Xlib's own lock is taken outside the filter's: the handler runs with
-    // a connection locked and takes the filter's lock.
-    XErrorHandlerFunction previous = XSetErrorHandler(FilterError);
-    std::lock_guard<std::mutex> guard(FilterLock());
-    previous_handler = previous;
-  });
+  // Xlib's own lock is taken outside the filter's: the handler runs with a
+  // connection locked and takes the filter's lock.
+  XErrorHandlerFunction previous = XSetErrorHandler(FilterError);
+  if (previous == FilterError) return;
+  std::lock_guard<std::mutex> guard(FilterLock());
+  previous_handler = previous;
 }
 
 void Forgive(uintptr_t window) {

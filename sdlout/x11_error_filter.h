@@ -12,8 +12,9 @@
 //
 // Threads: any. Xlib calls the handler on the thread that read the error,
 // with that connection locked; the handler takes only the filter's own
-// lock and makes no X call. The filter is installed once per process, when
-// the first watcher starts, and stays.
+// lock and makes no X call. Each watcher installs the filter when it starts
+// to watch a window; a handler installed since (SDL restores the one it
+// found when its video part quits) is then chained behind it.
 
 #include <cstdint>
 
@@ -21,7 +22,8 @@ struct _XDisplay;
 
 namespace x11_error_filter {
 
-// Installs the handler (once per process; later calls do nothing).
+// Puts the filter in front of the handler in place (nothing when it is
+// there already).
 void Install();
 // Errors on `window` (an adopted window) are swallowed from now on. It
 // stays forgiven until 64 other windows were: errors of requests sent

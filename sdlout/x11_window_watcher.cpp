@@ -101,6 +101,7 @@ void TX11WindowWatcher::FollowWish() {
     XSync(display_, True);
     return;
   }
+  x11_error_filter::Install();
   XSelectInput(display_, watched_, StructureNotifyMask | ExposureMask);
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display_, watched_, &attributes)) {

@@ -208,6 +208,17 @@ TEST_F(WatchedWindowTest, DestroyedWindowStopsThePlayback) {
   TPlainWindow third(display_, 400, 300);
   PlayIn(third);
   EXPECT_GE(WaitForPictureIn(third.Handle(), TRect{0, 38, 400, 262}), 0);
+
+  // A player made after the last one went (SDL may have quit and started
+  // again, putting back the X error handler it found) is as safe.
+  player_.reset();
+  player_ = std::make_unique<TRIZovedi>();
+  player_->SetAudioDriver("dummy");
+  TPlainWindow fourth(display_, 400, 300);
+  PlayIn(fourth);
+  ASSERT_GE(WaitForPictureIn(fourth.Handle(), TRect{0, 38, 400, 262}), 0);
+  fourth.Destroy();
+  EXPECT_TRUE(WaitUntil([&] { return Player().CurrentVideoState() == nullptr; }));
 }
 
 // The SDL window kept from a playback in one window (render drivers other
