@@ -19,9 +19,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "qtwidget/player_widget.h"
-#include "sdlout/custom_player.h"
-#include "util/base_component.h"
+#include <mediasuite/qt_player_widget.h>
 
 namespace {
 
