@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "qtwidget/player_widget.h"
-#include "sdlout/custom_player.h"
+#include <mediasuite/qt_player_widget.h>
+
 #include "tests/support/window_support.h"
 
 namespace {

@@ -10,11 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "binding/library_loader.h"
-#include "engine/flush_packet.h"
-#include "sdlout/custom_player.h"
+#include <mediasuite/sdl_player.h>
+
 #include "tests/support/picture_check.h"
-#include "util/main_thread.h"
 
 // After the suite's headers: Xlib defines macros named like plain words.
 #include <X11/Xlib.h>
@@ -84,11 +82,10 @@ class WatchedWindowTest : public ::testing::Test {
     }();
     display_ = display;
     ASSERT_NE(display_, nullptr);
-    ASSERT_TRUE(FFLoader().LoadLibs(PlayerLibraries)) << FFLoader().LastErrorMessage();
-    InitFlushPacket();
     application_x_errors = 0;
     player_ = std::make_unique<TRIZovedi>();
     player_->SetAudioDriver("dummy");
+    ASSERT_TRUE(player_->LoadAVLib("")) << player_->LastErrorMessage();
   }
 
   void TearDown() override {
