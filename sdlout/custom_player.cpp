@@ -22,9 +22,7 @@ TCustomPlayer::TCustomPlayer() {
 }
 
 TCustomPlayer::~TCustomPlayer() {
-  StopWatcher();
-  OnVideoHook = nullptr;
-  StopForDestruction();
+  StopBeforeDestruction();
   {
     std::lock_guard<TCriticalSection> guard(display_lock_);
     if (renderer_) {
@@ -34,6 +32,14 @@ TCustomPlayer::~TCustomPlayer() {
     if (window_) DestroySDLWindow_Locked();
   }
   ReleaseSDLForDestruction();
+}
+
+TRIZovedi::~TRIZovedi() { StopBeforeDestruction(); }
+
+void TCustomPlayer::StopBeforeDestruction() {
+  StopWatcher();
+  OnVideoHook = nullptr;
+  StopForDestruction();
 }
 
 // ---- Settings ----

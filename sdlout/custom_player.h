@@ -150,6 +150,12 @@ class SUITE_API TCustomPlayer : public TFFBasePlayer {
  protected:
   static constexpr auto kRelaxed = std::memory_order_relaxed;
 
+  // The first step of destruction, taken by the most derived class: the
+  // engine's threads call the player's virtual members until the playback
+  // has stopped, so it stops before any destructor changes the object's
+  // type. Repeating it does nothing.
+  void StopBeforeDestruction();
+
   // The rest is the engine's and the drawing's, not the application's.
   // ---- Output back-end interface (engine threads) ----
   int QueuePicture(TVideoState* is, AVFrame* frame, double pts, double duration, int64_t pos,
@@ -262,5 +268,6 @@ class SUITE_API TCustomPlayer : public TFFBasePlayer {
 // The published player.
 class SUITE_API TRIZovedi : public TCustomPlayer {
  public:
+  ~TRIZovedi() override;
   std::string ClassName() const override { return "TRIZovedi"; }
 };
