@@ -21,15 +21,12 @@ extern "C" {
 }
 #include <SDL2/SDL_video.h>
 
+#include "binding/av_picture.h"
+
 // Declared by SDL_syswm.h, which drags X11 macros along; kept out of the
 // slot headers on purpose (include SDL_syswm.h where the record is filled).
 struct SDL_SysWMinfo;
 
-// The old picture record: eight plane pointers, eight 32-bit line sizes.
-struct AVPicture {
-  uint8_t* data[AV_NUM_DATA_POINTERS];
-  int linesize[AV_NUM_DATA_POINTERS];
-};
 
 // The old bitstream-filter context, carried over the current bsf API.
 struct AVBitStreamFilterContext {

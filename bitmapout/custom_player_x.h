@@ -42,12 +42,13 @@
 #include "engine/ff_base_player.h"
 #include "engine/video_hook.h"
 #include "util/bitmap.h"
+#include "util/export.h"
 #include "util/locks.h"
 
 struct TFrameSlot;
 struct TPictureBuffer;
 
-class TCustomPlayerX : public TFFBasePlayer {
+class SUITE_API TCustomPlayerX : public TFFBasePlayer {
  public:
   // The raw picture in the output pixel format; aspectRatio is the
   // picture's display width / height; pts in µs from the media start.
@@ -176,7 +177,7 @@ class TCustomPlayerX : public TFFBasePlayer {
 };
 
 // The published player.
-class DIRUzurad : public TCustomPlayerX {
+class SUITE_API DIRUzurad : public TCustomPlayerX {
  public:
   std::string ClassName() const override { return "DIRUzurad"; }
 };

@@ -11,6 +11,7 @@
 #include "binding/library_loader.h"
 #include "binding/sdl_runtime.h"
 #include "engine/decoder_threads.h"
+#include "engine/event_queue.h"
 #include "engine/fail_thread.h"
 #include "engine/handler_error.h"
 #include "engine/ff_event_thread.h"

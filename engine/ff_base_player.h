@@ -45,9 +45,8 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
-#include "binding/legacy_api.h"
+#include "binding/av_picture.h"
 #include "engine/event_handler.h"
-#include "engine/event_queue.h"
 #include "engine/notification_queue.h"
 #include "engine/playback_stats.h"
 #include "engine/sync.h"
@@ -55,6 +54,7 @@ extern "C" {
 #include "util/base_component.h"
 #include "util/bitmap.h"
 #include "util/event.h"
+#include "util/export.h"
 #include "util/ff_options.h"
 #include "util/format_converter.h"
 #include "util/locks.h"
@@ -66,13 +66,15 @@ class TFFEventThread;
 class TPlayThread;
 class TFailThread;
 class TFFDecoder;
+class TEventQueue;
+struct AVSubtitle;
 
 // Number of media types that carry a stream specifier (video to attachment).
 inline constexpr int kStreamSpecifierCount = AVMEDIA_TYPE_ATTACHMENT + 1;
 // Entries of the output pixel format list (the filter sink's accepted formats).
 inline constexpr int kOutputPixelFormatCount = 20;
 
-class TFFBasePlayer : public TFFBaseComponent {
+class SUITE_API TFFBasePlayer : public TFFBaseComponent {
  public:
   // ---- Event types. Every handler receives the sending player first. ----
   using TBeforeFindStreamInfoEvent = void(TFFBasePlayer* sender, AVFormatContext* formatContext);
@@ -162,6 +164,7 @@ class TFFBasePlayer : public TFFBaseComponent {
   void SetInfiniteBuffer(int32_t value) { infinite_buffer_.store(value, std::memory_order_relaxed); }
   // 0 audio, 1 video, 2 external clock master.
   int32_t SyncType() const { return sync_type_.load(std::memory_order_relaxed); }
+  void SetSyncType(TSyncType value) { SetSyncType(static_cast<int32_t>(value)); }
   void SetSyncType(int32_t value);
   const AVInputFormat* InputFormat() const;
   void SetInputFormat(const AVInputFormat* value);
@@ -247,8 +250,10 @@ class TFFBasePlayer : public TFFBaseComponent {
   // Microseconds from the media start; -1 before the first position.
   int64_t CurrentPTS() const { return current_pts_.load(std::memory_order_relaxed); }
   int64_t CurrentBytePosition() const { return current_byte_position_.load(std::memory_order_relaxed); }
-  // 0 none, 1 stop, 2 rewind, 3 pause, 4 pause and rewind, 5 report psEnd only.
+  // TEndAction: 0 none, 1 stop, 2 rewind, 3 pause, 4 pause and rewind, 5
+  // report psEnd only. The int32_t setter takes the same codes.
   int32_t EndAction() const { return end_action_.load(std::memory_order_relaxed); }
+  void SetEndAction(TEndAction value) { SetEndAction(static_cast<int32_t>(value)); }
   void SetEndAction(int32_t value) { end_action_.store(value, std::memory_order_relaxed); }
   bool VerticalFlip() const { return vertical_flip_.load(std::memory_order_relaxed); }
   void SetVerticalFlip(bool value);

@@ -19,3 +19,13 @@ using TSeekFlags = uint32_t;
 // Show modes of the output: the video state's show mode and the argument of
 // SetShowMode. smDefault lets the back end choose (argument only).
 enum TShowMode : int32_t { smDefault = 0, smVideo = 1, smWaves = 2, smRDFT = 3, smNone = 4 };
+
+// What the player does at the end of the media (EndAction).
+enum TEndAction : int32_t {
+  eaNone = 0,
+  eaStop = 1,
+  eaRewind = 2,
+  eaPause = 3,
+  eaPauseAndRewind = 4,
+  eaReportEnd = 5,  // psEnd only
+};

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "util/base_component.h"
+#include "util/export.h"
 #include "util/ff_options.h"
 
 struct AVFormatContext;
@@ -33,7 +34,7 @@ struct AVFormatContext;
 using TBeforeFindStreamInfoEvent =
     std::function<void(TFFBaseComponent* sender, AVFormatContext* formatContext)>;
 
-class TCustomDecoder : public TFFBaseComponent {
+class SUITE_API TCustomDecoder : public TFFBaseComponent {
  public:
   // Nothing attached: every information value is -1.
   TCustomDecoder();

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "info/custom_decoder.h"
+#include "util/export.h"
 #include "util/format_converter.h"
 
 struct AVCodecContext;
@@ -20,7 +21,7 @@ struct AVFilterGraph;
 struct AVFrame;
 struct SwrContext;
 
-class TFFDecoder : public TCustomDecoder {
+class SUITE_API TFFDecoder : public TCustomDecoder {
  public:
   // Seek flags: bit 0 seeks backward, bit 1 seeks by bytes.
   static constexpr int kSeekBackward = 1;

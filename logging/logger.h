@@ -27,6 +27,7 @@
 
 #include "logging/log_entry.h"
 #include "util/base_component.h"
+#include "util/export.h"
 #include "util/log_sink.h"
 
 // OnLog handler: the sending component (the registered logger itself for
@@ -35,7 +36,7 @@
 using TLogEvent = std::function<void(const TFFBaseComponent* sender, int threadId,
                                      TLogLevel level, const std::string& message)>;
 
-class TFFLogger : public TFFBaseComponent {
+class SUITE_API TFFLogger : public TFFBaseComponent {
  public:
   // Registers the new logger. Replaces the internal logger when that is the
   // registered one; throws std::logic_error("Allow creating only one instance
@@ -125,7 +126,7 @@ class TFFLogger : public TFFBaseComponent {
 void FireOnLog(const TLogEntry& entry, const std::string& line);
 
 // The registered logger; creates the internal, muted one when there is none.
-TFFLogger* GetLogger();
+SUITE_API TFFLogger* GetLogger();
 
 // Connects the subsystem: the loader's library-log hook (each avutil bind
 // calls GetLogger()->InstallLibraryLog()) and the suite's log sink (SuiteLog

@@ -26,6 +26,7 @@
 #include "engine/event_handler.h"
 #include "memio/main_thread_courier.h"
 #include "memio/stream.h"
+#include "util/export.h"
 
 class TCustomEventStream;
 
@@ -40,7 +41,7 @@ using TStreamWriteEvent = int(TCustomEventStream* sender, const void* buffer, in
 // The new position (or the size), or a negative error.
 using TStreamSeekEvent = int64_t(TCustomEventStream* sender, int64_t offset, TSeekOrigin origin);
 
-class TCustomEventStream : public TStream {
+class SUITE_API TCustomEventStream : public TStream {
  public:
   TCustomEventStream() = default;
   // Clears the five handlers, then lets any call still on its way to the

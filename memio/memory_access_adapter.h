@@ -11,8 +11,9 @@
 
 #include "memio/event_stream.h"
 #include "util/base_component.h"
+#include "util/export.h"
 
-class TMemoryAccessAdapter : public TFFBaseComponent {
+class SUITE_API TMemoryAccessAdapter : public TFFBaseComponent {
  public:
   TMemoryAccessAdapter();
   ~TMemoryAccessAdapter() override;

@@ -13,9 +13,11 @@
 
 #include <cstdint>
 
+#include "util/export.h"
+
 enum TSeekOrigin : int { soBeginning = 0, soCurrent = 1, soEnd = 2 };
 
-class TStream {
+class SUITE_API TStream {
  public:
   TStream();
   virtual ~TStream();

@@ -10,7 +10,7 @@ packages=(
   libavformat-dev libavfilter-dev libavdevice-dev
   libsdl2-dev libsoundtouch-dev libsoundtouch1
   ffmpeg xvfb xauth x11-utils imagemagick
-  qt6-base-dev libgl-dev libjpeg62-turbo-dev libxtst-dev
+  libx11-dev qt6-base-dev libgl-dev libjpeg62-turbo-dev libxtst-dev
   sox
 )
 

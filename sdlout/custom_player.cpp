@@ -12,6 +12,7 @@
 #include "engine/event_queue.h"
 #include "engine/frame_queue.h"
 #include "engine/video_state.h"
+#include "sdlout/x11_window_watcher.h"
 #include "util/main_thread.h"
 
 TCustomPlayer::TCustomPlayer() {
@@ -21,8 +22,7 @@ TCustomPlayer::TCustomPlayer() {
 }
 
 TCustomPlayer::~TCustomPlayer() {
-  OnVideoHook = nullptr;
-  StopForDestruction();
+  StopBeforeDestruction();
   {
     std::lock_guard<TCriticalSection> guard(display_lock_);
     if (renderer_) {
@@ -33,6 +33,14 @@ TCustomPlayer::~TCustomPlayer() {
     if (window_) DestroySDLWindow_Locked();
   }
   ReleaseSDLForDestruction();
+}
+
+TRIZovedi::~TRIZovedi() { StopBeforeDestruction(); }
+
+void TCustomPlayer::StopBeforeDestruction() {
+  StopWatcher();
+  OnVideoHook = nullptr;
+  StopForDestruction();
 }
 
 // ---- Settings ----
@@ -66,6 +74,7 @@ TRect TCustomPlayer::DisplayRect() {
 // ---- Operations ----
 
 bool TCustomPlayer::Open(const std::string& fileName, uintptr_t handle, bool openPaused) {
+  ForgetGoneWindow();
   return OpenMedia(fileName, handle, openPaused, false);
 }
 

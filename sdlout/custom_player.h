@@ -24,11 +24,18 @@
 //   SDL window lock (sdl_window.cpp) keeps the pump of one player and the
 //   window creation or destruction of another apart; it comes after
 //   display_lock_.
+// - With HookWindowProc the window watcher's thread (x11_window_watcher.h)
+//   follows an adopted window on an X connection of its own and reports
+//   its size, exposures and destruction like the application would
+//   (WindowResized, WindowExposed; a destroyed window posts the close
+//   request). It takes display_lock_ only when the window goes while no
+//   playback runs. watcher_ is made, pointed and read under display_lock_
+//   and joined by the destructor outside it.
 // - The video decoder thread runs QueuePicture and the picture hooks
 //   (OnVideoHook, OnFrameHook); the subtitle decoder thread DecodeSubtitles.
 // - Lock order: play lock (engine), display_lock_, render_lock_ /
 //   rect_lock_, picture lock (engine).
-//   display_lock_ (re-entrant) guards window_, renderer_, own_window_,
+//   display_lock_ (re-entrant) guards window_, window_x11_, renderer_, own_window_,
 //   render_driver_, renderer_name_, presenter_ and each display; render_lock_ guards
 //   SDL_RenderFillRect and SDL_RenderPresent; rect_lock_ guards the engine's
 //   display rectangle; settings_lock_ guards window_title_ and the reported
@@ -40,6 +47,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -50,6 +58,7 @@
 #include "sdlout/software_presenter.h"
 #include "util/bitmap.h"
 #include "util/event.h"
+#include "util/export.h"
 #include "util/locks.h"
 
 struct SDL_Window;
@@ -58,8 +67,9 @@ struct SDL_Texture;
 struct SwsContext;
 struct TFrameSlot;
 struct TFrameQueue;
+class TX11WindowWatcher;
 
-class TCustomPlayer : public TFFBasePlayer {
+class SUITE_API TCustomPlayer : public TFFBasePlayer {
  public:
   TCustomPlayer();
   ~TCustomPlayer() override;
@@ -79,10 +89,13 @@ class TCustomPlayer : public TFFBasePlayer {
   // Caption of a pop-up window; empty: "<file> @ <class>.<name>".
   std::string WindowTitle() const;
   void SetWindowTitle(const std::string& value);
-  // Kept as a setting: this platform routes no window messages through the
-  // player (the application reports size changes itself).
+  // True: the player follows an adopted window by itself (on an X
+  // connection and a thread of its own): its size changes, exposures and
+  // destruction act as the application's reports below would. False: the
+  // application reports them. Changing it while a window is adopted starts
+  // or ends the watch at once.
   bool HookWindowProc() const { return hook_window_proc_.load(kRelaxed); }
-  void SetHookWindowProc(bool value) { hook_window_proc_.store(value, kRelaxed); }
+  void SetHookWindowProc(bool value);
   // CloseDisplay paints the background: > 0 always, 0 never, < 0 unless an
   // open is replacing the previous playback.
   int32_t ClearOnClose() const { return clear_on_close_.load(kRelaxed); }
@@ -122,21 +135,35 @@ class TCustomPlayer : public TFFBasePlayer {
   void WindowExposed(uintptr_t handle);
   // The window is about to go away (call before the X11 window is
   // destroyed): when the output is on it, the playback is stopped and the
-  // SDL window released. Application's thread.
+  // SDL window released. Application's thread. With HookWindowProc a
+  // destroyed window also stops the playback (after the fact; errors of
+  // drawing into the gone window are kept from the application).
   void WindowClosing(uintptr_t handle);
 
-  // ---- Output back-end interface ----
-  int QueuePicture(TVideoState* is, AVFrame* frame, double pts, double duration, int64_t pos,
-                   int serial) override;
-  void DecodeSubtitles(TVideoState* is) override;
-  void RefreshVideo(TVideoState* is, double& remainingTime) override;
-  void DoFileOpen() override;
+  // ---- Output operations (application's thread) ----
   void SetShowMode(int32_t mode) override;
   TBitmap* GetCurrentFrame(int64_t& pts) override;
   // Moves the output to another window (0: a pop-up window). While a
   // playback runs, the play thread makes the move before its next display
   // and this call waits for it (up to 2 s, serving main-thread calls).
   void SetScreenHandle(uintptr_t handle) override;
+
+ protected:
+  static constexpr auto kRelaxed = std::memory_order_relaxed;
+
+  // The first step of destruction, taken by the most derived class: the
+  // engine's threads call the player's virtual members until the playback
+  // has stopped, so it stops before any destructor changes the object's
+  // type. Repeating it does nothing.
+  void StopBeforeDestruction();
+
+  // The rest is the engine's and the drawing's, not the application's.
+  // ---- Output back-end interface (engine threads) ----
+  int QueuePicture(TVideoState* is, AVFrame* frame, double pts, double duration, int64_t pos,
+                   int serial) override;
+  void DecodeSubtitles(TVideoState* is) override;
+  void RefreshVideo(TVideoState* is, double& remainingTime) override;
+  void DoFileOpen() override;
   void CloseDisplay() override;
   void PumpWindowEvents() override;
 
@@ -164,9 +191,6 @@ class TCustomPlayer : public TFFBasePlayer {
   bool ApplyVideoHook(const AVFrame* src, AVFrame* dst, const int dstLineSizes[], int srcFormat,
                       int dstFormat, int width, int height, double pts);
 
- protected:
-  static constexpr auto kRelaxed = std::memory_order_relaxed;
-
  private:
   // SetScreenHandle to a new handle: the move itself.
   void MoveOutput(uintptr_t handle);
@@ -193,6 +217,19 @@ class TCustomPlayer : public TFFBasePlayer {
   // none was reported.
   bool ReportedSize(uintptr_t handle, int& width, int& height) const;
 
+  // The window watch (window_watch.cpp). Watches `handle`, adopted as
+  // `window`, when HookWindowProc is set; display lock held.
+  void WatchWindow_Locked(SDL_Window* window, uintptr_t handle);
+  void UnwatchWindow_Locked();
+  // Ends the watcher thread and its connection (destructor).
+  void StopWatcher();
+  // Watcher thread: the adopted window `handle` was destroyed.
+  void WatchedWindowDestroyed(uintptr_t handle);
+  // The screen handle is a window the watcher saw destroyed.
+  bool WindowGone() const;
+  // Open: lets go of an SDL window left on a destroyed window.
+  void ForgetGoneWindow();
+
   // Drawing surface; guarded by display_lock_.
   TCriticalSection display_lock_;
   TCriticalSection render_lock_;
@@ -200,10 +237,13 @@ class TCustomPlayer : public TFFBasePlayer {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   bool own_window_ = false;
+  uintptr_t window_x11_ = 0;    // the X11 window window_ draws into
   std::string render_driver_;   // the SDL_RENDER_DRIVER hint when the renderer was made
   std::string renderer_name_;   // the renderer's own name
   TSoftwarePresenter presenter_;  // how pictures reach renderer_
   std::atomic<bool> switching_{false};
+  std::unique_ptr<TX11WindowWatcher> watcher_;  // guarded by display_lock_
+  std::atomic<uintptr_t> gone_window_{0};  // the adopted window seen destroyed
 
   // A SetScreenHandle waiting for the play thread.
   std::atomic<bool> switch_pending_{false};
@@ -228,7 +268,8 @@ class TCustomPlayer : public TFFBasePlayer {
 };
 
 // The published player.
-class TRIZovedi : public TCustomPlayer {
+class SUITE_API TRIZovedi : public TCustomPlayer {
  public:
+  ~TRIZovedi() override;
   std::string ClassName() const override { return "TRIZovedi"; }
 };

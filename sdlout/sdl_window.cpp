@@ -87,6 +87,17 @@ bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& h
                                             bool closeOnFailure) {
   std::lock_guard<TCriticalSection> guard(display_lock_);
   std::lock_guard<std::recursive_mutex> windows(SDLWindowLock());
+  // A window kept from the previous playback serves only the same target:
+  // an open for another window (or a pop-up instead of an adopted window)
+  // must not draw into the old one, which may be gone by now.
+  if (window_ && (handle ? handle != window_x11_ : !own_window_)) {
+    if (renderer_) {
+      slot::SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
+    DestroySDLWindow_Locked();
+    own_window_ = false;
+  }
   SDL_Window* window = window_;
   if (window) {
     slot::SDL_SetWindowSize(window, width, height);
@@ -95,6 +106,7 @@ bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& h
     own_window_ = false;
     window = slot::SDL_CreateWindowFrom(reinterpret_cast<const void*>(handle));
     if (window) slot::SDL_GetWindowSize(window, &width, &height);
+    if (window) WatchWindow_Locked(window, handle);
   } else {
     uint32_t flags =
         SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_INPUT_FOCUS | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -153,15 +165,17 @@ bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& h
     SDL_SysWMinfo wm;
     std::memset(&wm, 0, sizeof wm);
     wm.version.major = 2;
-    if (slot::SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11)
-      window_handle_.store(static_cast<uintptr_t>(wm.info.x11.window), kRelaxed);
-    else
+    if (slot::SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11) {
+      window_x11_ = static_cast<uintptr_t>(wm.info.x11.window);
+      window_handle_.store(window_x11_, kRelaxed);
+    } else
       LogError(Printf("SDL_GetWindowWMInfo(): %s", SDLError().c_str()), false);
   }
   const char* hint = slot::SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   render_driver_ = hint ? hint : "";
   renderer_ = renderer;
   window_ = window;
+  if (!own_window_) window_x11_ = handle;
   SetSDLWindowId(slot::SDL_GetWindowID(window));
   return true;
 }
@@ -247,17 +261,20 @@ void TCustomPlayer::ReleaseWindow_Locked(TVideoState* is, uintptr_t newHandle) {
 }
 
 void TCustomPlayer::DestroySDLWindow_Locked() {
+  UnwatchWindow_Locked();
   std::lock_guard<std::recursive_mutex> windows(SDLWindowLock());
   SetSDLWindowId(0);
   slot::SDL_DestroyWindow(window_);
   window_ = nullptr;
+  window_x11_ = 0;
 }
 
 void TCustomPlayer::CloseDisplay() {
   std::lock_guard<TCriticalSection> guard(display_lock_);
+  const bool gone = WindowGone();
   if (renderer_) {
     const int32_t clear = ClearOnClose();
-    if (clear > 0 || (clear < 0 && !keep_settings_.load(kRelaxed))) {
+    if (!gone && (clear > 0 || (clear < 0 && !keep_settings_.load(kRelaxed)))) {
       slot::SDL_SetRenderDrawColor(renderer_, background_color_.R, background_color_.G,
                                    background_color_.B, 255);
       slot::SDL_RenderClear(renderer_);
@@ -268,10 +285,15 @@ void TCustomPlayer::CloseDisplay() {
     renderer_ = nullptr;
   }
   presenter_.Release();
-  if (window_ && render_driver_ == "software") {
+  if (window_ && (render_driver_ == "software" || gone)) {
     DestroySDLWindow_Locked();
     own_window_ = false;
     window_handle_.store(0, kRelaxed);
+  }
+  if (gone) {
+    // The window the watcher saw destroyed is let go: drawing may resume.
+    gone_window_.store(0, kRelaxed);
+    switching_.store(false, kRelaxed);
   }
 }
 

@@ -13,7 +13,9 @@
 #include <mutex>
 #include <string>
 
-class TFFBaseComponent {
+#include "util/export.h"
+
+class SUITE_API TFFBaseComponent {
  public:
   static constexpr int32_t kDefaultSetting = 30000;
 

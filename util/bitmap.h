@@ -17,6 +17,8 @@
 #include <mutex>
 #include <vector>
 
+#include "util/export.h"
+
 enum class TPixelFormat { pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
 
 // Bits per pixel of a format: 8, 15, 16, 24 or 32.
@@ -42,7 +44,7 @@ struct TRect {
 class TBitmap;
 
 // The bitmap's drawing surface and its lock.
-class TCanvas {
+class SUITE_API TCanvas {
  public:
   explicit TCanvas(TBitmap& bitmap) : bitmap_(bitmap) {}
   TCanvas(const TCanvas&) = delete;
@@ -65,7 +67,7 @@ class TCanvas {
   std::recursive_mutex lock_;
 };
 
-class TBitmap {
+class SUITE_API TBitmap {
  public:
   // An empty 32-bit bitmap.
   TBitmap() = default;

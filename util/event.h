@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <mutex>
 
+#include "util/export.h"
+
 // Wait time meaning "no time-out".
 inline constexpr uint32_t kInfinite = 0xFFFFFFFFu;
 
 enum class TWaitResult { wrSignaled, wrTimeout };
 
-class TEvent {
+class SUITE_API TEvent {
  public:
   explicit TEvent(bool initialState = false) : state_(initialState) {}
   TEvent(const TEvent&) = delete;

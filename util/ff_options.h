@@ -11,9 +11,11 @@
 
 extern "C" {
 #include <libavutil/dict.h>
+
+#include "util/export.h"
 }
 
-class TFFOptions {
+class SUITE_API TFFOptions {
  public:
   TFFOptions() = default;
   ~TFFOptions() { ResetOptions(); }

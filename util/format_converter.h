@@ -28,8 +28,9 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
-#include "binding/legacy_api.h"
+#include "binding/av_picture.h"
 #include "util/bitmap.h"
+#include "util/export.h"
 
 struct SwsContext;
 
@@ -46,7 +47,7 @@ struct TBitmapInfo {
   void* Bits = nullptr;    // the picture's first plane
 };
 
-class TFormatConverter {
+class SUITE_API TFormatConverter {
  public:
   // A 32-bit bitmap (B, G, R, A bytes; alpha defined), bicubic scaler flags.
   TFormatConverter();

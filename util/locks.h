@@ -10,8 +10,9 @@
 #include <thread>
 
 #include "util/event.h"
+#include "util/export.h"
 
-class TCriticalSection {
+class SUITE_API TCriticalSection {
  public:
   void Enter() { mutex_.lock(); }
   void Leave() { mutex_.unlock(); }
@@ -32,7 +33,7 @@ class TCriticalSection {
 // pthread_mutex_clocklock, which ThreadSanitizer does not see, so it would
 // lose track of who holds the lock. owner_ and depth_ are guarded by lock_;
 // released_ is notified when depth_ drops to 0.
-class TMutex {
+class SUITE_API TMutex {
  public:
   // Takes the lock, giving up after timeoutMs milliseconds (kInfinite: waits
   // as long as it takes).

@@ -15,18 +15,19 @@
 #include <sys/types.h>
 
 #include "util/event.h"
+#include "util/export.h"
 
 // Records the calling thread as the main thread.
-void InitMainThread();
-bool IsMainThread();
+SUITE_API void InitMainThread();
+SUITE_API bool IsMainThread();
 // Kernel thread id of the main thread.
-pid_t MainThreadId();
+SUITE_API pid_t MainThreadId();
 
 // The process-wide switch, true at start. While it is false CallInMainThread
 // runs the call directly on the calling thread. Only the main thread turns it
 // off, while it waits for worker threads; see TMainThreadCallsOff.
-bool MainThreadCallsEnabled();
-void SetMainThreadCallsEnabled(bool enabled);
+SUITE_API bool MainThreadCallsEnabled();
+SUITE_API void SetMainThreadCallsEnabled(bool enabled);
 
 // Turns the switch off for the lifetime of the guard and restores the
 // previous value afterwards.
@@ -50,39 +51,40 @@ class TMainThreadCallsOff {
 // caller takes it back and runs it itself, so a caller never waits for a main
 // thread that has stopped serving.
 // The caller must not hold anything the main thread may be waiting for.
-void CallInMainThread(std::function<void()> call);
+SUITE_API void CallInMainThread(std::function<void()> call);
 
 // Main thread only (elsewhere it does nothing and returns false): runs every
 // queued call, in queue order. Returns whether any call ran. Safe to call
 // again from inside a call it runs.
-bool ServeMainThreadCalls();
+SUITE_API bool ServeMainThreadCalls();
 
 // Number of calls waiting in the queue.
-int PendingMainThreadCalls();
+SUITE_API int PendingMainThreadCalls();
 
 // Installed by the application: called on a worker thread right after it has
 // queued a call, to make the main thread's event loop call
 // ServeMainThreadCalls soon (Qt: post a queued invocation). Empty = none.
-void SetMainThreadWakeUpHook(std::function<void()> hook);
+SUITE_API void SetMainThreadWakeUpHook(std::function<void()> hook);
 
 // Installed by the application: processes the main thread's pending window
 // messages until none is left (Qt: process pending events; a quit request is
 // consumed without acting on it). Empty = none.
-void SetPumpMessagesHook(std::function<void()> hook);
+SUITE_API void SetPumpMessagesHook(std::function<void()> hook);
 
 // Main thread only (elsewhere it does nothing): calls the pump hook, then
 // serves queued calls.
-void PumpMessages();
+SUITE_API void PumpMessages();
 
 // Waits until done() is true, at most timeoutMs (kInfinite: no limit).
 // On the main thread, between steps of at most stepMs it serves queued calls
 // (and with pumpMessages also calls the pump hook), so a worker that hands it
 // a call is served while it waits; a newly queued call ends the step early.
 // On other threads it only polls. Returns done()'s last value.
-bool WaitWhileServing(const std::function<bool()>& done, uint32_t timeoutMs = kInfinite,
-                      uint32_t stepMs = 10, bool pumpMessages = true);
+SUITE_API bool WaitWhileServing(const std::function<bool()>& done,
+                                uint32_t timeoutMs = kInfinite, uint32_t stepMs = 10,
+                                bool pumpMessages = true);
 
 // Waits for event the same way: it waits on the event for up to stepMs at a
 // time and serves (and pumps) on the main thread between steps.
-TWaitResult WaitWhileServing(TEvent& event, uint32_t timeoutMs = kInfinite, uint32_t stepMs = 10,
-                             bool pumpMessages = true);
+SUITE_API TWaitResult WaitWhileServing(TEvent& event, uint32_t timeoutMs = kInfinite,
+                                       uint32_t stepMs = 10, bool pumpMessages = true);

@@ -17,7 +17,7 @@
 #include <QTimer>
 
 #include "apps/bitmapplay/zeriroru_form.h"
-#include "apps/common/qt_main_thread.h"
+#include "qtwidget/qt_main_thread.h"
 #include "util/base_component.h"
 
 namespace {

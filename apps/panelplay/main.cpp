@@ -10,7 +10,7 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "apps/common/qt_main_thread.h"
+#include "qtwidget/qt_main_thread.h"
 #include "apps/panelplay/desktop_window.h"
 #include "apps/panelplay/msg_log_frm.h"
 #include "apps/panelplay/panelplay_options.h"

@@ -46,7 +46,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "apps/common/video_widget.h"
+#include "qtwidget/video_widget.h"
 #include "apps/panelplay/track_bar.h"
 #include "logging/logger.h"
 #include "memio/memory_access_adapter.h"

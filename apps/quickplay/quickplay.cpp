@@ -5,7 +5,7 @@
 //             [--size WxH] [--libs FOLDER] [--stats] [file]
 //
 // Without a file it plays the sample beside the program. The picture goes
-// into a Qt video widget (the player adopts its X11 window) or, with
+// into the player widget (its player adopts the widget's X11 window) or, with
 // --popup (no Qt widgets at all then) or when Qt does not run on X11, into a
 // pop-up SDL window. With
 // --stats it prints the playback's statistics record at the end:
@@ -28,11 +28,10 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "apps/common/qt_main_thread.h"
-#include "apps/common/video_widget.h"
+#include <mediasuite/qt_player_widget.h>
+
 #include "apps/quickplay/process_age.h"
-#include "sdlout/custom_player.h"
-#include "util/base_component.h"
+#include "qtwidget/qt_main_thread.h"
 
 namespace {
 
@@ -122,7 +121,23 @@ int main(int argc, char** argv) {
 
   int exitCode = 0;
   {
-    TRIZovedi player;
+    // The picture goes into the player widget, which owns its player; a
+    // pop-up playback has a player of its own and no widgets.
+    const bool popup = options.popup || !TPlayerWidget::NativeWindowsAvailable();
+    std::unique_ptr<QWidget> window;
+    TPlayerWidget* video = nullptr;
+    std::unique_ptr<TRIZovedi> popupPlayer;
+    if (popup) {
+      popupPlayer = std::make_unique<TRIZovedi>();
+    } else {
+      window = std::make_unique<QWidget>();
+      window->setWindowTitle(QString::fromStdString("quickplay - " + options.file));
+      auto* layout = new QVBoxLayout(window.get());
+      layout->setContentsMargins(0, 0, 0, 0);
+      video = new TPlayerWidget(window.get());
+      layout->addWidget(video);
+    }
+    TRIZovedi& player = popup ? *popupPlayer : video->Player();
     player.SetName("RIZovedi");
     if (!options.audioDriver.empty()) player.SetAudioDriver(options.audioDriver);
     player.SetEndAction(1);  // stop at the end
@@ -131,17 +146,6 @@ int main(int argc, char** argv) {
       return 1;
     }
 
-    std::unique_ptr<QWidget> window;
-    TVideoWidget* video = nullptr;
-    if (!options.popup) {
-      window = std::make_unique<QWidget>();
-      window->setWindowTitle(QString::fromStdString("quickplay - " + options.file));
-      auto* layout = new QVBoxLayout(window.get());
-      layout->setContentsMargins(0, 0, 0, 0);
-      video = new TVideoWidget(window.get());
-      layout->addWidget(video);
-    }
-    const bool popup = options.popup || !TVideoWidget::NativeWindowsAvailable();
     if (!popup) {
       window->resize(options.width, options.height);
       window->show();
@@ -172,12 +176,7 @@ int main(int argc, char** argv) {
       QTimer::singleShot(0, app.get(), [&] { app->quit(); });
     };
     QTimer::singleShot(0, app.get(), [&] {
-      uintptr_t handle = 0;
-      if (!popup) {
-        video->SetPlayer(&player);
-        handle = video->Handle();
-      }
-      opened = player.Open(options.file, handle, false);
+      opened = popup ? player.Open(options.file, 0, false) : video->Open(options.file);
       if (!opened) {
         exitCode = 1;
         app->quit();
@@ -196,7 +195,6 @@ int main(int argc, char** argv) {
                   s.MeanAbsAVDiff * 1000.0, firstPictureMs.load(), settled.MaxMs(),
                   settled.MeanMs());
     }
-    if (video) video->SetPlayer(nullptr);
     player.OnState = nullptr;
     player.OnVideoRender = nullptr;
     player.OnOpenFailed = nullptr;

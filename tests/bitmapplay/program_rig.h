@@ -25,75 +25,24 @@
 #include <vector>
 
 #include "apps/bitmapplay/zeriroru_layout.h"
+#include "tests/support/child_program.h"
 #include "tests/support/make_media.h"
 #include "tests/support/x_screen.h"
 
 inline const char kWindowTitle[] = "Demo of ZERiroru 7.0 - qivra";
 
-// Polls done() every 20 ms; false after timeoutMs.
-inline bool PollUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
-// bitmapplay as a child process with SDL's dummy audio driver; its stderr
-// goes to a file. Killed by the destructor when still running.
-class TProgram {
+// bitmapplay as a child process with SDL's dummy audio driver.
+class TProgram : public TChildProgram {
  public:
-  explicit TProgram(const std::vector<std::string>& args) {
-    stderr_path_ = std::string(TEST_BINARY_DIR) + "/bitmapplay_stderr_" +
-                   std::to_string(::getpid()) + ".txt";
-    std::vector<std::string> all = {BITMAPPLAY_PATH, "--audio-driver", "dummy"};
-    all.insert(all.end(), args.begin(), args.end());
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGTERM);
-      const int err = open(stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (err >= 0) dup2(err, 2);
-      setenv("QT_QPA_PLATFORM", "xcb", 1);
-      std::vector<char*> argv;
-      for (std::string& a : all) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-  }
-  // SDL turns SIGTERM into a quit event that only stops the playback, so
-  // the program is killed.
-  ~TProgram() {
-    if (pid_ <= 0 || Exited()) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  TProgram(const TProgram&) = delete;
-  TProgram& operator=(const TProgram&) = delete;
-
-  bool Exited() {
-    if (exited_) return true;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      exited_ = true;
-      exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    return exited_;
-  }
-  int ExitCode() const { return exit_code_; }
-  std::string Stderr() const {
-    std::ifstream in(stderr_path_);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  explicit TProgram(const std::vector<std::string>& args)
+      : TChildProgram(WithProgram(args), "bitmapplay") {}
 
  private:
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  int exit_code_ = -1;
-  std::string stderr_path_;
+  static std::vector<std::string> WithProgram(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {BITMAPPLAY_PATH, "--audio-driver", "dummy"};
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+  }
 };
 
 class BitmapPlayWindowTest : public ::testing::Test {

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "apps/common/qt_main_thread.h"
-#include "apps/common/video_widget.h"
+#include "qtwidget/qt_main_thread.h"
+#include "qtwidget/video_widget.h"
 #include "binding/library_loader.h"
 #include "engine/flush_packet.h"
 #include "engine/video_state.h"

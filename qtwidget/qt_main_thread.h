@@ -6,7 +6,12 @@
 // Threads: install once on the main thread after the QApplication exists;
 // the hooks then run on whatever thread the hand-off calls them from.
 
+#include "util/export.h"
+
 // Records the calling thread as the main thread and installs both hooks.
-void InstallQtMainThreadHooks();
+SUITE_API void InstallQtMainThreadHooks();
+// InstallQtMainThreadHooks unless they are installed (the player widget
+// calls it for each widget; main thread).
+SUITE_API void EnsureQtMainThreadHooks();
 // Removes them again (before the QApplication goes away).
-void RemoveQtMainThreadHooks();
+SUITE_API void RemoveQtMainThreadHooks();

@@ -1,4 +1,4 @@
-#include "apps/common/video_widget.h"
+#include "qtwidget/video_widget.h"
 
 #include <cmath>
 

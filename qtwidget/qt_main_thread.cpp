@@ -1,4 +1,4 @@
-#include "apps/common/qt_main_thread.h"
+#include "qtwidget/qt_main_thread.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -6,7 +6,13 @@
 
 #include "util/main_thread.h"
 
+namespace {
+// Main thread only.
+bool hooks_installed = false;
+}  // namespace
+
 void InstallQtMainThreadHooks() {
+  hooks_installed = true;
   InitMainThread();
   SetMainThreadWakeUpHook([] {
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -15,7 +21,12 @@ void InstallQtMainThreadHooks() {
   SetPumpMessagesHook([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
 }
 
+void EnsureQtMainThreadHooks() {
+  if (!hooks_installed) InstallQtMainThreadHooks();
+}
+
 void RemoveQtMainThreadHooks() {
+  hooks_installed = false;
   SetMainThreadWakeUpHook(nullptr);
   SetPumpMessagesHook(nullptr);
 }

@@ -16,9 +16,11 @@
 
 #include <QWidget>
 
+#include "util/export.h"
+
 class TCustomPlayer;
 
-class TVideoWidget : public QWidget {
+class SUITE_API TVideoWidget : public QWidget {
  public:
   explicit TVideoWidget(QWidget* parent = nullptr);
   ~TVideoWidget() override;
@@ -46,11 +48,11 @@ class TVideoWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // Tells the player that the X11 window goes.
+  void ReportClosing();
 
  private:
   void ReportSize();
-  // Tells the player that the X11 window goes (once per window).
-  void ReportClosing();
 
   TCustomPlayer* player_ = nullptr;
 };

@@ -1,0 +1,13 @@
+#pragma once
+// The bitmap output player, DIRUzurad: opens no window; every picture is
+// handed to the application as a raw picture (OnDisplayFrame) and/or an RGB
+// bitmap (OnDisplayVideo), the sound's waves or spectrogram as a bitmap of
+// their own (OnDisplayAudio), on the main thread and in step with the sound.
+//
+// Threads: as sdl_player.h; the display events run on the main thread,
+// which must run the suite's main-thread calls (util/main_thread.h).
+
+#include "bitmapout/custom_player_x.h"
+#include "engine/player_types.h"
+#include "engine/sync.h"
+#include "util/main_thread.h"

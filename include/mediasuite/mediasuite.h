@@ -1,0 +1,8 @@
+#pragma once
+// Every component of the suite but the Qt widget (qt_player_widget.h).
+
+#include "mediasuite/bitmap_player.h"
+#include "mediasuite/logger.h"
+#include "mediasuite/media_info.h"
+#include "mediasuite/memory_access.h"
+#include "mediasuite/sdl_player.h"

@@ -1,0 +1,23 @@
+#pragma once
+// The SDL output player, TRIZovedi: plays media files, URLs and memory
+// streams into an X11 window of the application (Open(file, windowId,
+// paused)) or into a pop-up window (windowId 0).
+//
+// With HookWindowProc (the default) the player follows the window by
+// itself: its resizes, exposures and destruction need no report. Load the
+// media libraries once with LoadAVLib("") (the system's) or a folder.
+//
+// Threads: call the player from one application thread (normally the main
+// thread). Each event (OnState, OnPosition, OnFileOpen, OnOpenFailed,
+// OnAudioHook, OnFrameHook, OnVideoHook, OnVideoRender) says on which
+// thread it runs in its declaration; with TriggerEventInMainThread the
+// state, position and open events come to the main thread, which must then
+// run the suite's main-thread calls (qt_player_widget.h does it for Qt;
+// other loops call ServeMainThreadCalls when woken, see main_thread.h).
+//
+// Codes: TPlayState, TShowMode, TSyncType, TEndAction, TLogLevel.
+
+#include "engine/player_types.h"
+#include "engine/sync.h"
+#include "sdlout/custom_player.h"
+#include "util/main_thread.h"

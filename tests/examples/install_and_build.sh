@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the suite from a build folder into a fresh prefix, checks that
+# each public header compiles alone against the prefix with only the FFmpeg
+# development headers besides (no SDL or X11 header is pulled in), and builds
+# both examples against the prefix: the Qt one with find_package, the Xlib one
+# with pkg-config.
+#   install_and_build.sh BUILD_DIR SOURCE_DIR WORK_DIR
+# Leaves WORK_DIR/qt/qt_example and WORK_DIR/xlib/xlib_example.
+set -euo pipefail
+build="$1" source="$2" work="$3"
+rm -rf "$work"
+mkdir -p "$work"
+prefix="$work/prefix"
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+
+include="$prefix/include/mediasuite"
+ffmpeg_flags=$(pkg-config --cflags libavutil libavcodec libavformat libavfilter libavdevice \
+               libswscale libswresample)
+qt_flags=$(pkg-config --cflags Qt6Widgets)
+for header in "$include"/mediasuite/*.h; do
+  flags="$ffmpeg_flags"
+  [[ "$header" == */qt_player_widget.h ]] && flags="$flags $qt_flags -fPIC"
+  # -H lists every header the translation unit opens.
+  if ! c++ -std=c++20 -fsyntax-only -H -x c++ -I"$include" $flags "$header" \
+       2>"$work/header.log"; then
+    echo "$header does not compile alone:"; cat "$work/header.log"; exit 1
+  fi
+  if grep -qE '^\.+ .*/(SDL2|X11)/' "$work/header.log"; then
+    echo "$header pulls in SDL or X11 headers:"
+    grep -E '^\.+ .*/(SDL2|X11)/' "$work/header.log" | head -5
+    exit 1
+  fi
+done
+
+cmake -S "$source/examples/qt" -B "$work/qt" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+  >"$work/qt.log"
+cmake --build "$work/qt" >>"$work/qt.log"
+PKG_CONFIG_PATH="$prefix/lib/pkgconfig${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}" \
+  cmake -S "$source/examples/xlib" -B "$work/xlib" -G Ninja >"$work/xlib.log"
+cmake --build "$work/xlib" >>"$work/xlib.log"
+echo "ok"
