@@ -61,6 +61,12 @@ class TCustomPlayerX : public TFFBasePlayer {
 
   TCustomPlayerX();
   ~TCustomPlayerX() override;
+  // The first step of the destructor of the most derived class: detaches
+  // the back end's events and stops the engine (StopForDestruction). A
+  // class derived from this one calls it first in its destructor, so no
+  // engine thread calls the player's operations while its parts are taken
+  // apart.
+  void StopOutputForDestruction();
 
   std::string ClassName() const override { return "TCustomPlayerX"; }
 
@@ -178,5 +184,6 @@ class TCustomPlayerX : public TFFBasePlayer {
 // The published player.
 class DIRUzurad : public TCustomPlayerX {
  public:
+  ~DIRUzurad() override { StopOutputForDestruction(); }
   std::string ClassName() const override { return "DIRUzurad"; }
 };

@@ -35,6 +35,11 @@ TFFBasePlayer::~TFFBasePlayer() {
   // makes sure no thread outlives the player.
   UnregisterPlayer(this);
   StopEventThread();
+  JoinPlaybackThreads();
+  if (TVideoState* is = CurrentVideoState()) FreeVideoState(is);
+}
+
+void TFFBasePlayer::JoinPlaybackThreads() {
   std::unique_ptr<TPlayThread> playThread;
   std::unique_ptr<TFailThread> failThread;
   {
@@ -44,7 +49,6 @@ TFFBasePlayer::~TFFBasePlayer() {
   }
   playThread.reset();
   failThread.reset();
-  if (TVideoState* is = CurrentVideoState()) FreeVideoState(is);
 }
 
 // ---- Properties ----

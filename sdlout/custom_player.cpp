@@ -21,8 +21,7 @@ TCustomPlayer::TCustomPlayer() {
 }
 
 TCustomPlayer::~TCustomPlayer() {
-  OnVideoHook = nullptr;
-  StopForDestruction();
+  StopOutputForDestruction();
   {
     std::lock_guard<TCriticalSection> guard(display_lock_);
     if (renderer_) {
@@ -32,6 +31,11 @@ TCustomPlayer::~TCustomPlayer() {
     if (window_) DestroySDLWindow_Locked();
   }
   ReleaseSDLForDestruction();
+}
+
+void TCustomPlayer::StopOutputForDestruction() {
+  OnVideoHook = nullptr;
+  StopForDestruction();
 }
 
 // ---- Settings ----

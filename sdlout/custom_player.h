@@ -62,6 +62,11 @@ class TCustomPlayer : public TFFBasePlayer {
  public:
   TCustomPlayer();
   ~TCustomPlayer() override;
+  // The first step of the destructor of the most derived class: detaches
+  // OnVideoHook and stops the engine (StopForDestruction). A class derived
+  // from this one calls it first in its destructor, so no engine thread
+  // calls the player's operations while its parts are taken apart.
+  void StopOutputForDestruction();
 
   std::string ClassName() const override { return "TCustomPlayer"; }
 
@@ -228,5 +233,6 @@ class TCustomPlayer : public TFFBasePlayer {
 // The published player.
 class TRIZovedi : public TCustomPlayer {
  public:
+  ~TRIZovedi() override { StopOutputForDestruction(); }
   std::string ClassName() const override { return "TRIZovedi"; }
 };
