@@ -21,9 +21,9 @@
 //   those requests in the same event stream. So the play thread that owns a
 //   pop-up window also pumps SDL's events (PumpWindowEvents); an adopted
 //   window gets no SDL events and nothing pumps for it. The process-wide
-//   SDL window lock (sdl_window.cpp) keeps the pump of one player and the
-//   window creation or destruction of another apart; it comes after
-//   display_lock_.
+//   SDL window lock (sdl_window_lock.h) keeps the pump of one player, the
+//   window creation or destruction of another and the drawing of pop-ups
+//   apart; it comes after display_lock_.
 // - The video decoder thread runs QueuePicture and the picture hooks
 //   (OnVideoHook, OnFrameHook); the subtitle decoder thread DecodeSubtitles.
 // - Lock order: play lock (engine), display_lock_, render_lock_ /

@@ -128,6 +128,57 @@ class TWindowThreadProbe {
   decltype(slot::SDL_CreateWindow) create_;
 };
 
+// Counts the times one thread pumped SDL's events or presented a picture
+// while another thread was inside either call, by wrapping the two slots
+// while it exists. Install it while no player runs.
+class TWindowCallOverlapProbe {
+ public:
+  TWindowCallOverlapProbe() : pump_(slot::SDL_PumpEvents), present_(slot::SDL_RenderPresent) {
+    Saved() = {pump_, present_};
+    slot::SDL_PumpEvents = &Pump;
+    slot::SDL_RenderPresent = &Present;
+  }
+  ~TWindowCallOverlapProbe() {
+    slot::SDL_PumpEvents = pump_;
+    slot::SDL_RenderPresent = present_;
+  }
+  int Overlaps() const { return State().Overlaps.load(); }
+  int Presents() const { return State().Presents.load(); }
+
+ private:
+  struct TSaved {
+    decltype(slot::SDL_PumpEvents) Pump;
+    decltype(slot::SDL_RenderPresent) Present;
+  };
+  struct TState {
+    std::atomic<int> Inside{0};
+    std::atomic<int> Overlaps{0};
+    std::atomic<int> Presents{0};
+  };
+  static TSaved& Saved() {
+    static TSaved saved{};
+    return saved;
+  }
+  static TState& State() {
+    static TState state;
+    return state;
+  }
+  template <class F>
+  static void Enter(F&& call) {
+    if (State().Inside.fetch_add(1) > 0) State().Overlaps.fetch_add(1);
+    call();
+    State().Inside.fetch_sub(1);
+  }
+  static void Pump() { Enter([] { Saved().Pump(); }); }
+  static void Present(SDL_Renderer* renderer) {
+    State().Presents.fetch_add(1);
+    Enter([renderer] { Saved().Present(renderer); });
+  }
+
+  decltype(slot::SDL_PumpEvents) pump_;
+  decltype(slot::SDL_RenderPresent) present_;
+};
+
 }  // namespace
 
 TEST_F(SDLWindowTest, AudioOnlyFilesPlayInPopUpsAgainAndAgain) {
@@ -163,4 +214,32 @@ TEST_F(SDLWindowTest, AudioOnlyFilesPlayInPopUpsAgainAndAgain) {
   // windows (the play threads), and it did read them.
   EXPECT_EQ(probe.ForeignPumpers(), 0);
   EXPECT_GT(probe.Pumps(), 0);
+}
+
+// Two pop-ups drawing the waves of a tone at the same time: SDL runs the
+// renderers' window-event watches on the pumping thread, so one player's
+// pump and the other's drawing take turns; both pop-ups show the waves.
+TEST_F(SDLWindowTest, TwoPopUpsDrawInTurn) {
+  const std::string tone = Tone4s();
+  ASSERT_FALSE(tone.empty());
+  TScopedEnv software("SDL_RENDER_DRIVER", "software");
+  player_.reset();
+  const TWindowCallOverlapProbe probe;
+  std::unique_ptr<TRIZovedi> players[2];
+  for (auto& player : players) {
+    player = std::make_unique<TRIZovedi>();
+    player->SetAudioDriver("dummy");
+    ASSERT_TRUE(player->Open(tone, 0, false)) << player->LastErrorMessage();
+  }
+  for (auto& player : players) {
+    ASSERT_TRUE(WaitUntil([&] { return WindowInfo(player->ScreenHandle()).Viewable; }, 10000))
+        << player->LastErrorMessage();
+    EXPECT_TRUE(ShowsWaves(WaitForShot(player->ScreenHandle(), ShowsWaves, 5000)));
+  }
+  // Both draw for a while.
+  const int presentsBefore = probe.Presents();
+  Settle(1500);
+  for (auto& player : players) player.reset();
+  EXPECT_GT(probe.Presents() - presentsBefore, 10);
+  EXPECT_EQ(probe.Overlaps(), 0);
 }
