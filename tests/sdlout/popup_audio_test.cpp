@@ -59,101 +59,50 @@ class TScopedEnv {
   std::string old_;
 };
 
-// Records which threads pump SDL's events and which make windows, by
-// wrapping the two entry-point slots while it exists. Install it while no
-// player runs.
+// Records which threads pump SDL's events and which make windows, and
+// counts the pumps and presents that began while another thread was inside
+// a pump or a present, by wrapping those entry-point slots while it exists.
+// Install it while no player runs.
 class TWindowThreadProbe {
  public:
-  TWindowThreadProbe() : pump_(slot::SDL_PumpEvents), create_(slot::SDL_CreateWindow) {
-    Saved() = {pump_, create_};
+  TWindowThreadProbe()
+      : saved_{slot::SDL_PumpEvents, slot::SDL_CreateWindow, slot::SDL_RenderPresent} {
+    Saved() = saved_;
     slot::SDL_PumpEvents = &Pump;
     slot::SDL_CreateWindow = &Create;
+    slot::SDL_RenderPresent = &Present;
   }
   ~TWindowThreadProbe() {
-    slot::SDL_PumpEvents = pump_;
-    slot::SDL_CreateWindow = create_;
+    slot::SDL_PumpEvents = saved_.Pump;
+    slot::SDL_CreateWindow = saved_.Create;
+    slot::SDL_RenderPresent = saved_.Present;
   }
   // Threads that pumped without ever making a window.
   int ForeignPumpers() const {
-    std::lock_guard<std::mutex> guard(Lock());
+    std::lock_guard<std::mutex> guard(State().Lock);
     int foreign = 0;
-    for (pid_t tid : Pumpers())
-      if (!Creators().count(tid)) ++foreign;
+    for (pid_t tid : State().Pumpers)
+      if (!State().Creators.count(tid)) ++foreign;
     return foreign;
   }
-  int Pumps() const { return PumpCount().load(); }
+  int Pumps() const { return State().Pumps.load(); }
+  int Presents() const { return State().Presents.load(); }
+  int Overlaps() const { return State().Overlaps.load(); }
 
  private:
   struct TSaved {
     decltype(slot::SDL_PumpEvents) Pump;
     decltype(slot::SDL_CreateWindow) Create;
-  };
-  static TSaved& Saved() {
-    static TSaved saved{};
-    return saved;
-  }
-  static std::mutex& Lock() {
-    static std::mutex lock;
-    return lock;
-  }
-  static std::set<pid_t>& Pumpers() {
-    static std::set<pid_t> tids;  // guarded by Lock()
-    return tids;
-  }
-  static std::set<pid_t>& Creators() {
-    static std::set<pid_t> tids;  // guarded by Lock()
-    return tids;
-  }
-  static std::atomic<int>& PumpCount() {
-    static std::atomic<int> count{0};
-    return count;
-  }
-  static void Pump() {
-    {
-      std::lock_guard<std::mutex> guard(Lock());
-      Pumpers().insert(static_cast<pid_t>(::syscall(SYS_gettid)));
-    }
-    PumpCount().fetch_add(1);
-    Saved().Pump();
-  }
-  static SDL_Window* Create(const char* title, int x, int y, int w, int h, Uint32 flags) {
-    {
-      std::lock_guard<std::mutex> guard(Lock());
-      Creators().insert(static_cast<pid_t>(::syscall(SYS_gettid)));
-    }
-    return Saved().Create(title, x, y, w, h, flags);
-  }
-
-  decltype(slot::SDL_PumpEvents) pump_;
-  decltype(slot::SDL_CreateWindow) create_;
-};
-
-// Counts the times one thread pumped SDL's events or presented a picture
-// while another thread was inside either call, by wrapping the two slots
-// while it exists. Install it while no player runs.
-class TWindowCallOverlapProbe {
- public:
-  TWindowCallOverlapProbe() : pump_(slot::SDL_PumpEvents), present_(slot::SDL_RenderPresent) {
-    Saved() = {pump_, present_};
-    slot::SDL_PumpEvents = &Pump;
-    slot::SDL_RenderPresent = &Present;
-  }
-  ~TWindowCallOverlapProbe() {
-    slot::SDL_PumpEvents = pump_;
-    slot::SDL_RenderPresent = present_;
-  }
-  int Overlaps() const { return State().Overlaps.load(); }
-  int Presents() const { return State().Presents.load(); }
-
- private:
-  struct TSaved {
-    decltype(slot::SDL_PumpEvents) Pump;
     decltype(slot::SDL_RenderPresent) Present;
   };
   struct TState {
-    std::atomic<int> Inside{0};
-    std::atomic<int> Overlaps{0};
+    std::mutex Lock;
+    std::set<pid_t> Pumpers;   // guarded by Lock
+    std::set<pid_t> Creators;  // guarded by Lock
+    std::atomic<int> Pumps{0};
     std::atomic<int> Presents{0};
+    std::atomic<int> Inside{0};  // threads inside a pump or a present
+    std::atomic<int> Overlaps{0};
   };
   static TSaved& Saved() {
     static TSaved saved{};
@@ -163,20 +112,31 @@ class TWindowCallOverlapProbe {
     static TState state;
     return state;
   }
+  static void Note(std::set<pid_t>& threads) {
+    std::lock_guard<std::mutex> guard(State().Lock);
+    threads.insert(static_cast<pid_t>(::syscall(SYS_gettid)));
+  }
   template <class F>
-  static void Enter(F&& call) {
+  static void Exclusive(F&& call) {
     if (State().Inside.fetch_add(1) > 0) State().Overlaps.fetch_add(1);
     call();
     State().Inside.fetch_sub(1);
   }
-  static void Pump() { Enter([] { Saved().Pump(); }); }
+  static void Pump() {
+    Note(State().Pumpers);
+    State().Pumps.fetch_add(1);
+    Exclusive([] { Saved().Pump(); });
+  }
+  static SDL_Window* Create(const char* title, int x, int y, int w, int h, Uint32 flags) {
+    Note(State().Creators);
+    return Saved().Create(title, x, y, w, h, flags);
+  }
   static void Present(SDL_Renderer* renderer) {
     State().Presents.fetch_add(1);
-    Enter([renderer] { Saved().Present(renderer); });
+    Exclusive([renderer] { Saved().Present(renderer); });
   }
 
-  decltype(slot::SDL_PumpEvents) pump_;
-  decltype(slot::SDL_RenderPresent) present_;
+  TSaved saved_;
 };
 
 }  // namespace
@@ -224,7 +184,7 @@ TEST_F(SDLWindowTest, TwoPopUpsDrawInTurn) {
   ASSERT_FALSE(tone.empty());
   TScopedEnv software("SDL_RENDER_DRIVER", "software");
   player_.reset();
-  const TWindowCallOverlapProbe probe;
+  const TWindowThreadProbe probe;
   std::unique_ptr<TRIZovedi> players[2];
   for (auto& player : players) {
     player = std::make_unique<TRIZovedi>();
