@@ -176,26 +176,27 @@ TEST_F(SDLWindowTest, AudioOnlyFilesPlayInPopUpsAgainAndAgain) {
   EXPECT_GT(probe.Pumps(), 0);
 }
 
-// Two pop-ups drawing the waves of a tone at the same time: SDL runs the
-// renderers' window-event watches on the pumping thread, so one player's
-// pump and the other's drawing take turns; both pop-ups show the waves.
+// Two pop-ups drawing at the same time, the waves of a tone in one and a
+// clip's pictures (without its sound: one sound device) in the other: SDL
+// runs the renderers' window-event watches on the pumping thread, so one
+// player's pump and the other's drawing take turns.
 TEST_F(SDLWindowTest, TwoPopUpsDrawInTurn) {
-  const std::string tone = Tone4s();
-  ASSERT_FALSE(tone.empty());
+  const std::string files[2] = {Tone4s(), ColourClip(320, 180, 25)};
   TScopedEnv software("SDL_RENDER_DRIVER", "software");
   player_.reset();
   const TWindowThreadProbe probe;
   std::unique_ptr<TRIZovedi> players[2];
-  for (auto& player : players) {
-    player = std::make_unique<TRIZovedi>();
-    player->SetAudioDriver("dummy");
-    ASSERT_TRUE(player->Open(tone, 0, false)) << player->LastErrorMessage();
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_FALSE(files[i].empty());
+    players[i] = std::make_unique<TRIZovedi>();
+    players[i]->SetAudioDriver("dummy");
+    players[i]->SetDisableAudio(i == 1);
+    ASSERT_TRUE(players[i]->Open(files[i], 0, false)) << players[i]->LastErrorMessage();
+    ASSERT_TRUE(
+        WaitUntil([&] { return WindowInfo(players[i]->ScreenHandle()).Viewable; }, 10000))
+        << players[i]->LastErrorMessage();
   }
-  for (auto& player : players) {
-    ASSERT_TRUE(WaitUntil([&] { return WindowInfo(player->ScreenHandle()).Viewable; }, 10000))
-        << player->LastErrorMessage();
-    EXPECT_TRUE(ShowsWaves(WaitForShot(player->ScreenHandle(), ShowsWaves, 5000)));
-  }
+  EXPECT_TRUE(ShowsWaves(WaitForShot(players[0]->ScreenHandle(), ShowsWaves, 5000)));
   // Both draw for a while.
   const int presentsBefore = probe.Presents();
   Settle(1500);
