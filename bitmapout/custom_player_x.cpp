@@ -16,6 +16,11 @@
 TCustomPlayerX::TCustomPlayerX() { SetBitmapOutput(true); }
 
 TCustomPlayerX::~TCustomPlayerX() {
+  StopOutputForDestruction();
+  ReleaseSDLForDestruction();
+}
+
+void TCustomPlayerX::StopOutputForDestruction() {
   OnClearVideo = nullptr;
   OnClearAudio = nullptr;
   OnDisplayFrame = nullptr;
@@ -24,7 +29,6 @@ TCustomPlayerX::~TCustomPlayerX() {
   OnMeasureAudioScreen = nullptr;
   OnVideoHook = nullptr;
   StopForDestruction();
-  ReleaseSDLForDestruction();
 }
 
 bool TCustomPlayerX::Open(const std::string& fileName, bool openPaused) {

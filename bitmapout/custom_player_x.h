@@ -62,6 +62,12 @@ class SUITE_API TCustomPlayerX : public TFFBasePlayer {
 
   TCustomPlayerX();
   ~TCustomPlayerX() override;
+  // The first step of the destructor of the most derived class: detaches
+  // the back end's events and stops the engine (StopForDestruction). A
+  // class derived from this one calls it first in its destructor, so no
+  // engine thread calls the player's operations while its parts are taken
+  // apart.
+  void StopOutputForDestruction();
 
   std::string ClassName() const override { return "TCustomPlayerX"; }
 
@@ -179,5 +185,6 @@ class SUITE_API TCustomPlayerX : public TFFBasePlayer {
 // The published player.
 class SUITE_API DIRUzurad : public TCustomPlayerX {
  public:
+  ~DIRUzurad() override { StopOutputForDestruction(); }
   std::string ClassName() const override { return "DIRUzurad"; }
 };

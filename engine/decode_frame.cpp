@@ -85,7 +85,10 @@ int DecodeFrame(TFFBasePlayer* player, TVideoState* is, TDecoder& decoder, AVFra
           slot::avcodec_flush_buffers(context);
           return 0;
         }
-        if (ret >= 0) return 1;
+        if (ret >= 0) {
+          if (!is->FrameDecoded.load(kRelaxed)) is->FrameDecoded.store(1, kRelaxed);
+          return 1;
+        }
       } while (ret != AVERROR(EAGAIN));
     }
 

@@ -36,6 +36,11 @@ TFFBasePlayer::~TFFBasePlayer() {
   // makes sure no thread outlives the player.
   UnregisterPlayer(this);
   StopEventThread();
+  JoinPlaybackThreads();
+  if (TVideoState* is = CurrentVideoState()) FreeVideoState(is);
+}
+
+void TFFBasePlayer::JoinPlaybackThreads() {
   std::unique_ptr<TPlayThread> playThread;
   std::unique_ptr<TFailThread> failThread;
   {
@@ -45,7 +50,6 @@ TFFBasePlayer::~TFFBasePlayer() {
   }
   playThread.reset();
   failThread.reset();
-  if (TVideoState* is = CurrentVideoState()) FreeVideoState(is);
 }
 
 // ---- Properties ----

@@ -534,10 +534,13 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   // serves marshalled calls meanwhile, with MainThreadCallsEnabled off. Not
   // on the read thread.
   void WaitForCancelledOpen();
-  // First step of a back end's destructor (application thread): waits for an
-  // open in progress, detaches the application's handlers, stops playback
-  // and ends the event thread, so no engine thread calls into the back end
-  // while it is taken apart. Back ends detach their own handlers before.
+  // First step of the destructor of the most derived player class
+  // (application thread): leaves the player registry, waits for an open in
+  // progress, detaches the application's handlers, stops playback, ends the
+  // event thread and joins the play and fail threads, so no engine thread
+  // calls into the player while it is taken apart (each destructor changes
+  // the object's dynamic type). Back ends detach their own handlers before.
+  // Later calls do nothing.
   void StopForDestruction();
   // The back end's last step: leaves the player registry and lets SDL go
   // (it quits with the last player), keeping the event pump for the others.
@@ -791,6 +794,10 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   std::mutex threads_lock_;
   std::unique_ptr<TPlayThread> play_thread_;  // guarded by threads_lock_
   std::unique_ptr<TFailThread> fail_thread_;  // guarded by threads_lock_
+  // Joins the play and fail threads (application's thread).
+  void JoinPlaybackThreads();
+  // Set by the first StopForDestruction (application's thread only).
+  bool stopped_for_destruction_ = false;
 
   std::unique_ptr<TEventQueue> commands_;
   TNotificationQueue notifications_;

@@ -1,16 +1,23 @@
 #include "engine/flush_packet.h"
 
+#include <mutex>
+
 #include "binding/av_codec_slots.h"
 
 namespace {
 AVPacket flush_packet{};
+std::once_flag flush_packet_made;
 }
 
 AVPacket& FlushPacket() { return flush_packet; }
 
 void InitFlushPacket() {
-  slot::av_init_packet(&flush_packet);
-  flush_packet.data = reinterpret_cast<uint8_t*>(&flush_packet);
+  // Its fields never change once set: other players' threads read it while
+  // a new open calls this again.
+  std::call_once(flush_packet_made, [] {
+    slot::av_init_packet(&flush_packet);
+    flush_packet.data = reinterpret_cast<uint8_t*>(&flush_packet);
+  });
 }
 
 bool IsFlushPacket(const AVPacket* packet) {

@@ -5,9 +5,9 @@
 // a packet queue raises that queue's serial; decoders recognise the copy they
 // take out by its data pointer and flush their codec.
 //
-// Threads: InitFlushPacket runs on the application's thread before an open,
-// while no engine thread of any video state runs. Afterwards every thread only
-// reads the packet.
+// Threads: InitFlushPacket runs on the application's thread before an open;
+// only its first call writes the packet (other players' threads may be
+// reading it then). Afterwards every thread only reads the packet.
 
 extern "C" {
 #include <libavcodec/packet.h>
@@ -16,7 +16,8 @@ extern "C" {
 // The flush packet itself (owned by this unit, lives for the process).
 AVPacket& FlushPacket();
 
-// Re-initialises the flush packet: av_init_packet, then data := its own address.
+// Initialises the flush packet once: av_init_packet, then data := its own
+// address. Later calls do nothing.
 void InitFlushPacket();
 
 // True when `packet` is the flush packet or a copy of it (same data pointer).

@@ -216,6 +216,7 @@ int TFFBasePlayer::OpenInput(TVideoState* is) {
   if (const int64_t startTime = StartTime(); startTime != AV_NOPTS_VALUE) {
     int64_t timestamp = startTime;
     if (ic->start_time != AV_NOPTS_VALUE) timestamp += ic->start_time;
+    is->StartedMidway.store(1, kRelaxed);
     StartIOTimer();
     if (slot::avformat_seek_file(ic, -1, INT64_MIN, timestamp, INT64_MAX, 0) < 0)
       GetLogger()->LogFmt(this, llWarning, "%s: could not seek to position %0.3f",

@@ -132,8 +132,10 @@ bool TPlayThread::WaitForCommand(SDL_Event& event) {
     if (!lock.Locked()) return false;
     TVideoState* is = player_.CurrentVideoState();
     if (!is) return false;
-    player_.PumpWindowEvents();
     if (NeedsRefresh(*is)) player_.RefreshVideo(is, remainingTime);
+    // After the refresh: a window it has just made has its events read
+    // even when a command ends the loop next.
+    player_.PumpWindowEvents();
   }
   return true;
 }

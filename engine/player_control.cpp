@@ -52,6 +52,10 @@ void TFFBasePlayer::WaitForOpenDone() {
 }
 
 void TFFBasePlayer::StopForDestruction() {
+  if (stopped_for_destruction_) return;
+  stopped_for_destruction_ = true;
+  // No SDL event reaches the player from here on.
+  UnregisterPlayer(this);
   OnState = nullptr;
   OnPosition = nullptr;
   OnFileOpen = nullptr;
@@ -66,6 +70,9 @@ void TFFBasePlayer::StopForDestruction() {
   Stop(true);
   ClearNotifications();
   StopEventThread();
+  // The play thread may still be leaving its close step, the fail thread
+  // its report: both call the back end's operations.
+  JoinPlaybackThreads();
 }
 
 void TFFBasePlayer::ReleaseSDLForDestruction() {

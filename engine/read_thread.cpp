@@ -83,7 +83,10 @@ class TReadLoop {
   void Seek();
   int QueueAttachedPicture();
   bool ShouldThrottle() const;
-  void CheckEnd();
+  // Reports the end of the media once everything is played out; an error
+  // (remembered as LastErrorMessage) that ends the loop when nothing at all
+  // could be decoded from the media's start.
+  int CheckEnd();
   // Handles a failed read; false when the loop must end.
   bool HandleReadFailure(int result);
   // Logs a read error once until the next seek; remembered as
@@ -118,7 +121,7 @@ int TReadLoop::Run() {
       WaitForMore();
       continue;
     }
-    CheckEnd();
+    if (const int result = CheckEnd(); result < 0) return result;
 
     is_.Reading.store(1, kRelaxed);
     player_.StartIOTimer();
@@ -200,6 +203,7 @@ void TReadLoop::Seek() {
   is_.EndReached.store(0, kRelaxed);
   is_.AfterSeek.store(1, kRelaxed);
   is_.PicturesSinceSeek.store(0, kRelaxed);
+  is_.StartedMidway.store(1, kRelaxed);
   is_.QueueAttachmentsRequest.store(1, kRelaxed);
   is_.Eof.store(0, kRelaxed);
   // With video the decoder clears the seeking flag at its first picture.
@@ -237,10 +241,10 @@ bool TReadLoop::ShouldThrottle() const {
                                 is_.SubtitleStreamIndex.load(kRelaxed), is_.SubtitleQueue);
 }
 
-void TReadLoop::CheckEnd() {
+int TReadLoop::CheckEnd() {
   if (is_.Paused.load(kRelaxed) || is_.CaptureDevice.load(kRelaxed) ||
       is_.EndReached.load(kRelaxed))
-    return;
+    return 0;
   const auto drained = [](const AVStream* stream, const TDecoder& decoder,
                           const TPacketQueue& queue, const TFrameQueue& frames) {
     return !stream || (decoder.Finished.load(kRelaxed) == queue.Serial.load(kRelaxed) &&
@@ -253,10 +257,17 @@ void TReadLoop::CheckEnd() {
   if (!drained(is_.AudioStream.load(kRelaxed), is_.AudioDecoder, is_.AudioQueue, is_.SampleQueue) ||
       (is_.AudioStream.load(kRelaxed) && !soundPlayedOut) ||
       !drained(is_.VideoStream.load(kRelaxed), is_.VideoDecoder, is_.VideoQueue, is_.PictureQueue))
-    return;
+    return 0;
   is_.EndReached.store(1, kRelaxed);
+  if (!is_.FrameDecoded.load(kRelaxed) && !is_.StartedMidway.load(kRelaxed)) {
+    // A cut-short or broken file whose streams gave no picture and no sound.
+    player_.LogError(
+        "Nothing could be decoded from \"" + file_name_ + "\": no picture and no sound.", true);
+    return AVERROR_INVALIDDATA;
+  }
   player_.PostPlayState(psEnd);
   if (player_.EndAction() != kEndActionReportOnly) player_.DoEndAction();
+  return 0;
 }
 
 bool TReadLoop::HandleReadFailure(int result) {

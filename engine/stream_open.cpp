@@ -72,14 +72,17 @@ bool TFFBasePlayer::StreamOpen(const std::string& fileName, const AVInputFormat*
     return false;
   }
 
+  SDL_Thread* readThread;
   {
     // A failing open hands the video state to the fail thread, which joins
     // the read thread through this handle: the read thread's end of the
     // open phase takes opening_lock_, so the handle is stored before it.
+    // From then on the video state may be gone: only the local copy is read.
     std::lock_guard<std::mutex> guard(opening_lock_);
-    is->ReadThread = slot::SDL_CreateThread(&TFFBasePlayer::ReadThreadEntry, "read_thread", is);
+    readThread = slot::SDL_CreateThread(&TFFBasePlayer::ReadThreadEntry, "read_thread", is);
+    is->ReadThread = readThread;
   }
-  if (!is->ReadThread) {
+  if (!readThread) {
     GetLogger()->LogFmt(this, llFatal, "SDL_CreateThread(): %s", slot::SDL_GetError());
     FreeVideoState(is);
     return false;

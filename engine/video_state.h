@@ -83,6 +83,12 @@ struct TVideoState {
   std::atomic<int> AfterSeek{0};
   std::atomic<int> FlushSeen{0};
   std::atomic<int> PicturesSinceSeek{0};
+  // Set by the decoders at their first picture or sound frame, and by the
+  // read thread when it serves a seek or starts at a start time: the end of
+  // a playback that began at the media's start with nothing decoded is an
+  // error, not the end of the media.
+  std::atomic<int> FrameDecoded{0};
+  std::atomic<int> StartedMidway{0};
   std::atomic<int> EndReached{0};
   std::atomic<int> Reading{0};            // inside av_read_frame
   std::atomic<int> EofLogged{0};

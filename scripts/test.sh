@@ -5,7 +5,7 @@
 #       also the sanitizer jobs: the programs of
 #       scripts/sanitizer-test-programs.txt under AddressSanitizer+UBSan in
 #       build-asan/ and under ThreadSanitizer in build-tsan/. They stay out
-#       of CI until every listed program passes under ThreadSanitizer.
+#       of CI until a whole run with them is shown to fit CI's time.
 #   scripts/test.sh <build folder> [extra cmake arguments...]
 #       the whole suite in that folder only (for example a sanitizer build:
 #       scripts/test.sh build-asan -DSUITE_SANITIZE=address)

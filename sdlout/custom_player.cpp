@@ -22,7 +22,7 @@ TCustomPlayer::TCustomPlayer() {
 }
 
 TCustomPlayer::~TCustomPlayer() {
-  StopBeforeDestruction();
+  StopOutputForDestruction();
   {
     std::lock_guard<TCriticalSection> guard(display_lock_);
     if (renderer_) {
@@ -35,9 +35,9 @@ TCustomPlayer::~TCustomPlayer() {
   ReleaseSDLForDestruction();
 }
 
-TRIZovedi::~TRIZovedi() { StopBeforeDestruction(); }
+TRIZovedi::~TRIZovedi() { StopOutputForDestruction(); }
 
-void TCustomPlayer::StopBeforeDestruction() {
+void TCustomPlayer::StopOutputForDestruction() {
   StopWatcher();
   OnVideoHook = nullptr;
   StopForDestruction();

@@ -21,9 +21,9 @@
 //   those requests in the same event stream. So the play thread that owns a
 //   pop-up window also pumps SDL's events (PumpWindowEvents); an adopted
 //   window gets no SDL events and nothing pumps for it. The process-wide
-//   SDL window lock (sdl_window.cpp) keeps the pump of one player and the
-//   window creation or destruction of another apart; it comes after
-//   display_lock_.
+//   SDL window lock (sdl_window_lock.h) keeps the pump of one player, the
+//   window creation or destruction of another and the drawing of pop-ups
+//   apart; it comes after display_lock_.
 // - With HookWindowProc the window watcher's thread (x11_window_watcher.h)
 //   follows an adopted window on an X connection of its own and reports
 //   its size, exposures and destruction like the application would
@@ -73,6 +73,11 @@ class SUITE_API TCustomPlayer : public TFFBasePlayer {
  public:
   TCustomPlayer();
   ~TCustomPlayer() override;
+  // The first step of the destructor of the most derived class: detaches
+  // OnVideoHook and stops the engine (StopForDestruction). A class derived
+  // from this one calls it first in its destructor, so no engine thread
+  // calls the player's operations while its parts are taken apart.
+  void StopOutputForDestruction();
 
   std::string ClassName() const override { return "TCustomPlayer"; }
 
@@ -150,12 +155,6 @@ class SUITE_API TCustomPlayer : public TFFBasePlayer {
 
  protected:
   static constexpr auto kRelaxed = std::memory_order_relaxed;
-
-  // The first step of destruction, taken by the most derived class: the
-  // engine's threads call the player's virtual members until the playback
-  // has stopped, so it stops before any destructor changes the object's
-  // type. Repeating it does nothing.
-  void StopBeforeDestruction();
 
   // The rest is the engine's and the drawing's, not the application's.
   // ---- Output back-end interface (engine threads) ----

@@ -22,6 +22,7 @@
 #include "logging/logger.h"
 #include "sdlout/custom_player.h"
 #include "sdlout/sdl_texture.h"
+#include "sdlout/sdl_window_lock.h"
 #include "util/main_thread.h"
 
 namespace {
@@ -54,14 +55,6 @@ void ForEachReaderSlot(TFrameQueue& queue, F&& visit) {
 }
 
 constexpr int kSwitchWaitMs = 2000;
-
-// Keeps SDL's event pump (one player's play thread) and the making and
-// destroying of windows (another player's) apart: SDL waits for the X
-// server's answers to those requests by reading the same event stream.
-std::recursive_mutex& SDLWindowLock() {
-  static auto* lock = new std::recursive_mutex;
-  return *lock;
-}
 
 }  // namespace
 
@@ -272,6 +265,8 @@ void TCustomPlayer::DestroySDLWindow_Locked() {
 void TCustomPlayer::CloseDisplay() {
   std::lock_guard<TCriticalSection> guard(display_lock_);
   const bool gone = WindowGone();
+  std::unique_lock<std::recursive_mutex> windows(SDLWindowLock(), std::defer_lock);
+  if (own_window_) windows.lock();
   if (renderer_) {
     const int32_t clear = ClearOnClose();
     if (!gone && (clear > 0 || (clear < 0 && !keep_settings_.load(kRelaxed)))) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include <SDL2/SDL_render.h>
 
@@ -23,6 +24,7 @@ extern "C" {
 #include "logging/logger.h"
 #include "sdlout/custom_player.h"
 #include "sdlout/sdl_texture.h"
+#include "sdlout/sdl_window_lock.h"
 
 namespace {
 
@@ -105,6 +107,9 @@ void TCustomPlayer::DisplayVideo(TVideoState* is) {
       return;
     }
   }
+  // A pop-up draws in turn with other players' pumps and window changes.
+  std::unique_lock<std::recursive_mutex> windows(SDLWindowLock(), std::defer_lock);
+  if (own_window_) windows.lock();
   FollowDisplaySize_Locked(is);
   slot::SDL_SetRenderDrawColor(renderer_, background_color_.R, background_color_.G,
                                background_color_.B, 255);

@@ -1,13 +1,14 @@
-// Files a user will hit: a zero-byte file, a folder, a missing file and a
-// name too long for the player fail with a clear text; a path with spaces
-// and non-ASCII characters and a long path play; a file deleted or cut
-// short while it plays ends without a hang.
+// Files a user will hit: a zero-byte file, a folder, a missing file, a
+// name too long for the player and files that decode nothing fail with a
+// clear text; a path with spaces and non-ASCII characters and a long path
+// play; a file deleted or cut short while it plays ends without a hang.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "tests/engine/playback_fixture.h"
@@ -73,6 +74,44 @@ TEST_F(UserFilesTest, UnplayableFilesFailWithAClearText) {
     }
     EXPECT_NE(player.LastErrorMessage().find(c.text), std::string::npos) << player.LastErrorMessage();
     EXPECT_EQ(recorder.CountState(psPlay), 0);
+  }
+}
+
+// Files that open but give nothing to decode: a Matroska file cut inside
+// the first block of its first cluster and a JPEG cut to 107 bytes. The playback
+// ends with a text that says so and no end of the media.
+TEST_F(UserFilesTest, FilesThatDecodeNothingFailWithAClearText) {
+  const auto cutCopy = [&](const std::string& source, const std::string& name, size_t size) {
+    const std::string path = (root_ / name).string();
+    fs::copy_file(source, path, fs::copy_options::overwrite_existing);
+    fs::resize_file(path, size);
+    return path;
+  };
+  std::ifstream clip(clip_, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(clip)), std::istreambuf_iterator<char>());
+  const size_t firstCluster = bytes.find("\x1F\x43\xB6\x75");
+  ASSERT_NE(firstCluster, std::string::npos);
+  const std::string picture =
+      MakeMedia("user_files_picture.jpg", "-f lavfi -i testsrc=size=64x48 -frames:v 1");
+  ASSERT_FALSE(picture.empty());
+  const struct {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"Matroska cut in its first block", cutCopy(clip_, "cut.mkv", firstCluster + 64)},
+      {"JPEG of 107 bytes", cutCopy(picture, "cut.jpg", 107)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRecordedPlayer recorded;
+    THeadlessPlayer& player = recorded.Player;
+    TPlaybackRecorder& recorder = recorded.Recorder;
+    player.SetEndAction(1);
+    ASSERT_TRUE(player.OpenMedia(c.file, 0, false, true)) << player.LastErrorMessage();
+    ASSERT_TRUE(recorder.WaitForState(psStop, 10000)) << "the playback did not end";
+    EXPECT_EQ(recorder.CountState(psEnd), 0);
+    EXPECT_EQ(player.LastErrorMessage(),
+              "Nothing could be decoded from \"" + c.file + "\": no picture and no sound.");
   }
 }
 

@@ -11,6 +11,9 @@
 // colour N there and the background above and below.
 TEST_F(SDLWindowTest, EachSecondShowsItsColourInsideTheDisplayRectangle) {
   TVideoWindow window(1, 800, 600);
+  // Every picture is shown, late or not: a machine too slow for 1080p (a
+  // sanitizer build) would otherwise drop whole seconds of them.
+  Player().SetFrameDrop(0);
   // Opened paused, so the renderer is warm when the clock starts at 0.
   PlayIn(window, ColourClip(1920, 1080, 10), 0, true);
   const uintptr_t handle = window.Widget().Handle();
@@ -18,33 +21,44 @@ TEST_F(SDLWindowTest, EachSecondShowsItsColourInsideTheDisplayRectangle) {
   ASSERT_TRUE(WaitUntil([&] { return Player().PlayState() == psPause; }));
   Player().TogglePause();
 
-  // The X server may show a presented picture a little later than the
-  // player reports it (the renderer's connection is not ours), so a second
-  // counts once one of its screenshots shows its colour; a second whose every
-  // screenshot shows something else is the fault.
+  // Each second is checked on one of its pictures held on screen: the
+  // playback pauses whenever the picture on screen belongs to a second not
+  // yet seen, until a screenshot shows that picture's colour (the X server
+  // may show a presented picture a little later than the player reports it,
+  // and a slow machine takes screenshots seldom). A second whose every held
+  // picture shows something else is the fault.
   bool seen[4] = {false, false, false, false};
   std::string mismatches[4], samples;
+  const auto allSeen = [&] { return seen[0] && seen[1] && seen[2] && seen[3]; };
   WaitUntil([&] {
-    const int64_t before = DisplayedPts();
-    const TShot shot = Grab(handle);
-    const int64_t after = DisplayedPts();
-    if (samples.size() < 200) samples += std::to_string(before / 1000) + " ";
-    if (before >= 0 && after >= 0 && !shot.Empty()) {
-      const int second = static_cast<int>(before / 1000000);
-      // Pictures of this second have been on screen for a while.
-      if (second < 4 && after / 1000000 == second && before % 1000000 >= 150000) {
-        if (PictureFills(shot, expected, second))
-          seen[second] = true;
-        else
-          mismatches[second] += Describe(shot.At(400, 300)) + " at the centre, " +
-                                Describe(shot.At(400, 70)) + " above; ";
-      }
+    const int64_t pts = DisplayedPts();
+    if (pts < 0 || pts / 1000000 >= 4 || seen[pts / 1000000]) return allSeen();
+    Player().TogglePause();
+    // The picture on screen once the pause has taken hold.
+    int64_t held = DisplayedPts();
+    for (int i = 0; i < 100; ++i) {
+      Settle(20);
+      const int64_t now = DisplayedPts();
+      if (now == held && Player().PlayState() == psPause) break;
+      held = now;
     }
-    return seen[0] && seen[1] && seen[2] && seen[3];
+    if (samples.size() < 200) samples += std::to_string(held / 1000) + " ";
+    const int second = static_cast<int>(held / 1000000);
+    if (held >= 0 && second < 4) {
+      const TShot shot =
+          WaitForShot(handle, [&](const TShot& s) { return PictureFills(s, expected, second); }, 3000);
+      if (!shot.Empty() && PictureFills(shot, expected, second))
+        seen[second] = true;
+      else if (!shot.Empty())
+        mismatches[second] += Describe(shot.At(400, 300)) + " at the centre, " +
+                              Describe(shot.At(400, 70)) + " above; ";
+    }
+    Player().TogglePause();
+    return allSeen();
   });
   for (int second = 0; second < 4; ++second)
     EXPECT_TRUE(seen[second]) << "second " << second << " showed: " << mismatches[second]
-                              << "pictures sampled (ms): " << samples;
+                              << "pictures held (ms): " << samples;
   EXPECT_TRUE(SameRect(Player().DisplayRect(), expected)) << Describe(Player().DisplayRect());
 }
 

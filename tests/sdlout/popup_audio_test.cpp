@@ -37,73 +37,84 @@ bool ShowsWaves(const TShot& shot) {
   return white > 10;
 }
 
-// Records which threads pump SDL's events and which make windows, by
-// wrapping the two entry-point slots while it exists. Install it while no
-// player runs.
+// Records which threads pump SDL's events and which make windows, and
+// counts the pumps and presents that began while another thread was inside
+// a pump or a present, by wrapping those entry-point slots while it exists.
+// Install it while no player runs.
 class TWindowThreadProbe {
  public:
-  TWindowThreadProbe() : pump_(slot::SDL_PumpEvents), create_(slot::SDL_CreateWindow) {
-    Saved() = {pump_, create_};
+  TWindowThreadProbe()
+      : saved_{slot::SDL_PumpEvents, slot::SDL_CreateWindow, slot::SDL_RenderPresent} {
+    Saved() = saved_;
     slot::SDL_PumpEvents = &Pump;
     slot::SDL_CreateWindow = &Create;
+    slot::SDL_RenderPresent = &Present;
   }
   ~TWindowThreadProbe() {
-    slot::SDL_PumpEvents = pump_;
-    slot::SDL_CreateWindow = create_;
+    slot::SDL_PumpEvents = saved_.Pump;
+    slot::SDL_CreateWindow = saved_.Create;
+    slot::SDL_RenderPresent = saved_.Present;
   }
   // Threads that pumped without ever making a window.
   int ForeignPumpers() const {
-    std::lock_guard<std::mutex> guard(Lock());
+    std::lock_guard<std::mutex> guard(State().Lock);
     int foreign = 0;
-    for (pid_t tid : Pumpers())
-      if (!Creators().count(tid)) ++foreign;
+    for (pid_t tid : State().Pumpers)
+      if (!State().Creators.count(tid)) ++foreign;
     return foreign;
   }
-  int Pumps() const { return PumpCount().load(); }
+  int Pumps() const { return State().Pumps.load(); }
+  int Presents() const { return State().Presents.load(); }
+  int Overlaps() const { return State().Overlaps.load(); }
 
  private:
   struct TSaved {
     decltype(slot::SDL_PumpEvents) Pump;
     decltype(slot::SDL_CreateWindow) Create;
+    decltype(slot::SDL_RenderPresent) Present;
+  };
+  struct TState {
+    std::mutex Lock;
+    std::set<pid_t> Pumpers;   // guarded by Lock
+    std::set<pid_t> Creators;  // guarded by Lock
+    std::atomic<int> Pumps{0};
+    std::atomic<int> Presents{0};
+    std::atomic<int> Inside{0};  // threads inside a pump or a present
+    std::atomic<int> Overlaps{0};
   };
   static TSaved& Saved() {
     static TSaved saved{};
     return saved;
   }
-  static std::mutex& Lock() {
-    static std::mutex lock;
-    return lock;
+  static TState& State() {
+    static TState state;
+    return state;
   }
-  static std::set<pid_t>& Pumpers() {
-    static std::set<pid_t> tids;  // guarded by Lock()
-    return tids;
+  static void Note(std::set<pid_t>& threads) {
+    std::lock_guard<std::mutex> guard(State().Lock);
+    threads.insert(static_cast<pid_t>(::syscall(SYS_gettid)));
   }
-  static std::set<pid_t>& Creators() {
-    static std::set<pid_t> tids;  // guarded by Lock()
-    return tids;
-  }
-  static std::atomic<int>& PumpCount() {
-    static std::atomic<int> count{0};
-    return count;
+  template <class F>
+  static void Exclusive(F&& call) {
+    if (State().Inside.fetch_add(1) > 0) State().Overlaps.fetch_add(1);
+    call();
+    State().Inside.fetch_sub(1);
   }
   static void Pump() {
-    {
-      std::lock_guard<std::mutex> guard(Lock());
-      Pumpers().insert(static_cast<pid_t>(::syscall(SYS_gettid)));
-    }
-    PumpCount().fetch_add(1);
-    Saved().Pump();
+    Note(State().Pumpers);
+    State().Pumps.fetch_add(1);
+    Exclusive([] { Saved().Pump(); });
   }
   static SDL_Window* Create(const char* title, int x, int y, int w, int h, Uint32 flags) {
-    {
-      std::lock_guard<std::mutex> guard(Lock());
-      Creators().insert(static_cast<pid_t>(::syscall(SYS_gettid)));
-    }
+    Note(State().Creators);
     return Saved().Create(title, x, y, w, h, flags);
   }
+  static void Present(SDL_Renderer* renderer) {
+    State().Presents.fetch_add(1);
+    Exclusive([renderer] { Saved().Present(renderer); });
+  }
 
-  decltype(slot::SDL_PumpEvents) pump_;
-  decltype(slot::SDL_CreateWindow) create_;
+  TSaved saved_;
 };
 
 }  // namespace
@@ -141,4 +152,33 @@ TEST_F(SDLWindowTest, AudioOnlyFilesPlayInPopUpsAgainAndAgain) {
   // windows (the play threads), and it did read them.
   EXPECT_EQ(probe.ForeignPumpers(), 0);
   EXPECT_GT(probe.Pumps(), 0);
+}
+
+// Two pop-ups drawing at the same time, the waves of a tone in one and a
+// clip's pictures (without its sound: one sound device) in the other: SDL
+// runs the renderers' window-event watches on the pumping thread, so one
+// player's pump and the other's drawing take turns.
+TEST_F(SDLWindowTest, TwoPopUpsDrawInTurn) {
+  const std::string files[2] = {Tone4s(), ColourClip(320, 180, 25)};
+  TScopedEnv software("SDL_RENDER_DRIVER", "software");
+  player_.reset();
+  const TWindowThreadProbe probe;
+  std::unique_ptr<TRIZovedi> players[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_FALSE(files[i].empty());
+    players[i] = std::make_unique<TRIZovedi>();
+    players[i]->SetAudioDriver("dummy");
+    players[i]->SetDisableAudio(i == 1);
+    ASSERT_TRUE(players[i]->Open(files[i], 0, false)) << players[i]->LastErrorMessage();
+    ASSERT_TRUE(
+        WaitUntil([&] { return WindowInfo(players[i]->ScreenHandle()).Viewable; }, 10000))
+        << players[i]->LastErrorMessage();
+  }
+  EXPECT_TRUE(ShowsWaves(WaitForShot(players[0]->ScreenHandle(), ShowsWaves, 5000)));
+  // Both draw for a while.
+  const int presentsBefore = probe.Presents();
+  Settle(1500);
+  for (auto& player : players) player.reset();
+  EXPECT_GT(probe.Presents() - presentsBefore, 10);
+  EXPECT_EQ(probe.Overlaps(), 0);
 }

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <string>
+#include <thread>
 
 // Entries of a /proc/self directory ("." and ".." not counted).
 inline int CountProcEntries(const char* path) {
@@ -19,7 +20,18 @@ inline int CountProcEntries(const char* path) {
   return count;
 }
 
-inline int ThreadCount() { return CountProcEntries("/proc/self/task"); }
+// ThreadSanitizer starts a helper thread of its own with the first thread a
+// process makes; one thread made and joined at the first count makes it part
+// of every count, so a count taken before any thread ran compares with one
+// taken after.
+inline int ThreadCount() {
+  static const bool runtimeThreadsStarted = [] {
+    std::thread([] {}).join();
+    return true;
+  }();
+  (void)runtimeThreadsStarted;
+  return CountProcEntries("/proc/self/task");
+}
 // Without the descriptor of the directory listing itself.
 inline int OpenFdCount() { return CountProcEntries("/proc/self/fd") - 1; }
 
