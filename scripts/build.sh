@@ -6,5 +6,6 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$here/build}"
 shift || true
 "$here/scripts/install-deps.sh"
-cmake -S "$here" -B "$build" -G Ninja "$@" >/dev/null
+. "$here/scripts/compiler-cache.sh"
+cmake -S "$here" -B "$build" -G Ninja "${compiler_cache_args[@]}" "$@" >/dev/null
 ninja -C "$build" -j"$(nproc)"

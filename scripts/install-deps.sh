@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   libavutil-dev libswscale-dev libswresample-dev libavcodec-dev
   libavformat-dev libavfilter-dev libavdevice-dev

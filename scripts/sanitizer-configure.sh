@@ -5,6 +5,7 @@
 # build than the default -O2 -g on a small machine. No benchmarks.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-cmake -S "$here" -B "$2" -G Ninja -DSUITE_SANITIZE="$1" -DSUITE_BENCHMARKS=OFF \
+. "$here/scripts/compiler-cache.sh"
+cmake -S "$here" -B "$2" -G Ninja "${compiler_cache_args[@]}" -DSUITE_SANITIZE="$1" -DSUITE_BENCHMARKS=OFF \
   -DCMAKE_BUILD_TYPE=SanitizerCheck -DCMAKE_C_FLAGS_SANITIZERCHECK="-O1 -g1" \
   -DCMAKE_CXX_FLAGS_SANITIZERCHECK="-O1 -g1" >/dev/null

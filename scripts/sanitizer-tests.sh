@@ -16,6 +16,7 @@ esac
 mapfile -t programs < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$here/scripts/sanitizer-test-programs.txt" | grep -v '^$')
 "$here/scripts/install-deps.sh"
 "$here/scripts/sanitizer-configure.sh" "$sanitizer" "$build"
+. "$here/scripts/compiler-cache.sh"
 ninja -C "$build" -j"$(nproc)" "${programs[@]}"
 
 # Each test carries its program's name as a label.

@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs the tests.
 #   scripts/test.sh
-#       the whole suite in build/ (CI runs this); with SUITE_SANITIZER_JOBS=1
-#       also the sanitizer jobs: the programs of
+#       the whole suite in build/, then the sanitizer jobs: the programs of
 #       scripts/sanitizer-test-programs.txt under AddressSanitizer+UBSan in
-#       build-asan/ and under ThreadSanitizer in build-tsan/. They stay out
-#       of CI until a whole run with them is shown to fit CI's time.
+#       build-asan/ and under ThreadSanitizer in build-tsan/ (CI runs this).
+#       SUITE_SANITIZER_JOBS=0 leaves the sanitizer jobs out.
 #   scripts/test.sh <build folder> [extra cmake arguments...]
 #       the whole suite in that folder only (for example a sanitizer build:
 #       scripts/test.sh build-asan -DSUITE_SANITIZE=address)
@@ -39,7 +38,7 @@ step() {
   fi
 }
 step "whole suite" whole_suite "$here/build"
-if [ "${SUITE_SANITIZER_JOBS:-0}" = 1 ]; then
+if [ "${SUITE_SANITIZER_JOBS:-1}" != 0 ]; then
   step "AddressSanitizer+UBSan" "$here/scripts/sanitizer-tests.sh" address
   step "ThreadSanitizer" "$here/scripts/sanitizer-tests.sh" thread
 fi

@@ -100,7 +100,8 @@ TEST_F(BitmapPlayerTest, VideoHookDrawingReachesTheDeliveredPicture) {
     ASSERT_TRUE(WaitUntil([&] { return PictureCount() > 10; }));
     for (const TDeliveredPicture& p : Pictures()) {
       EXPECT_EQ(Near(p.Probe, TRGB{255, 255, 255}, 30), update) << Describe(p.Probe);
-      EXPECT_EQ(ColourIndex(p.Centre), 0) << Describe(p.Centre);
+      EXPECT_EQ(ColourIndex(p.Centre), static_cast<int>(p.Pts / 1000000))
+          << "at " << p.Pts << " µs: " << Describe(p.Centre);
     }
   }
 }
@@ -177,8 +178,10 @@ TEST_F(BitmapPlayerTest, ConvertOnDecodeConvertsEachPictureOnce) {
     } else {
       EXPECT_EQ(Player().VideoConversions(), before + 5);
     }
-    const TRGB centre = Pictures().back().Centre;
-    EXPECT_EQ(ColourIndex(centre), 1) << Describe(centre);
+    // The redrawn picture is the one on screen at the pause.
+    const TDeliveredPicture last = Pictures().back();
+    EXPECT_EQ(ColourIndex(last.Centre), static_cast<int>(last.Pts / 1000000))
+        << "at " << last.Pts << " µs: " << Describe(last.Centre);
   }
 }
 

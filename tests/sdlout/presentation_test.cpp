@@ -66,10 +66,18 @@ class PresentationTest : public SDLWindowTest {
                                      ? "Picture presentation: converted to the display size"
                                      : "Picture presentation: scaled by the renderer";
     EXPECT_TRUE(log.Contains(llInfo, expected)) << way;
-    // What the renderer presented reaches the X server a little later.
-    Settle(400);
-    TShot shot = Grab(window.Widget().Handle());
+    // What the renderer presented reaches the X server a little later (much
+    // later under the sanitizers).
+    TShot shot;
+    EXPECT_TRUE(WaitUntil([&] {
+      shot = Grab(window.Widget().Handle());
+      return !shot.Empty() && ColourIndex(shot.At(width / 2, height / 2)) != -1;
+    })) << way << ": the picture did not reach the window";
+    Settle(200);
+    shot = Grab(window.Widget().Handle());
     Player().Stop(true);
+    // The widget outlives this player: it must not report to it any more.
+    window.Widget().SetPlayer(nullptr);
     player_.reset();
     return shot;
   }

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -102,26 +101,11 @@ class TScopedEnv {
 
 // ---- Fixture ----
 
-// The software OpenGL driver (Mesa's swrast) stays mapped until the process
-// ends, so that LeakSanitizer can name the allocations it never frees
-// (tests/support/lsan.supp) instead of reporting an unknown module. Only in
-// the AddressSanitizer build.
-inline void KeepSoftwareGLDriverMapped() {
-#ifdef __SANITIZE_ADDRESS__
-  static const bool kept = [] {
-    return dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
-                  RTLD_LAZY | RTLD_GLOBAL | RTLD_NODELETE) != nullptr;
-  }();
-  (void)kept;
-#endif
-}
-
 class SDLWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string error = EnsureXServer();
     ASSERT_EQ(error, "");
-    KeepSoftwareGLDriverMapped();
     QtApp();
     ASSERT_TRUE(TVideoWidget::NativeWindowsAvailable()) << "Qt does not run on X11";
     ASSERT_TRUE(TestDisplayOpen());

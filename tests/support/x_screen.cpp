@@ -1,5 +1,6 @@
 #include "tests/support/x_screen.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -76,8 +77,24 @@ struct TServer {
 
 }  // namespace
 
+// The software OpenGL driver (Mesa's swrast) stays mapped until the process
+// ends, so that LeakSanitizer can name the allocations it never frees
+// (tests/support/lsan.supp) instead of reporting an unknown module: SDL
+// unloads it with its GL context, before the leak check. Only in the
+// AddressSanitizer build.
+static void KeepSoftwareGLDriverMapped() {
+#ifdef __SANITIZE_ADDRESS__
+  static const bool kept = [] {
+    return dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                  RTLD_LAZY | RTLD_GLOBAL | RTLD_NODELETE) != nullptr;
+  }();
+  (void)kept;
+#endif
+}
+
 std::string EnsureXServer() {
   static TServer server;
+  KeepSoftwareGLDriverMapped();
   return server.error;
 }
 

@@ -15,7 +15,8 @@
 
 // Starts "Xvfb -displayfd" on a free display when DISPLAY is unset or empty
 // and points DISPLAY at it; the server is ended at process exit. "" on
-// success, else what went wrong.
+// success, else what went wrong. In the AddressSanitizer build it also
+// keeps Mesa's software OpenGL driver loaded, so that leak reports can name it.
 std::string EnsureXServer();
 
 // Whether the test's own connection to the X server is open.
