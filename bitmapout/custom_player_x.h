@@ -62,12 +62,6 @@ class SUITE_API TCustomPlayerX : public TFFBasePlayer {
 
   TCustomPlayerX();
   ~TCustomPlayerX() override;
-  // The first step of the destructor of the most derived class: detaches
-  // the back end's events and stops the engine (StopForDestruction). A
-  // class derived from this one calls it first in its destructor, so no
-  // engine thread calls the player's operations while its parts are taken
-  // apart.
-  void StopOutputForDestruction();
 
   std::string ClassName() const override { return "TCustomPlayerX"; }
 
@@ -114,17 +108,10 @@ class SUITE_API TCustomPlayerX : public TFFBasePlayer {
   // RGB conversions made for OnDisplayVideo since the player was created.
   int64_t VideoConversions() const { return video_conversions_.load(kRelaxed); }
 
-  // ---- Output back-end interface ----
-  int QueuePicture(TVideoState* is, AVFrame* frame, double pts, double duration, int64_t pos,
-                   int serial) override;
-  void DecodeSubtitles(TVideoState* is) override;
-  void RefreshVideo(TVideoState* is, double& remainingTime) override;
-  void AllocatePicture(TVideoState* is) override;
-  void DoFileOpen() override;
+  // ---- Output operations (application's thread) ----
+  using TFFBasePlayer::SetShowMode;
   void SetShowMode(int32_t mode) override;
   TBitmap* GetCurrentFrame(int64_t& pts) override;
-  // Waves when there is sound, else nothing.
-  int32_t DefaultShowMode(bool videoOpen, bool audioOpen) const override;
 
   // The picture's display width / height: width x (sample aspect ratio when
   // positive, else 1) / height, in single precision.
@@ -132,6 +119,23 @@ class SUITE_API TCustomPlayerX : public TFFBasePlayer {
 
  protected:
   static constexpr auto kRelaxed = std::memory_order_relaxed;
+
+  // The first step of the destructor of the most derived class: detaches
+  // the back end's events and stops the engine (StopForDestruction). A
+  // class derived from this one calls it first in its destructor, so no
+  // engine thread calls the player's operations while its parts are taken
+  // apart.
+  void StopOutputForDestruction();
+
+  // ---- Output back-end interface (engine threads) ----
+  int QueuePicture(TVideoState* is, AVFrame* frame, double pts, double duration, int64_t pos,
+                   int serial) override;
+  void DecodeSubtitles(TVideoState* is) override;
+  void RefreshVideo(TVideoState* is, double& remainingTime) override;
+  void AllocatePicture(TVideoState* is) override;
+  void DoFileOpen() override;
+  // Waves when there is sound, else nothing.
+  int32_t DefaultShowMode(bool videoOpen, bool audioOpen) const override;
 
  private:
   // ---- Decoder threads (bitmapout/picture_queueing.cpp) ----

@@ -15,6 +15,7 @@ extern "C" {
 #include "engine/audio_output.h"
 #include "engine/clock.h"
 #include "engine/ff_base_player.h"
+#include "engine/player_internals.h"
 #include "engine/handler_error.h"
 #include "engine/video_state.h"
 
@@ -63,7 +64,7 @@ void SDLCALL AudioCallback(void* opaque, Uint8* stream, int length) {
   auto* is = static_cast<TVideoState*>(opaque);
   TFFBasePlayer* player = is->Owner;
   const int64_t callbackTime = slot::av_gettime_relative();
-  player->SetAudioCallbackTime(callbackTime);
+  Internals(player).SetAudioCallbackTime(callbackTime);
   if (HoldForFirstPicture(is, callbackTime)) {
     std::memset(stream, 0, static_cast<size_t>(length));
     return;
@@ -106,8 +107,8 @@ void SDLCALL AudioCallback(void* opaque, Uint8* stream, int length) {
 void FireAudioHook(TFFBasePlayer* player, uint8_t* buffer, int size, double pts) {
   if (!player->AudioHook() || !player->OnAudioHook.Assigned()) return;
   // The device runs before the open has made the state current.
-  TVideoState* is = player->CurrentVideoState();
-  if (!is) is = player->OpeningVideoState();
+  TVideoState* is = Internals(player).CurrentVideoState();
+  if (!is) is = Internals(player).OpeningVideoState();
   if (!is) return;
   const int64_t stamp = AudioHookPts(pts, is->MediaStartTime.load(kRelaxed));
   try {

@@ -19,6 +19,7 @@ extern "C" {
 #include "engine/audio_math.h"
 #include "engine/audio_output.h"
 #include "engine/ff_base_player.h"
+#include "engine/player_internals.h"
 #include "engine/sound_touch_stage.h"
 #include "engine/sync.h"
 #include "engine/video_state.h"
@@ -50,7 +51,7 @@ bool WaitForSamples(TVideoState* is, TFFBasePlayer* player) {
   while (FrameQueueRemaining(is->SampleQueue) == 0) {
     // At the end of input the queue's reader returns at once.
     if (is->AudioQueue.NoMoreData.load(kRelaxed)) return true;
-    if (slot::av_gettime_relative() - player->AudioCallbackTime() > limit) return false;
+    if (slot::av_gettime_relative() - Internals(player).AudioCallbackTime() > limit) return false;
     slot::av_usleep(1000);
   }
   return true;
@@ -71,7 +72,7 @@ bool CreateResampler(TFFBasePlayer* player, TVideoState* is, const AVFrame* fram
                   "%d Hz %s %d channels!",
                   frame->sample_rate, SampleFormatName(format), channels, is->AudioTgt.Freq,
                   SampleFormatName(is->AudioTgt.Fmt), is->AudioTgt.Channels);
-    player->LogError(text, false);
+    Internals(player).LogError(text, false);
     slot::swr_free(&is->SwrCtx);
     return false;
   }
@@ -96,13 +97,13 @@ int Resample(TFFBasePlayer* player, TVideoState* is, AVFrame* frame, int wanted)
     const TSwrCompensation compensation =
         SwrCompensation(wanted, frame->nb_samples, is->AudioTgt.Freq, frame->sample_rate);
     if (slot::swr_set_compensation(is->SwrCtx, compensation.Delta, compensation.Distance) < 0) {
-      player->LogError("swr_set_compensation() failed", false);
+      Internals(player).LogError("swr_set_compensation() failed", false);
       return -1;
     }
   }
   slot::av_fast_malloc(&is->AudioBuf1, &is->AudioBuf1Size, static_cast<size_t>(outSize));
   if (!is->AudioBuf1) {
-    player->LogError("av_fast_malloc() failed", false);
+    Internals(player).LogError("av_fast_malloc() failed", false);
     return AVERROR(ENOMEM);
   }
   uint8_t* out = is->AudioBuf1;
@@ -110,7 +111,7 @@ int Resample(TFFBasePlayer* player, TVideoState* is, AVFrame* frame, int wanted)
                                           const_cast<const uint8_t**>(frame->extended_data),
                                           frame->nb_samples);
   if (converted < 0) {
-    player->LogError("swr_convert() failed", false);
+    Internals(player).LogError("swr_convert() failed", false);
     return -1;
   }
   if (converted == outCount) {

@@ -11,6 +11,7 @@ extern "C" {
 #include "binding/av_filter_slots.h"
 #include "binding/av_util_slots.h"
 #include "engine/ff_base_player.h"
+#include "engine/player_internals.h"
 #include "engine/filter_graph.h"
 #include "engine/filter_options_text.h"
 #include "engine/video_state.h"
@@ -42,7 +43,7 @@ int BuildAudioGraph(TFFBasePlayer* player, TVideoState* is, const std::string& d
                     bool forceOutputFormat) {
   AVFilterGraph* graph = is->AudioGraph;
   int ret = slot::av_opt_set(graph, "aresample_swr_opts",
-                             ResamplerOptionsText(player->Options().SwrOpts).c_str(), 0);
+                             ResamplerOptionsText(Internals(player).Options().SwrOpts).c_str(), 0);
   if (ret < 0) return ret;
 
   AVFilterContext* source = nullptr;

@@ -22,6 +22,7 @@ extern "C" {
 #include "engine/audio_math.h"
 #include "engine/audio_output.h"
 #include "engine/ff_base_player.h"
+#include "engine/player_internals.h"
 #include "engine/video_state.h"
 #include "logging/logger.h"
 
@@ -60,7 +61,7 @@ SDL_AudioDeviceID OpenDeviceWithFallbacks(TFFBasePlayer* player, const char* dev
       wanted.freq = kSampleRateFallbacks[rateIndex--];
       wanted.channels = static_cast<Uint8>(wantedChannels);
       if (wanted.freq == 0) {
-        player->LogError("No more combinations to try, audio open failed", true);
+        Internals(player).LogError("No more combinations to try, audio open failed", true);
         return 0;
       }
     }
@@ -82,7 +83,7 @@ int AudioOpen(TFFBasePlayer* player, TVideoState* is, int wantedChannels, TAudio
   }
   wantedChannels = ChannelCountOf(wantedChannelLayout);
   if (wantedSampleRate <= 0 || wantedChannels == 0) {
-    player->LogError("Invalid sample rate or channel count!", true);
+    Internals(player).LogError("Invalid sample rate or channel count!", true);
     return -1;
   }
 
@@ -107,7 +108,7 @@ int AudioOpen(TFFBasePlayer* player, TVideoState* is, int wantedChannels, TAudio
     slot::SDL_CloseAudioDevice(id);
     char text[96];
     std::snprintf(text, sizeof(text), "SDL advised audio format %d is not supported!", obtained.format);
-    player->LogError(text, true);
+    Internals(player).LogError(text, true);
     return -1;
   }
   if (obtained.channels != wanted.channels) {
@@ -117,7 +118,7 @@ int AudioOpen(TFFBasePlayer* player, TVideoState* is, int wantedChannels, TAudio
       char text[96];
       std::snprintf(text, sizeof(text), "SDL advised channel count %d is not supported!",
                     obtained.channels);
-      player->LogError(text, true);
+      Internals(player).LogError(text, true);
       return -1;
     }
   }
@@ -132,12 +133,12 @@ int AudioOpen(TFFBasePlayer* player, TVideoState* is, int wantedChannels, TAudio
       slot::av_samples_get_buffer_size(nullptr, params.Channels, params.Freq, params.Fmt, 1);
   if (params.FrameSize <= 0 || params.BytesPerSec <= 0) {
     slot::SDL_CloseAudioDevice(id);
-    player->LogError("av_samples_get_buffer_size failed", true);
+    Internals(player).LogError("av_samples_get_buffer_size failed", true);
     return -1;
   }
   target = params;
 
-  player->SetAudioDeviceId(id);
+  Internals(player).SetAudioDeviceId(id);
   if (player->AudioDevice().empty()) {
     const std::vector<std::string> devices = SDLLoader().AudioDevices();
     if (!devices.empty()) player->SetAudioDevice(devices.front());
@@ -163,10 +164,10 @@ void InitAudioOutput(TVideoState* is, int hwBufSize) {
 void CloseAudioOutput(TFFBasePlayer* player, TVideoState* is) {
   {
     TSDLRuntimeGuard sdlGuard;
-    if (const uint32_t id = player->AudioDeviceId()) {
+    if (const uint32_t id = Internals(player).AudioDeviceId()) {
       // Returns once SDL's audio thread has stopped calling back.
       slot::SDL_CloseAudioDevice(id);
-      player->SetAudioDeviceId(0);
+      Internals(player).SetAudioDeviceId(0);
     }
   }
   is->AudioBuf = nullptr;

@@ -7,6 +7,7 @@
 #include "binding/sdl2_slots.h"
 #include "engine/decoder.h"
 #include "engine/ff_base_player.h"
+#include "engine/player_internals.h"
 #include "engine/flush_packet.h"
 #include "engine/packet_queue.h"
 #include "engine/video_state.h"
@@ -122,8 +123,8 @@ int DecodeFrame(TFFBasePlayer* player, TVideoState* is, TDecoder& decoder, AVFra
       KeepPending(decoder, &packet);
     }
 
-    if (nullPacket && player->CurrentVideoState() == is && !is->EndReached.load(kRelaxed))
-      player->UpdatePosition();
+    if (nullPacket && Internals(player).CurrentVideoState() == is && !is->EndReached.load(kRelaxed))
+      Internals(player).UpdatePosition();
     slot::av_packet_unref(&packet);
   }
 }

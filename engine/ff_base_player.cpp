@@ -14,6 +14,7 @@
 #include "engine/event_queue.h"
 #include "engine/fail_thread.h"
 #include "engine/handler_error.h"
+#include "engine/notification_queue.h"
 #include "engine/ff_event_thread.h"
 #include "engine/play_thread.h"
 #include "engine/player_registry.h"
@@ -23,7 +24,9 @@
 #include "util/main_thread.h"
 
 TFFBasePlayer::TFFBasePlayer()
-    : media_info_(std::make_unique<TFFDecoder>()), commands_(std::make_unique<TEventQueue>()) {
+    : media_info_(std::make_unique<TFFDecoder>()),
+      commands_(std::make_unique<TEventQueue>()),
+      notifications_(std::make_unique<TNotificationQueue>()) {
   output_pix_fmts_.fill(AV_PIX_FMT_NONE);
   output_pix_fmts_[0] = AV_PIX_FMT_YUV420P;
   SubtitleDecodeStep = DecodeSubtitleStep;
@@ -212,10 +215,10 @@ void TFFBasePlayer::TriggerEvent(const std::function<void()>& call) {
 }
 
 void TFFBasePlayer::PostNotification(const TPlayerNotification& notification) {
-  notifications_.Post(notification);
+  notifications_->Post(notification);
 }
-TPlayerNotification TFFBasePlayer::TakeNotification() { return notifications_.Take(); }
-void TFFBasePlayer::ClearNotifications() { notifications_.Clear(); }
+TPlayerNotification TFFBasePlayer::TakeNotification() { return notifications_->Take(); }
+void TFFBasePlayer::ClearNotifications() { notifications_->Clear(); }
 
 void TFFBasePlayer::PostPlayState(TPlayState state) {
   play_state_.store(state, std::memory_order_relaxed);

@@ -47,9 +47,7 @@ extern "C" {
 
 #include "binding/av_picture.h"
 #include "engine/event_handler.h"
-#include "engine/notification_queue.h"
 #include "engine/playback_stats.h"
-#include "engine/sync.h"
 #include "engine/player_types.h"
 #include "util/base_component.h"
 #include "util/bitmap.h"
@@ -67,6 +65,9 @@ class TPlayThread;
 class TFailThread;
 class TFFDecoder;
 class TEventQueue;
+class TNotificationQueue;
+struct TPlayerNotification;
+struct TPauseLink;
 struct AVSubtitle;
 
 // Number of media types that carry a stream specifier (video to attachment).
@@ -162,8 +163,11 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   void SetDisableSubtitle(bool value) { disable_subtitle_.store(value, std::memory_order_relaxed); }
   int32_t InfiniteBuffer() const { return infinite_buffer_.load(std::memory_order_relaxed); }
   void SetInfiniteBuffer(int32_t value) { infinite_buffer_.store(value, std::memory_order_relaxed); }
-  // 0 audio, 1 video, 2 external clock master.
-  int32_t SyncType() const { return sync_type_.load(std::memory_order_relaxed); }
+  // TSyncType: 0 audio, 1 video, 2 external clock master. The int32_t
+  // setter (kept for compatibility) takes the same codes.
+  TSyncType SyncType() const {
+    return static_cast<TSyncType>(sync_type_.load(std::memory_order_relaxed));
+  }
   void SetSyncType(TSyncType value) { SetSyncType(static_cast<int32_t>(value)); }
   void SetSyncType(int32_t value);
   const AVInputFormat* InputFormat() const;
@@ -226,8 +230,10 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   void SetUnpauseVideoClock(bool value) {
     unpause_video_clock_.store(value, std::memory_order_relaxed);
   }
-  // Initial show mode (TShowMode); the setter is the back end's SetShowMode.
-  int32_t ShowMode() const { return show_mode_.load(std::memory_order_relaxed); }
+  // Initial show mode; the setter is the back end's SetShowMode.
+  TShowMode ShowMode() const {
+    return static_cast<TShowMode>(show_mode_.load(std::memory_order_relaxed));
+  }
   float AudioPitch() const { return audio_pitch_.load(std::memory_order_relaxed); }
   void SetAudioPitch(float value) { audio_pitch_.store(value, std::memory_order_relaxed); }
   double PlaybackSpeed() const { return playback_speed_.load(std::memory_order_relaxed); }
@@ -251,8 +257,11 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   int64_t CurrentPTS() const { return current_pts_.load(std::memory_order_relaxed); }
   int64_t CurrentBytePosition() const { return current_byte_position_.load(std::memory_order_relaxed); }
   // TEndAction: 0 none, 1 stop, 2 rewind, 3 pause, 4 pause and rewind, 5
-  // report psEnd only. The int32_t setter takes the same codes.
-  int32_t EndAction() const { return end_action_.load(std::memory_order_relaxed); }
+  // report psEnd only. The int32_t setter (kept for compatibility) takes the
+  // same codes.
+  TEndAction EndAction() const {
+    return static_cast<TEndAction>(end_action_.load(std::memory_order_relaxed));
+  }
   void SetEndAction(TEndAction value) { SetEndAction(static_cast<int32_t>(value)); }
   void SetEndAction(int32_t value) { end_action_.store(value, std::memory_order_relaxed); }
   bool VerticalFlip() const { return vertical_flip_.load(std::memory_order_relaxed); }
@@ -333,8 +342,6 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   void Seek(int64_t pts, TSeekFlags flags, bool waitForSeek);
   // The back end's GetCurrentFrame without the pts.
   TBitmap* CaptureFrame();
-  // Posts a redisplay command for `is`.
-  void RequestRedisplay(TVideoState* is);
   // Stream switches: a value equal to the current index does nothing; video
   // and subtitle switch on the caller's thread, audio on a channel thread
   // the caller waits for. A failure sets LastErrorMessage.
@@ -346,7 +353,10 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   // The media-information component: describes the input while it is open.
   TFFDecoder& MediaInfo() { return *media_info_; }
 
-  // ---- Output back-end interface, in this order. ----
+ protected:
+  // ---- Output back-end interface, in this order. The engine's threads call
+  // it; the three operations the application calls too are public. ----
+
   // Video decoder thread, no engine lock held: queue one decoded, filtered
   // frame (pts and duration in seconds, pos the packet's byte position,
   // serial the decoder's packet serial). 0, or -1 when the picture queue was
@@ -366,9 +376,12 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   // The start step's thread (main thread when TriggerEventInMainThread):
   // raise OnFileOpen and settle the output size.
   virtual void DoFileOpen() = 0;
+ public:
   // Application thread (and CycleShowMode): store the mode in ShowMode;
   // with a video state, resolve 0 to the back end's default and apply it
-  // when it differs from the video state's show mode.
+  // when it differs from the video state's show mode. The int32_t form
+  // (kept for compatibility) takes the TShowMode codes.
+  void SetShowMode(TShowMode mode) { SetShowMode(static_cast<int32_t>(mode)); }
   virtual void SetShowMode(int32_t mode) = 0;
   // Application thread: the picture on screen as an RGB bitmap owned by the
   // back end (overwritten by the next call); pts in microseconds from the
@@ -377,6 +390,7 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   // Open (before the input is opened) or application thread: move the
   // output to another window (X11 window id, 0 = none). Empty here.
   virtual void SetScreenHandle(uintptr_t handle);
+ protected:
   // CloseMedia, after the video state was released. Empty here.
   virtual void CloseDisplay();
   // Video decoder thread, while it builds a video graph: the pixel formats
@@ -394,19 +408,180 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   // queue, where the SDL event thread takes them. Empty here.
   virtual void PumpWindowEvents() {}
 
-  // ---- Engine internals (used by the engine's threads and the back
-  // ends). ----
-
+  // ---- What the back ends use of the engine. ----
   // Logs text at llError with this player as sender; when remember, also
   // stores it as LastErrorMessage. Any thread.
   void LogError(const std::string& text, bool remember);
-
   // The option dictionaries (SwsDict and SwrOpts shape the filter graphs).
   // Used by one thread at a time: the open, the decoder set-up and the
   // decoder threads' graph builds; the application changes them only while
   // nothing plays.
   TFFOptions& Options() { return options_; }
+  // The command queue read by the play thread.
+  TEventQueue& Commands() { return *commands_; }
+  // The current video state (nil when nothing is open). Set by the open
+  // path, cleared by CloseMedia; read by every thread.
+  TVideoState* CurrentVideoState() const { return video_state_.load(std::memory_order_acquire); }
+  // Posts the close request for `is` to the play thread. Any thread.
+  void RequestClose(TVideoState* is);
+  // Posts a redisplay command for `is`.
+  void RequestRedisplay(TVideoState* is);
+  // Closes the current playback: frees the video state (FreeVideoState),
+  // clears the displayed picture, CloseDisplay,
+  // ResetState and one quiet library log call. Play thread (close request)
+  // or the stop wait.
+  void CloseMedia();
+  // Set when the play thread has ended (and before any started).
+  TEvent& PlayThreadDone() { return play_thread_done_; }
+  // An open is in progress (from OpenMedia until the start step or the
+  // failure).
+  bool Opening() const { return opening_.load(std::memory_order_relaxed); }
+  // The SDL window the back end draws into (0 = none). Read by the SDL event
+  // thread to route window events.
+  uint32_t SDLWindowId() const { return sdl_window_id_.load(std::memory_order_relaxed); }
+  // av_gettime_relative() (µs) at the start of the last audio callback, 0
+  // before the first. Written by the audio callback, read by the
+  // visualisation.
+  int64_t AudioCallbackTime() const { return audio_callback_time_.load(std::memory_order_relaxed); }
+  // Size of the last queued picture.
+  int32_t LastPictureWidth() const { return last_picture_width_.load(std::memory_order_relaxed); }
+  int32_t LastPictureHeight() const { return last_picture_height_.load(std::memory_order_relaxed); }
+  // The output pixel format (the video graph is rebuilt when it changes).
+  // Any thread.
+  AVPixelFormat OutputPixelFormat() const {
+    return static_cast<AVPixelFormat>(output_pix_fmt_.load(std::memory_order_relaxed));
+  }
+  // Calls OnFrameHook (FrameHook True) on the calling thread with an
+  // AVPicture of the three planes; pts in seconds. A handler's exception is
+  // logged ("Error occurs OnFrameHook: ").
+  void FireFrameHook(uint8_t* const planes[3], const int lineSizes[3], AVPixelFormat pixFmt,
+                     int width, int height, double pts);
+  // Position tracking: CurrentPTS, CurrentBytePosition, OnPosition and the
+  // PlayDuration end. Display refresh (play thread) and a decoder thread
+  // that takes its end-of-stream packet.
+  void UpdatePosition();
+  // Display refresh, after it showed a picture (the video clock just set to
+  // it): counts it, records video clock - master clock and lets sound held
+  // for the first picture start.
+  void NotePictureShown(TVideoState* is);
+  // Default display size from a picture size (decoder/open threads).
+  void SetDefaultWindowSize(int width, int height, AVRational sampleAspectRatio);
+  int32_t DefaultWidth() const { return default_width_.load(std::memory_order_relaxed); }
+  int32_t DefaultHeight() const { return default_height_.load(std::memory_order_relaxed); }
+  // Where a picture of picWidth x picHeight goes inside a screen area,
+  // keeping its aspect (single precision) unless forcedAspect > 0.
+  static void CalculateDisplayRect(TRect& rect, int screenLeft, int screenTop, float forcedAspect,
+                                   AVRational sampleAspectRatio, int picWidth, int picHeight,
+                                   int screenHeight, int screenWidth);
+  // A rectangle of the output area (any corner order) to picture pixels of a
+  // picWidth x picHeight picture drawn at `display`: clipped to `display`,
+  // made relative to it and scaled (integer division) to the picture.
+  static TRect ScreenRectToPictureRect(const TRect& display, const TRect& screenRect,
+                                       int picWidth, int picHeight);
+  // First step of the destructor of the most derived player class
+  // (application thread): leaves the player registry, waits for an open in
+  // progress, detaches the application's handlers, stops playback, ends the
+  // event thread and joins the play and fail threads, so no engine thread
+  // calls into the player while it is taken apart (each destructor changes
+  // the object's dynamic type). Back ends detach their own handlers before.
+  // Later calls do nothing.
+  void StopForDestruction();
+  // The back end's last step: leaves the player registry and lets SDL go
+  // (it quits with the last player), keeping the event pump for the others.
+  void ReleaseSDLForDestruction();
 
+  // ---- The back ends' share of the display work. ----
+  // The engine's part of QueuePicture, for the back ends: take a writable
+  // slot of the picture queue (-1 when aborted); fill it (sample aspect
+  // ratio, even width and height, pts, duration, pos, serial); run
+  // beforeQueue(slot) (the back end's hooks and additions, on this thread);
+  // move the frame's reference into the slot under the picture lock; push
+  // and count the picture. 0 on success.
+  int QueuePictureSteps(TVideoState* is, AVFrame* frame, double pts, double duration, int64_t pos,
+                        int serial, const std::function<void(TFrameSlot& slot)>& beforeQueue);
+  // The fill and commit halves of QueuePictureSteps, for back ends that
+  // prepare the slot in their own way.
+  static void FillPictureSlot(TFrameSlot& slot, const AVFrame* frame, double pts, double duration,
+                              int64_t pos, int serial);
+  void CommitPictureSlot(TVideoState* is, TFrameSlot& slot, AVFrame* frame);
+  // The engine's DecodeSubtitles loop, for the back ends: until the subtitle
+  // queue is aborted or decoding fails, decode into a writable slot; bitmap
+  // subtitles get pts/serial/size, pass prepare(slot) (nil = nothing) and are
+  // pushed; other formats are freed. prepare returning false ends the loop
+  // (the slot is not pushed).
+  void DecodeSubtitleLoop(TVideoState* is, const std::function<bool(TFrameSlot& slot)>& prepare);
+  // SetShowMode's common steps: stores mode as ShowMode; with a video
+  // state, resolves 0 through DefaultShowMode and stores the result in the
+  // video state when it differs. Returns the video state when its show mode
+  // changed (the back end then makes the output reflect it), else nil.
+  TVideoState* ApplyShowMode(int32_t mode);
+  // What OnFileOpen reports about `is`: the duration in µs (0 for an image
+  // sequence) and the video stream's coded size (-1, -1 without video or
+  // without a positive width).
+  static void FileOpenFacts(TVideoState* is, int64_t& duration, int& frameWidth,
+                            int& frameHeight);
+  // GetCurrentFrame's common steps, on the first converter's bitmap: sized
+  // to the video stream's coded size and painted black (0 x 0 without a
+  // video stream); then, under the picture lock, for the displayed picture:
+  // pts (µs from the media start) and fill(slot, bitmap), which puts the
+  // picture into the bitmap and returns false when it could not (the
+  // bitmap is then 0 x 0). Application's thread.
+  TBitmap* CurrentFrame(int64_t& pts,
+                        const std::function<bool(TFrameSlot& slot, TBitmap& bitmap)>& fill);
+  // The picture timing of a display refresh, for the back ends' RefreshVideo
+  // (play thread, play lock held, the video state has a video stream): skips
+  // pictures of an old serial; while paused keeps the video clock on the
+  // waiting picture; otherwise waits for the next picture's time (lowering
+  // remainingTime), drops pictures that are late or still before a seek's
+  // target, expires subtitles, advances to the due picture, ends a step and
+  // sets ForceRefresh. True when a new picture became the shown one (the
+  // last shown slot of the picture queue); that also ends an open-paused or
+  // paused-seek wait. The back end then draws the shown picture when
+  // ForceRefresh is set and calls NotePictureShown for a new one.
+  bool AdvancePictures(TVideoState* is, double& remainingTime);
+  // FrameQueueNext of the picture queue under the picture lock (advancing
+  // releases the frame of the picture shown so far).
+  void NextPicture(TFrameQueue& queue);
+  // Play thread: drops the subtitles whose time is over at the video clock.
+  // Back ends that drew a subtitle clear it in their own version.
+  virtual void ExpireSubtitles(TVideoState* is);
+  // Whether the first subtitle waiting is still (or not yet) due at
+  // videoPts. The subtitle queue holds one.
+  static bool SubtitleIsCurrent(TVideoState* is, double videoPts);
+  void SetBitmapOutput(bool value) { bitmap_output_ = value; }
+  void SetSDLWindowId(uint32_t id) { sdl_window_id_.store(id, std::memory_order_relaxed); }
+  void SetLastPictureSize(int32_t width, int32_t height) {
+    last_picture_width_.store(width, std::memory_order_relaxed);
+    last_picture_height_.store(height, std::memory_order_relaxed);
+  }
+  void StoreShowMode(int32_t mode) { show_mode_.store(mode, std::memory_order_relaxed); }
+
+  // The picture lock and the picture on screen it guards.
+  TCriticalSection picture_lock_;
+  TFrameSlot* displayed_picture_ = nullptr;  // guarded by picture_lock_
+  // Option dictionaries and the back ends' converters (owned; used by one
+  // thread at a time as their owners' comments say).
+  TFFOptions options_;
+  TFormatConverter converter_;
+  TFormatConverter converter2_;
+  // Window handle given to the open; default display size.
+  std::atomic<uintptr_t> window_handle_{0};
+  std::atomic<int32_t> default_width_{0};
+  std::atomic<int32_t> default_height_{0};
+  // Where the SDL back end last drew (window pixels); its own lock guards it.
+  TRect display_rect_{};
+  std::atomic<bool> keep_settings_{false};
+
+ private:
+  // The engine's own classes that reach the internals below: its thread
+  // classes, and TPlayerInternals (engine/player_internals.h) for the free
+  // functions of its units and the tests of those internals.
+  friend class TPlayThread;
+  friend class TFFEventThread;
+  friend class TFailThread;
+  friend class TPlayerInternals;
+
+  // ---- Engine internals (the engine's threads and control code). ----
   // Set when a setting that shapes the video graph changed (VerticalFlip);
   // the video decoder thread rebuilds its graph at the next picture and
   // clears it. Any thread.
@@ -416,51 +591,31 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   void SetVideoFiltersChanged(bool value) {
     video_filters_changed_.store(value, std::memory_order_relaxed);
   }
-
   // Runs call on the main thread through CallInMainThread when
   // TriggerEventInMainThread is set, else directly on the calling thread.
   // Exceptions from call pass through to the caller.
   void TriggerEvent(const std::function<void()>& call);
-
   // Notification queue (any thread posts; the notification thread takes).
   void PostNotification(const TPlayerNotification& notification);
   TPlayerNotification TakeNotification();
   void ClearNotifications();
-  TNotificationQueue& Notifications() { return notifications_; }
+  TNotificationQueue& Notifications() { return *notifications_; }
   // Stores the state as PlayState, then posts nkState when OnState is
   // assigned, else nkFinished for psStop, else nothing. Any thread.
   void PostPlayState(TPlayState state);
-
-  // The command queue read by the play thread.
-  TEventQueue& Commands() { return *commands_; }
-
   // The play lock: timeoutMs 10 for the stop wait, kInfinite elsewhere.
   bool LockPlayer(uint32_t timeoutMs);
   void UnlockPlayer();
-
-  // The current video state (nil when nothing is open). Set by the open
-  // path, cleared by CloseMedia; read by every thread.
-  TVideoState* CurrentVideoState() const { return video_state_.load(std::memory_order_acquire); }
   // The video state being opened (read by the interrupt callback).
   TVideoState* OpeningVideoState() const {
     return opening_video_state_.load(std::memory_order_acquire);
   }
-
-  // Closes the current playback: frees the video state (FreeVideoState),
-  // clears the displayed picture, CloseDisplay,
-  // ResetState and one quiet library log call. Play thread (close request)
-  // or the stop wait.
-  void CloseMedia();
   // PlayState psStop, positions -1, last picture 0 x 0, picture state
   // cleared; per-open settings too unless the keep-settings flag is set.
   void ResetState();
-
   // Flags the play thread and the start step share.
   std::atomic<bool>& LoopStarted() { return loop_started_; }
-  TEvent& PlayThreadDone() { return play_thread_done_; }
-  bool Opening() const { return opening_.load(std::memory_order_relaxed); }
   void SetOpening(bool value) { opening_.store(value, std::memory_order_relaxed); }
-
   // Values the notification thread stores just before raising OnPosition and
   // OnState (the handler sees them stable).
   int64_t LastDeliveredPosition() const {
@@ -476,34 +631,16 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
     last_delivered_state_.store(value, std::memory_order_relaxed);
   }
 
-  // The SDL window the back end draws into (0 = none). Read by the SDL event
-  // thread to route window events.
-  uint32_t SDLWindowId() const { return sdl_window_id_.load(std::memory_order_relaxed); }
-
   // ---- Audio output (engine/audio_output.h: AudioOpen, InitAudioOutput,
   // CloseAudioOutput, AudioCallback and the rest of the audio pipeline). ----
   // The open SDL audio device, 0 = none. Set by AudioOpen, cleared by
   // CloseAudioOutput; read by any thread.
   uint32_t AudioDeviceId() const { return audio_device_id_.load(std::memory_order_relaxed); }
   void SetAudioDeviceId(uint32_t id) { audio_device_id_.store(id, std::memory_order_relaxed); }
-  // av_gettime_relative() (µs) at the start of the last audio callback, 0
-  // before the first. Written by the audio callback, read by the
-  // visualisation.
-  int64_t AudioCallbackTime() const { return audio_callback_time_.load(std::memory_order_relaxed); }
   void SetAudioCallbackTime(int64_t value) {
     audio_callback_time_.store(value, std::memory_order_relaxed);
   }
-
   bool BitmapOutput() const { return bitmap_output_; }
-  // Size of the last queued picture.
-  int32_t LastPictureWidth() const { return last_picture_width_.load(std::memory_order_relaxed); }
-  int32_t LastPictureHeight() const { return last_picture_height_.load(std::memory_order_relaxed); }
-
-  // Calls OnFrameHook (FrameHook True) on the calling thread with an
-  // AVPicture of the three planes; pts in seconds. A handler's exception is
-  // logged ("Error occurs OnFrameHook: ").
-  void FireFrameHook(uint8_t* const planes[3], const int lineSizes[3], AVPixelFormat pixFmt,
-                     int width, int height, double pts);
   // Raises OnOpenFailed, then clears the opening flag (also when the handler
   // throws).
   void FireOpenFailed();
@@ -517,8 +654,6 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   // read thread): describe the input, DoFileOpen, start the notification,
   // play and SDL event threads; clears the opening flag (also on failure).
   void StartPlayback();
-  // Posts the close request for `is` to the play thread. Any thread.
-  void RequestClose(TVideoState* is);
   // Waits (up to 10 s) while a previous open is still running; on the main
   // thread it serves marshalled calls meanwhile.
   void WaitForOpenDone();
@@ -534,42 +669,9 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   // serves marshalled calls meanwhile, with MainThreadCallsEnabled off. Not
   // on the read thread.
   void WaitForCancelledOpen();
-  // First step of the destructor of the most derived player class
-  // (application thread): leaves the player registry, waits for an open in
-  // progress, detaches the application's handlers, stops playback, ends the
-  // event thread and joins the play and fail threads, so no engine thread
-  // calls into the player while it is taken apart (each destructor changes
-  // the object's dynamic type). Back ends detach their own handlers before.
-  // Later calls do nothing.
-  void StopForDestruction();
-  // The back end's last step: leaves the player registry and lets SDL go
-  // (it quits with the last player), keeping the event pump for the others.
-  void ReleaseSDLForDestruction();
-  // Position tracking: CurrentPTS, CurrentBytePosition, OnPosition and the
-  // PlayDuration end. Display refresh (play thread) and a decoder thread
-  // that takes its end-of-stream packet.
-  void UpdatePosition();
   // Runs EndAction: 1 stop, 2 rewind, 3 pause, 4 pause and rewind, 5 post
   // psEnd. Read thread (end of input) or UpdatePosition (PlayDuration).
   void DoEndAction();
-  // Default display size from a picture size (decoder/open threads).
-  void SetDefaultWindowSize(int width, int height, AVRational sampleAspectRatio);
-  // Where a picture of picWidth x picHeight goes inside a screen area,
-  // keeping its aspect (single precision) unless forcedAspect > 0.
-  static void CalculateDisplayRect(TRect& rect, int screenLeft, int screenTop, float forcedAspect,
-                                   AVRational sampleAspectRatio, int picWidth, int picHeight,
-                                   int screenHeight, int screenWidth);
-  // A rectangle of the output area (any corner order) to picture pixels of a
-  // picWidth x picHeight picture drawn at `display`: clipped to `display`,
-  // made relative to it and scaled (integer division) to the picture.
-  static TRect ScreenRectToPictureRect(const TRect& display, const TRect& screenRect,
-                                       int picWidth, int picHeight);
-  int32_t DefaultWidth() const { return default_width_.load(std::memory_order_relaxed); }
-  int32_t DefaultHeight() const { return default_height_.load(std::memory_order_relaxed); }
-  // Display refresh, after it showed a picture (the video clock just set to
-  // it): counts it, records video clock - master clock and lets sound held
-  // for the first picture start.
-  void NotePictureShown(TVideoState* is);
   // What ToggleStreamPause needs from this player (its seek-done and
   // video-frame signals, UnpauseVideoClock). Any thread.
   TPauseLink MakePauseLink();
@@ -584,13 +686,11 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   // AVSEEK_FLAG_BYTE). wait: until the seek is done and, with video, its
   // first picture decoded.
   void RequestSeek(TVideoState* is, int seekFlags, bool wait, int64_t relative, int64_t target);
-
   // Seam for the decoder code: the engine's subtitle decode step. Decodes one
   // subtitle of the video state's subtitle decoder into `subtitle`: < 0
   // failure or abort, 0 nothing produced, > 0 produced. Empty = the loop
   // ends at once. Set before playback starts.
   std::function<int(TVideoState* is, AVSubtitle* subtitle)> SubtitleDecodeStep;
-
   // CloseVideoState, then clears the current and the opening reference when
   // they point at `is`, clears the displayed picture and deletes the record. Any thread that owns `is` at that
   // moment (the open path, the fail thread, CloseMedia).
@@ -635,12 +735,6 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   // signal, clears the seeking flag once no seek is pending, and posts
   // psPause at the first picture of a paused open.
   void VideoPictureHandled(TVideoState* is);
-  // The output pixel format (the video graph is rebuilt when it changes).
-  // Any thread.
-  AVPixelFormat OutputPixelFormat() const {
-    return static_cast<AVPixelFormat>(output_pix_fmt_.load(std::memory_order_relaxed));
-  }
-
   // Worker threads of one playback. StartEventThread and StartPlayThread run
   // on the start step's thread; StartPlayThread returns once the play loop
   // has started. StopEventThread terminates and frees the notification
@@ -653,72 +747,9 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   void StartPlayThread();
   void StartFailThread(TVideoState* is, bool waitForOpen);
 
- protected:
-  // The engine's part of QueuePicture, for the back ends: take a writable
-  // slot of the picture queue (-1 when aborted); fill it (sample aspect
-  // ratio, even width and height, pts, duration, pos, serial); run
-  // beforeQueue(slot) (the back end's hooks and additions, on this thread);
-  // move the frame's reference into the slot under the picture lock; push
-  // and count the picture. 0 on success.
-  int QueuePictureSteps(TVideoState* is, AVFrame* frame, double pts, double duration, int64_t pos,
-                        int serial, const std::function<void(TFrameSlot& slot)>& beforeQueue);
-  // The fill and commit halves of QueuePictureSteps, for back ends that
-  // prepare the slot in their own way.
-  static void FillPictureSlot(TFrameSlot& slot, const AVFrame* frame, double pts, double duration,
-                              int64_t pos, int serial);
-  void CommitPictureSlot(TVideoState* is, TFrameSlot& slot, AVFrame* frame);
-
-  // The engine's DecodeSubtitles loop, for the back ends: until the subtitle
-  // queue is aborted or decoding fails, decode into a writable slot; bitmap
-  // subtitles get pts/serial/size, pass prepare(slot) (nil = nothing) and are
-  // pushed; other formats are freed. prepare returning false ends the loop
-  // (the slot is not pushed).
-  void DecodeSubtitleLoop(TVideoState* is, const std::function<bool(TFrameSlot& slot)>& prepare);
-
-  // What OnFileOpen reports about `is`: the duration in µs (0 for an image
-  // sequence) and the video stream's coded size (-1, -1 without video or
-  // without a positive width).
-  // SetShowMode's common steps: stores mode as ShowMode; with a video
-  // state, resolves 0 through DefaultShowMode and stores the result in the
-  // video state when it differs. Returns the video state when its show mode
-  // changed (the back end then makes the output reflect it), else nil.
-  TVideoState* ApplyShowMode(int32_t mode);
-  static void FileOpenFacts(TVideoState* is, int64_t& duration, int& frameWidth,
-                            int& frameHeight);
-  // GetCurrentFrame's common steps, on the first converter's bitmap: sized
-  // to the video stream's coded size and painted black (0 x 0 without a
-  // video stream); then, under the picture lock, for the displayed picture:
-  // pts (µs from the media start) and fill(slot, bitmap), which puts the
-  // picture into the bitmap and returns false when it could not (the
-  // bitmap is then 0 x 0). Application's thread.
-  TBitmap* CurrentFrame(int64_t& pts,
-                        const std::function<bool(TFrameSlot& slot, TBitmap& bitmap)>& fill);
-
-  // The picture timing of a display refresh, for the back ends' RefreshVideo
-  // (play thread, play lock held, the video state has a video stream): skips
-  // pictures of an old serial; while paused keeps the video clock on the
-  // waiting picture; otherwise waits for the next picture's time (lowering
-  // remainingTime), drops pictures that are late or still before a seek's
-  // target, expires subtitles, advances to the due picture, ends a step and
-  // sets ForceRefresh. True when a new picture became the shown one (the
-  // last shown slot of the picture queue); that also ends an open-paused or
-  // paused-seek wait. The back end then draws the shown picture when
-  // ForceRefresh is set and calls NotePictureShown for a new one.
-  bool AdvancePictures(TVideoState* is, double& remainingTime);
-  // FrameQueueNext of the picture queue under the picture lock (advancing
-  // releases the frame of the picture shown so far).
-  void NextPicture(TFrameQueue& queue);
-  // Play thread: drops the subtitles whose time is over at the video clock.
-  // Back ends that drew a subtitle clear it in their own version.
-  virtual void ExpireSubtitles(TVideoState* is);
-  // Whether the first subtitle waiting is still (or not yet) due at
-  // videoPts. The subtitle queue holds one.
-  static bool SubtitleIsCurrent(TVideoState* is, double videoPts);
-
   // Makes `is` the current video state (the open path does this once the
   // open succeeded). The player owns it from here on.
   void SetCurrentVideoState(TVideoState* is) { video_state_.store(is, std::memory_order_release); }
-
   // Stops the video state's read thread (abort, join), closes its stream
   // components, detaches the media information from its input and closes
   // the input, destroys its queues, scalers and textures
@@ -734,43 +765,14 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
     current_byte_position_.store(value, std::memory_order_relaxed);
   }
 
-  void SetBitmapOutput(bool value) { bitmap_output_ = value; }
-  void SetSDLWindowId(uint32_t id) { sdl_window_id_.store(id, std::memory_order_relaxed); }
-  void SetLastPictureSize(int32_t width, int32_t height) {
-    last_picture_width_.store(width, std::memory_order_relaxed);
-    last_picture_height_.store(height, std::memory_order_relaxed);
-  }
-  void StoreShowMode(int32_t mode) { show_mode_.store(mode, std::memory_order_relaxed); }
-
-  // The picture lock and the picture on screen it guards.
-  TCriticalSection picture_lock_;
-  TFrameSlot* displayed_picture_ = nullptr;  // guarded by picture_lock_
-
-  // Option dictionaries and the back ends' converters (owned; used by one
-  // thread at a time as their owners' comments say).
-  TFFOptions options_;
-  TFormatConverter converter_;
-  TFormatConverter converter2_;
-
   // Output pixel format and the filter sink's accepted list (first entry the
   // format, the rest AV_PIX_FMT_NONE).
   std::atomic<int32_t> output_pix_fmt_{AV_PIX_FMT_YUV420P};
   std::array<AVPixelFormat, kOutputPixelFormatCount> output_pix_fmts_;
-
-  // Window handle given to the open; default display size.
-  std::atomic<uintptr_t> window_handle_{0};
-  std::atomic<int32_t> default_width_{0};
-  std::atomic<int32_t> default_height_{0};
-
-  // Where the SDL back end last drew (window pixels); its own lock guards it.
-  TRect display_rect_{};
-
   // Playback signals (manual reset): seek done and video frame start
   // signalled.
   TEvent seek_done_{true};
   TEvent video_frame_{true};
-
-  std::atomic<bool> keep_settings_{false};
   std::atomic<bool> seeking_{false};
   std::atomic<int64_t> io_timer_start_{INT64_MAX};
   // What the interrupt callback logged when it last ended a blocking call
@@ -779,17 +781,14 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   std::atomic<uint32_t> audio_device_id_{0};
   std::atomic<int64_t> audio_callback_time_{0};
   std::atomic<int64_t> last_posted_position_{AV_NOPTS_VALUE};
-
   // The notification thread of the current playback (owned; started and
   // freed on the application's or the start step's thread).
   std::unique_ptr<TFFEventThread> event_thread_;
-
   // Media-information component (owned, created with the player).
   std::unique_ptr<TFFDecoder> media_info_;
   // Counters of the current or last playback.
   TPlaybackStats stats_;
 
- private:
   // Finished worker threads waiting to be joined; guarded by threads_lock_.
   std::mutex threads_lock_;
   std::unique_ptr<TPlayThread> play_thread_;  // guarded by threads_lock_
@@ -800,7 +799,7 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   bool stopped_for_destruction_ = false;
 
   std::unique_ptr<TEventQueue> commands_;
-  TNotificationQueue notifications_;
+  std::unique_ptr<TNotificationQueue> notifications_;
   TMutex play_lock_;
   TEvent play_thread_done_{true};
   std::atomic<bool> loop_started_{false};

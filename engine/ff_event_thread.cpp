@@ -2,6 +2,7 @@
 
 #include "engine/ff_base_player.h"
 #include "engine/handler_error.h"
+#include "engine/notification_queue.h"
 
 TFFEventThread::TFFEventThread(TFFBasePlayer& player) : player_(player) { Start(); }
 

@@ -4,6 +4,7 @@
 
 #include "binding/av_filter_slots.h"
 #include "engine/ff_base_player.h"
+#include "engine/player_internals.h"
 #include "engine/video_state.h"
 #include "logging/logger.h"
 #include "util/error_text.h"
@@ -23,7 +24,7 @@ bool SendFilterCommand(TFFBasePlayer* player, AVFilterGraph* graph, const std::s
   if (ret < 0 || response[0])
     GetLogger()->LogFmt(player, llInfo, "Command reply: ret:%d response:%s", ret, response);
   if (ret < 0) {
-    player->LogError(ErrorText("avfilter_graph_send_command() failed", ret), true);
+    Internals(player).LogError(ErrorText("avfilter_graph_send_command() failed", ret), true);
     return false;
   }
   return true;

@@ -7,6 +7,7 @@
 #include "binding/sdl2_slots.h"
 #include "engine/event_queue.h"
 #include "engine/ff_base_player.h"
+#include "engine/player_internals.h"
 #include "engine/handler_error.h"
 #include "engine/video_state.h"
 
@@ -16,10 +17,10 @@ namespace {
 class TPlayLockHolder {
  public:
   explicit TPlayLockHolder(TFFBasePlayer& player) : player_(player) {
-    locked_ = player_.LockPlayer(kInfinite);
+    locked_ = Internals(player_).LockPlayer(kInfinite);
   }
   ~TPlayLockHolder() {
-    if (locked_) player_.UnlockPlayer();
+    if (locked_) Internals(player_).UnlockPlayer();
   }
   TPlayLockHolder(const TPlayLockHolder&) = delete;
   TPlayLockHolder& operator=(const TPlayLockHolder&) = delete;

@@ -16,6 +16,7 @@
 #include "engine/flush_packet.h"
 #include "engine/player_registry.h"
 #include "engine/sdl_event_thread.h"
+#include "engine/sync.h"
 #include "engine/video_state.h"
 #include "info/ff_decoder.h"
 #include "util/main_thread.h"

@@ -6,6 +6,7 @@
 
 #include "engine/event_queue.h"
 #include "engine/ff_base_player.h"
+#include "engine/player_internals.h"
 
 namespace {
 
@@ -47,14 +48,14 @@ void DispatchSDLEvent(const SDL_Event& event) {
   std::lock_guard<std::mutex> guard(registry.lock);
   for (TFFBasePlayer* player : registry.players) {
     if (event.type == SDL_WINDOWEVENT) {
-      const uint32_t window = player->SDLWindowId();
+      const uint32_t window = Internals(player).SDLWindowId();
       if (window != 0 && event.window.windowID == window &&
           (event.window.event == SDL_WINDOWEVENT_RESIZED ||
            event.window.event == SDL_WINDOWEVENT_EXPOSED))
-        player->Commands().PushEvent(event);
+        Internals(player).Commands().PushEvent(event);
     } else if (event.type == SDL_QUIT) {
-      player->Commands().PushEvent(
-          MakeUserCommand(kCloseRequestEvent, player->CurrentVideoState()));
+      Internals(player).Commands().PushEvent(
+          MakeUserCommand(kCloseRequestEvent, Internals(player).CurrentVideoState()));
     }
   }
 }

@@ -20,6 +20,13 @@ using TSeekFlags = uint32_t;
 // SetShowMode. smDefault lets the back end choose (argument only).
 enum TShowMode : int32_t { smDefault = 0, smVideo = 1, smWaves = 2, smRDFT = 3, smNone = 4 };
 
+// Master clock choices (the video state's sync type, the player's SyncType).
+enum TSyncType : int {
+  kSyncAudioMaster = 0,
+  kSyncVideoMaster = 1,
+  kSyncExternalClock = 2,
+};
+
 // What the player does at the end of the media (EndAction).
 enum TEndAction : int32_t {
   eaNone = 0,

@@ -12,6 +12,7 @@
 #include "binding/av_format_slots.h"
 #include "engine/ff_base_player.h"
 #include "engine/frame_queue.h"
+#include "engine/notification_queue.h"
 #include "engine/sync.h"
 #include "engine/video_state.h"
 

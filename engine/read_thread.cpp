@@ -23,6 +23,7 @@
 #include "engine/file_name_field.h"
 #include "engine/handler_error.h"
 #include "engine/packet_queue.h"
+#include "engine/player_internals.h"
 #include "engine/read_ahead.h"
 #include "engine/read_seek.h"
 #include "engine/video_state.h"
@@ -124,7 +125,7 @@ int TReadLoop::Run() {
     if (const int result = CheckEnd(); result < 0) return result;
 
     is_.Reading.store(1, kRelaxed);
-    player_.StartIOTimer();
+    Internals(player_).StartIOTimer();
     const int result = slot::av_read_frame(ic_, &packet);
     is_.Reading.store(0, kRelaxed);
     if (is_.AbortRequest.load(kRelaxed)) {
@@ -134,7 +135,7 @@ int TReadLoop::Run() {
     if (result < 0) {
       if (!HandleReadFailure(result)) {
         is_.PausedSeek.store(0, kRelaxed);
-        player_.StopIOTimer();
+        Internals(player_).StopIOTimer();
         return result;
       }
       WaitForMore();
@@ -144,7 +145,7 @@ int TReadLoop::Run() {
     Dispatch(packet);
   }
   is_.PausedSeek.store(0, kRelaxed);
-  player_.StopIOTimer();
+  Internals(player_).StopIOTimer();
   return 0;
 }
 
@@ -167,16 +168,16 @@ bool TReadLoop::PausedNetworkInput() const {
 void TReadLoop::Seek() {
   const TSeekRange range = SeekRange(is_.SeekPos.load(kRelaxed), is_.SeekRel.load(kRelaxed));
   const int flags = is_.SeekFlags.load(kRelaxed);
-  player_.StartIOTimer();
+  Internals(player_).StartIOTimer();
   int result = slot::avformat_seek_file(ic_, -1, range.Min, range.Target, range.Max, flags);
   if (result < 0) {
-    player_.StartIOTimer();
+    Internals(player_).StartIOTimer();
     result = slot::avformat_seek_file(ic_, -1, range.Min, range.Target, range.Max,
                                       flags ^ AVSEEK_FLAG_BACKWARD);
   }
   const bool hasVideo = is_.VideoStreamIndex.load(kRelaxed) >= 0;
   if (result < 0) {
-    player_.LogError(file_name_ + ": error while seeking", false);
+    Internals(player_).LogError(file_name_ + ": error while seeking", false);
     is_.PausedSeek.store(0, kRelaxed);
     if (hasVideo) links_.VideoFrame.SetEvent();
   } else {
@@ -261,12 +262,12 @@ int TReadLoop::CheckEnd() {
   is_.EndReached.store(1, kRelaxed);
   if (!is_.FrameDecoded.load(kRelaxed) && !is_.StartedMidway.load(kRelaxed)) {
     // A cut-short or broken file whose streams gave no picture and no sound.
-    player_.LogError(
+    Internals(player_).LogError(
         "Nothing could be decoded from \"" + file_name_ + "\": no picture and no sound.", true);
     return AVERROR_INVALIDDATA;
   }
-  player_.PostPlayState(psEnd);
-  if (player_.EndAction() != kEndActionReportOnly) player_.DoEndAction();
+  Internals(player_).PostPlayState(psEnd);
+  if (player_.EndAction() != kEndActionReportOnly) Internals(player_).DoEndAction();
   return 0;
 }
 
@@ -304,8 +305,9 @@ void TReadLoop::ReportReadError(int result, bool remember) {
   if (is_.ImageSequence.load(kRelaxed)) return;
   if (is_.ReadErrorLogged.exchange(1, kRelaxed) && !remember) return;
   // A stalled connection names the time-out rather than the library's exit.
-  player_.LogError(player_.LibraryFailureText("error while reading file " + file_name_, result),
-                   remember);
+  Internals(player_).LogError(
+      Internals(player_).LibraryFailureText("error while reading file " + file_name_, result),
+      remember);
 }
 
 void TReadLoop::EndOfInput() {

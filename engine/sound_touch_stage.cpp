@@ -14,6 +14,7 @@ extern "C" {
 #include "engine/audio_math.h"
 #include "engine/audio_output.h"
 #include "engine/ff_base_player.h"
+#include "engine/player_internals.h"
 #include "engine/video_state.h"
 
 namespace {
@@ -26,7 +27,7 @@ int ConfigureSoundTouch(TFFBasePlayer* player, TVideoState* is, bool speedApplie
   if (!is->SoundTouch) {
     is->SoundTouch = slot::soundtouch_createInstance();
     if (!is->SoundTouch) {
-      player->LogError("soundtouch_createInstance() failed", false);
+      Internals(player).LogError("soundtouch_createInstance() failed", false);
       return AVERROR(ENOMEM);
     }
     slot::soundtouch_setChannels(is->SoundTouch, static_cast<unsigned>(channels));
@@ -66,7 +67,8 @@ int ConfigureSoundTouch(TFFBasePlayer* player, TVideoState* is, bool speedApplie
 
 int SoundTouchStep(TFFBasePlayer* player, TVideoState* is, int size, bool speedApplies, double speed) {
   if (is->AudioTgt.Fmt != AV_SAMPLE_FMT_S16) {
-    player->LogError("Invalidate audio format for changing playback speed and/or audio pitch.", false);
+    Internals(player).LogError(
+        "Invalidate audio format for changing playback speed and/or audio pitch.", false);
     return -1;
   }
   const int channels = is->AudioTgt.Channels;
@@ -80,7 +82,7 @@ int SoundTouchStep(TFFBasePlayer* player, TVideoState* is, int size, bool speedA
   const size_t floatBytes = sizeof(float) * static_cast<size_t>(std::max(inFrames, outFrames)) * channels;
   slot::av_fast_malloc(&is->SoundTouchFloatBuf, &is->SoundTouchFloatBufSize, floatBytes);
   if (!is->SoundTouchBuf || !is->SoundTouchFloatBuf) {
-    player->LogError("av_fast_malloc() failed", false);
+    Internals(player).LogError("av_fast_malloc() failed", false);
     return AVERROR(ENOMEM);
   }
 

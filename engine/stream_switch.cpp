@@ -6,6 +6,7 @@
 
 #include "binding/av_format_slots.h"
 #include "engine/ff_base_player.h"
+#include "engine/player_internals.h"
 #include "engine/video_state.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
 bool Refuse(TFFBasePlayer* player, const char* text) {
-  player->LogError(text, true);
+  Internals(player).LogError(text, true);
   return false;
 }
 
@@ -47,8 +48,8 @@ bool SwitchStream(TFFBasePlayer* player, TVideoState* is, AVMediaType mediaType,
         mediaType != AVMEDIA_TYPE_SUBTITLE)
       return Refuse(player, "the stream type is invalid.");
   }
-  if (current >= 0) player->CloseStreamComponent(is, current);
+  if (current >= 0) Internals(player).CloseStreamComponent(is, current);
   // A stream that fails to open leaves the type closed; its open reports why.
-  if (streamIndex >= 0) player->OpenStreamComponent(is, streamIndex);
+  if (streamIndex >= 0) Internals(player).OpenStreamComponent(is, streamIndex);
   return true;
 }

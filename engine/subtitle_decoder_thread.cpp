@@ -4,11 +4,12 @@
 #include "engine/decoder.h"
 #include "engine/decoder_threads.h"
 #include "engine/ff_base_player.h"
+#include "engine/player_internals.h"
 #include "engine/video_state.h"
 
 int SubtitleThread(void* videoState) {
   auto* is = static_cast<TVideoState*>(videoState);
-  is->Owner->DecodeSubtitles(is);
+  Internals(is->Owner).DecodeSubtitles(is);
   return 0;
 }
 

@@ -12,17 +12,11 @@
 #include <functional>
 
 #include "engine/clock.h"
+#include "engine/player_types.h"
 
 struct TVideoState;
 struct TFrameSlot;
 class TEvent;
-
-// Master clock choices (the video state's sync type, the player's SyncType).
-enum TSyncType : int {
-  kSyncAudioMaster = 0,
-  kSyncVideoMaster = 1,
-  kSyncExternalClock = 2,
-};
 
 constexpr double kSyncThresholdMin = 0.04;
 constexpr double kSyncThresholdMax = 0.1;

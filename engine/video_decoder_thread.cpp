@@ -17,6 +17,7 @@ extern "C" {
 #include "engine/decoder.h"
 #include "engine/decoder_threads.h"
 #include "engine/ff_base_player.h"
+#include "engine/player_internals.h"
 #include "engine/frame_rate_guess.h"
 #include "engine/sample_aspect_guess.h"
 #include "engine/sync.h"
@@ -61,7 +62,7 @@ class TVideoFiltering {
  public:
   TVideoFiltering(TFFBasePlayer* player, TVideoState* is, AVRational frameRate)
       : player_(player), is_(is), frame_rate_(frameRate) {
-    last_.OutputFormat = player->OutputPixelFormat();
+    last_.OutputFormat = Internals(player).OutputPixelFormat();
   }
   ~TVideoFiltering() {
     std::lock_guard<std::mutex> guard(is_->VideoGraphLock);
@@ -77,8 +78,8 @@ class TVideoFiltering {
   // False (close request posted, error logged) when it cannot be built.
   bool Prepare(const AVFrame* frame, int serial) {
     std::string filters = player_->VideoFilters();
-    const AVPixelFormat outputFormat = player_->OutputPixelFormat();
-    const bool changed = player_->VideoFiltersChanged() || frame->width != last_.Width ||
+    const AVPixelFormat outputFormat = Internals(player_).OutputPixelFormat();
+    const bool changed = Internals(player_).VideoFiltersChanged() || frame->width != last_.Width ||
                          frame->height != last_.Height || frame->format != last_.Format ||
                          (serial != last_.Serial && player_->ReconfigureFiltersOnSeek()) ||
                          filters != last_.Filters || outputFormat != last_.OutputFormat;
@@ -108,13 +109,13 @@ class TVideoFiltering {
       }
     }
     if (ret < 0) {
-      player_->RequestClose(is_);
+      Internals(player_).RequestClose(is_);
       GetLogger()->Log(player_, llError, ErrorText("configure_video_filters() failed", ret));
       return false;
     }
     last_ = TGraphInput{frame->width, frame->height, frame->format, serial, std::move(filters),
                         outputFormat};
-    player_->SetVideoFiltersChanged(false);
+    Internals(player_).SetVideoFiltersChanged(false);
     return true;
   }
 
@@ -141,7 +142,7 @@ class TVideoFiltering {
       double delay = ClockNow() - is_->LastFilterTime.load(kRelaxed);
       if (std::fabs(delay) > kMaxFilterDelay) delay = 0;
       is_->LastFilterDelay.store(delay, kRelaxed);
-      ret = player_->QueuePicture(is_, frame, PtsSeconds(frame, timeBase),
+      ret = Internals(player_).QueuePicture(is_, frame, PtsSeconds(frame, timeBase),
                                   PictureDuration(frame_rate_), frame->pkt_pos, serial);
       slot::av_frame_unref(frame);
     }
@@ -212,7 +213,7 @@ int VideoThread(void* videoState) {
     const int serial = is->VideoDecoder.PacketSerial.load(kRelaxed);
     int ret;
     if (player->DisableVideoFilter()) {
-      ret = player->QueuePicture(is, frame.get(), PtsSeconds(frame.get(), timeBase),
+      ret = Internals(player).QueuePicture(is, frame.get(), PtsSeconds(frame.get(), timeBase),
                                  PictureDuration(frameRate), frame->pkt_pos, serial);
       slot::av_frame_unref(frame.get());
     } else {
@@ -220,7 +221,7 @@ int VideoThread(void* videoState) {
       ret = filtering.Run(frame.get(), serial);
     }
     if (ret < 0) return ret;
-    player->VideoPictureHandled(is);
+    Internals(player).VideoPictureHandled(is);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/filter_graph.h"
 #include "engine/filter_options_text.h"
 #include "engine/frame_rate_guess.h"
+#include "engine/player_internals.h"
 #include "engine/video_state.h"
 #include "logging/logger.h"
 #include "util/display_rotation.h"
@@ -68,7 +69,8 @@ int ConfigureVideoFilters(TFFBasePlayer* player, AVFilterGraph* graph, TVideoSta
   if (!stream) return AVERROR(EINVAL);
 
   slot::av_freep(&graph->scale_sws_opts);
-  graph->scale_sws_opts = slot::av_strdup(ScalerOptionsText(player->Options().SwsDict).c_str());
+  graph->scale_sws_opts =
+      slot::av_strdup(ScalerOptionsText(Internals(player).Options().SwsDict).c_str());
 
   AVFilterContext* source = nullptr;
   AVFilterContext* sink = nullptr;
@@ -78,7 +80,7 @@ int ConfigureVideoFilters(TFFBasePlayer* player, AVFilterGraph* graph, TVideoSta
   if (ret < 0) return ret;
 
   std::array<int, kOutputPixelFormatCount + 1> pixFmts;
-  const AVPixelFormat* formats = player->OutputPixelFormats();
+  const AVPixelFormat* formats = Internals(player).OutputPixelFormats();
   size_t count = 0;
   while (count < kOutputPixelFormatCount && formats[count] != AV_PIX_FMT_NONE) {
     pixFmts[count] = formats[count];

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/ff_base_player.h"
+#include "engine/player_internals.h"
 #include "engine/handler_error.h"
 #include "engine/video_state.h"
 
@@ -10,8 +11,9 @@ bool RaiseVideoHook(TFFBasePlayer* player, const std::function<TVideoHookEvent>&
                     TBitmap& bitmap, double seconds) {
   if (!hook) return false;
   // Decoders may queue pictures before the open has made the state current.
-  TVideoState* is =
-      player->CurrentVideoState() ? player->CurrentVideoState() : player->OpeningVideoState();
+  TPlayerInternals internals = Internals(player);
+  TVideoState* is = internals.CurrentVideoState() ? internals.CurrentVideoState()
+                                                  : internals.OpeningVideoState();
   const int64_t startTime = is ? is->MediaStartTime.load(std::memory_order_relaxed) : 0;
   bool update = true;
   bitmap.Canvas().Lock();

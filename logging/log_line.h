@@ -14,9 +14,10 @@
 #include <string_view>
 
 #include "logging/log_entry.h"
+#include "util/log_sink.h"
 
-inline constexpr int kLogFlagSkipRepeated = 1;  // the library's AV_LOG_SKIP_REPEATED
-inline constexpr int kLogFlagPrintLevel = 2;    // the library's AV_LOG_PRINT_LEVEL
+inline constexpr int kLogFlagSkipRepeated = lfSkipRepeated;
+inline constexpr int kLogFlagPrintLevel = lfPrintLevel;
 
 std::string FormatLogLine(const TLogEntry& entry, int logFlags, uint32_t mainThreadId);
 

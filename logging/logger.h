@@ -25,10 +25,11 @@
 #include <functional>
 #include <string>
 
-#include "logging/log_entry.h"
 #include "util/base_component.h"
 #include "util/export.h"
 #include "util/log_sink.h"
+
+struct TLogEntry;  // logging/log_entry.h
 
 // OnLog handler: the sending component (the registered logger itself for
 // library output), the kernel id of the thread that produced the entry, the
@@ -80,10 +81,11 @@ class SUITE_API TFFLogger : public TFFBaseComponent {
   void SetOnLog(TLogEvent handler);
   bool HasOnLog() const;
 
-  // Library log flags (bit 0: collapse repeats, bit 1: level tag), copied
-  // from the process's flags at creation (3). Setting them applies them.
-  int Flags() const { return flags_.load(); }
-  void SetFlags(int value);
+  // Library log flags (a set of TLogFlag: lfSkipRepeated, lfPrintLevel),
+  // copied from the process's flags at creation (both). Setting them
+  // applies them.
+  TLogFlags Flags() const { return flags_.load(); }
+  void SetFlags(TLogFlags value);
 
   // not (Active and (OnLog assigned or (LogToFile and LogFile not empty))),
   // recomputed by the setters only: a logger nobody configured stays muted.

@@ -18,19 +18,13 @@
 #include <cstdint>
 
 #include "engine/sound_picture.h"
+#include "util/bitmap.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
 struct TVideoState;
 class TCriticalSection;
 class TFFBaseComponent;
-
-// Red, green, blue.
-struct TRGBColor {
-  uint8_t R = 0;
-  uint8_t G = 0;
-  uint8_t B = 0;
-};
 
 struct TAudioDisplayParams {
   SDL_Renderer* Renderer = nullptr;

@@ -54,7 +54,6 @@
 #include "engine/event_handler.h"
 #include "engine/ff_base_player.h"
 #include "engine/video_hook.h"
-#include "sdlout/audio_visualisation.h"
 #include "sdlout/software_presenter.h"
 #include "util/bitmap.h"
 #include "util/event.h"
@@ -73,11 +72,6 @@ class SUITE_API TCustomPlayer : public TFFBasePlayer {
  public:
   TCustomPlayer();
   ~TCustomPlayer() override;
-  // The first step of the destructor of the most derived class: detaches
-  // OnVideoHook and stops the engine (StopForDestruction). A class derived
-  // from this one calls it first in its destructor, so no engine thread
-  // calls the player's operations while its parts are taken apart.
-  void StopOutputForDestruction();
 
   std::string ClassName() const override { return "TCustomPlayer"; }
 
@@ -146,6 +140,7 @@ class SUITE_API TCustomPlayer : public TFFBasePlayer {
   void WindowClosing(uintptr_t handle);
 
   // ---- Output operations (application's thread) ----
+  using TFFBasePlayer::SetShowMode;
   void SetShowMode(int32_t mode) override;
   TBitmap* GetCurrentFrame(int64_t& pts) override;
   // Moves the output to another window (0: a pop-up window). While a
@@ -157,6 +152,12 @@ class SUITE_API TCustomPlayer : public TFFBasePlayer {
   static constexpr auto kRelaxed = std::memory_order_relaxed;
 
   // The rest is the engine's and the drawing's, not the application's.
+  // The first step of the destructor of the most derived class: detaches
+  // OnVideoHook and stops the engine (StopForDestruction). A class derived
+  // from this one calls it first in its destructor, so no engine thread
+  // calls the player's operations while its parts are taken apart.
+  void StopOutputForDestruction();
+
   // ---- Output back-end interface (engine threads) ----
   int QueuePicture(TVideoState* is, AVFrame* frame, double pts, double duration, int64_t pos,
                    int serial) override;

@@ -22,6 +22,7 @@ extern "C" {
 #include "engine/sync.h"
 #include "engine/video_state.h"
 #include "logging/logger.h"
+#include "sdlout/audio_visualisation.h"
 #include "sdlout/custom_player.h"
 #include "sdlout/sdl_texture.h"
 #include "sdlout/sdl_window_lock.h"

@@ -32,6 +32,12 @@ constexpr TColor RGBColor(uint8_t red, uint8_t green, uint8_t blue) {
   return static_cast<TColor>(red) | static_cast<TColor>(green) << 8 |
          static_cast<TColor>(blue) << 16;
 }
+// Red, green, blue.
+struct TRGBColor {
+  uint8_t R = 0;
+  uint8_t G = 0;
+  uint8_t B = 0;
+};
 
 // Left and Top are inside the rectangle, Right and Bottom just outside.
 struct TRect {

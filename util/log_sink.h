@@ -19,6 +19,12 @@ enum TLogLevel {
   llTrace,
 };
 
+// Library log flags (TFFLogger::Flags), one bit each: repeats collapsed
+// (the library's AV_LOG_SKIP_REPEATED) and the level tag in each line
+// (AV_LOG_PRINT_LEVEL).
+enum TLogFlag : int { lfSkipRepeated = 1, lfPrintLevel = 2 };
+using TLogFlags = int;
+
 // The library's numeric level of a TLogLevel: (ordinal - 1) * 8.
 constexpr int LibraryLogLevel(TLogLevel level) { return (static_cast<int>(level) - 1) * 8; }
 

@@ -9,5 +9,4 @@
 
 #include "bitmapout/custom_player_x.h"
 #include "engine/player_types.h"
-#include "engine/sync.h"
 #include "util/main_thread.h"

@@ -18,6 +18,5 @@
 // Codes: TPlayState, TShowMode, TSyncType, TEndAction, TLogLevel.
 
 #include "engine/player_types.h"
-#include "engine/sync.h"
 #include "sdlout/custom_player.h"
 #include "util/main_thread.h"

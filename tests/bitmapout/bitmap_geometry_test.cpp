@@ -8,6 +8,7 @@
 
 #include "bitmapout/custom_player_x.h"
 #include "bitmapout/subtitle_image.h"
+#include "engine/player_internals.h"
 
 namespace {
 
@@ -114,7 +115,8 @@ TEST(ScreenRectToPictureRectTest, ClipsAndScales) {
       {{100, 0, 500, 225}, {200, 50, 300, 100}, 640, 360, {160, 80, 320, 160}},
   };
   for (const TCase& c : cases) {
-    const TRect r = TFFBasePlayer::ScreenRectToPictureRect(c.display, c.screen, c.width, c.height);
+    const TRect r =
+        TPlayerInternals::ScreenRectToPictureRect(c.display, c.screen, c.width, c.height);
     EXPECT_EQ(std::vector<int>({r.Left, r.Top, r.Right, r.Bottom}),
               std::vector<int>({c.expected.Left, c.expected.Top, c.expected.Right,
                                 c.expected.Bottom}));

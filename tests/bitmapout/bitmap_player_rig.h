@@ -21,6 +21,7 @@
 #include "binding/library_loader.h"
 #include "bitmapout/custom_player_x.h"
 #include "engine/flush_packet.h"
+#include "engine/player_internals.h"
 #include "engine/video_state.h"
 #include "tests/support/test_clips.h"
 #include "util/main_thread.h"
@@ -108,18 +109,19 @@ class BitmapPlayerTest : public ::testing::Test {
   void Play(const std::string& file) {
     ASSERT_FALSE(file.empty()) << "the clip could not be made";
     ASSERT_TRUE(Player().Open(file, false)) << Player().LastErrorMessage();
-    ASSERT_TRUE(WaitUntil([&] { return Player().CurrentVideoState() != nullptr; }))
+    ASSERT_TRUE(WaitUntil([&] { return Internals(Player()).CurrentVideoState() != nullptr; }))
         << Player().LastErrorMessage();
   }
 
   // Waits until the playback of a clip has stopped at its end.
   bool WaitForEnd(uint32_t timeoutMs = 30000) {
-    return WaitUntil([&] { return Player().PlayState() == psEnd || !Player().CurrentVideoState(); },
-                     timeoutMs);
+    return WaitUntil(
+        [&] { return Player().PlayState() == psEnd || !Internals(Player()).CurrentVideoState(); },
+        timeoutMs);
   }
 
   int VideoStateShowMode() {
-    TVideoState* is = Player().CurrentVideoState();
+    TVideoState* is = Internals(Player()).CurrentVideoState();
     return is ? is->ShowMode.load() : 0;
   }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/player_internals.h"
 #include "tests/bitmapout/bitmap_player_rig.h"
 
 namespace {
@@ -61,7 +62,7 @@ TEST_F(BitmapPlayerTest, SizeChangeReallocatesTheBuffersAndKeepsPlaying) {
     EXPECT_EQ(changes, 1);
     EXPECT_GT(big, 10);
     EXPECT_GT(small, 10);
-    EXPECT_EQ(Player().LastPictureWidth(), 640);
-    EXPECT_EQ(Player().LastPictureHeight(), 360);
+    EXPECT_EQ(Internals(Player()).LastPictureWidth(), 640);
+    EXPECT_EQ(Internals(Player()).LastPictureHeight(), 360);
   }
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/player_internals.h"
 #include "tests/engine/audio_rig.h"
 
 namespace {
@@ -24,7 +25,7 @@ TEST_F(AudioOpenTest, AgreesOnPacked16BitAndReportsTheDeviceBuffer) {
   TAudioParams target;
   const int hw = AudioOpen(&player_, is_, 2, target, 44100, AV_CH_LAYOUT_STEREO);
   ASSERT_GT(hw, 0) << player_.LastErrorMessage();
-  EXPECT_NE(player_.AudioDeviceId(), 0u);
+  EXPECT_NE(Internals(player_).AudioDeviceId(), 0u);
   EXPECT_EQ(target.Fmt, AV_SAMPLE_FMT_S16);
   EXPECT_EQ(target.Freq, 44100);
   EXPECT_EQ(target.Channels, 2);
@@ -35,8 +36,9 @@ TEST_F(AudioOpenTest, AgreesOnPacked16BitAndReportsTheDeviceBuffer) {
   EXPECT_EQ(hw, 2048 * 4);
   // A device name the application gave is kept.
   EXPECT_EQ(player_.AudioDevice(), out_path_);
-  const std::string line = "Current audio device(#" +
-                           std::to_string(static_cast<int>(player_.AudioDeviceId()) - 1) + "): " + out_path_;
+  const std::string line =
+      "Current audio device(#" +
+      std::to_string(static_cast<int>(Internals(player_).AudioDeviceId()) - 1) + "): " + out_path_;
   EXPECT_TRUE(log.Contains(llInfo, line)) << line;
 
   is_->AudioTgt = target;
@@ -47,7 +49,7 @@ TEST_F(AudioOpenTest, AgreesOnPacked16BitAndReportsTheDeviceBuffer) {
   EXPECT_DOUBLE_EQ(is_->AudioDiffThreshold, 8192.0 / 176400);
 
   CloseAudioOutput(&player_, is_);
-  EXPECT_EQ(player_.AudioDeviceId(), 0u);
+  EXPECT_EQ(Internals(player_).AudioDeviceId(), 0u);
 }
 
 TEST_F(AudioOpenTest, WithoutADeviceNameTheFirstListedDeviceIsRemembered) {
@@ -87,7 +89,7 @@ TEST_F(AudioOpenTest, RefusedDeviceIsRetriedWithFewerChannelsThenLowerRates) {
   TAudioParams target;
   EXPECT_EQ(AudioOpen(&player_, is_, 6, target, 48000, AV_CH_LAYOUT_5POINT1), -1);
   EXPECT_EQ(player_.LastErrorMessage(), "No more combinations to try, audio open failed");
-  EXPECT_EQ(player_.AudioDeviceId(), 0u);
+  EXPECT_EQ(Internals(player_).AudioDeviceId(), 0u);
   for (const char* tried : {"(6 channels, 48000 Hz)", "(4 channels, 48000 Hz)", "(2 channels, 48000 Hz)",
                             "(1 channels, 48000 Hz)", "(6 channels, 44100 Hz)", "(4 channels, 44100 Hz)",
                             "(2 channels, 44100 Hz)", "(1 channels, 44100 Hz)"})
@@ -104,7 +106,7 @@ TEST_F(AudioOpenTest, InvalidRateOrChannelsFailsAtOnce) {
   EXPECT_EQ(AudioOpen(&player_, is_, 0, target, 44100, 0), -1);
   EXPECT_EQ(player_.LastErrorMessage(), "Invalid sample rate or channel count!");
   EXPECT_FALSE(log.Contains(llWarning, "SDL_OpenAudio"));
-  EXPECT_EQ(player_.AudioDeviceId(), 0u);
+  EXPECT_EQ(Internals(player_).AudioDeviceId(), 0u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/player_internals.h"
 #include "tests/engine/audio_rig.h"
 
 namespace {
@@ -50,7 +51,7 @@ TEST_F(AudioOutputTest, PlaysAToneWithItsLengthFrequencyAndLevelThroughTheResamp
   EXPECT_EQ(is_->AudioClockValid.load(), 1);
   EXPECT_EQ(is_->AudioClockSerial.load(), is_->AudioQueue.Serial.load());
   EXPECT_FALSE(std::isnan(is_->AudioClk.Pts.load()));
-  EXPECT_NE(player_.AudioCallbackTime(), 0);
+  EXPECT_NE(Internals(player_).AudioCallbackTime(), 0);
 
   // The visualisation ring holds the played samples, in order.
   const int ringCount = is_->SampleArrayIndex.load();

@@ -32,6 +32,7 @@ extern "C" {
 #include "engine/clock.h"
 #include "engine/frame_queue.h"
 #include "engine/packet_queue.h"
+#include "engine/player_internals.h"
 #include "engine/sync.h"
 #include "engine/video_state.h"
 #include "tests/engine/audio_measure.h"
@@ -113,7 +114,7 @@ class AudioRigTest : public EngineLibrariesTest {
       if (feeder_.joinable()) feeder_.join();
       CloseAudioOutput(&player_, is_);
       is_->AudioStream.store(nullptr);
-      player_.FreeVideoState(is_);
+      Internals(player_).FreeVideoState(is_);
       is_ = nullptr;
     }
     if (sdl_up_) SDLLoader().ReleasePlayer(&player_);
@@ -167,7 +168,7 @@ class AudioRigTest : public EngineLibrariesTest {
     EXPECT_GT(hw_, 0) << player_.LastErrorMessage();
     if (hw_ <= 0) return {};
     StartFeeder(tone);
-    slot::SDL_PauseAudioDevice(player_.AudioDeviceId(), 0);
+    slot::SDL_PauseAudioDevice(Internals(player_).AudioDeviceId(), 0);
     EXPECT_TRUE(WaitForEndOfInput()) << "playback did not reach the end of input";
     feeder_.join();
     CloseAudioOutput(&player_, is_);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ff_base_player.h"
+#include "engine/player_internals.h"
 
 TEST(DisplayRectTest, PlacesPicturesKeepingTheirAspect) {
   const struct {
@@ -27,7 +28,7 @@ TEST(DisplayRectTest, PlacesPicturesKeepingTheirAspect) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TRect rect;
-    TFFBasePlayer::CalculateDisplayRect(rect, 0, 0, c.forced, c.sar, c.picWidth, c.picHeight,
+    TPlayerInternals::CalculateDisplayRect(rect, 0, 0, c.forced, c.sar, c.picWidth, c.picHeight,
                                         c.screenHeight, c.screenWidth);
     EXPECT_EQ(rect.Left, c.x);
     EXPECT_EQ(rect.Top, c.y);
@@ -38,11 +39,11 @@ TEST(DisplayRectTest, PlacesPicturesKeepingTheirAspect) {
 
 TEST(DisplayRectTest, OffsetsByTheScreenOriginAndNeverCollapses) {
   TRect rect;
-  TFFBasePlayer::CalculateDisplayRect(rect, 10, 20, 0, {1, 1}, 1920, 1080, 480, 640);
+  TPlayerInternals::CalculateDisplayRect(rect, 10, 20, 0, {1, 1}, 1920, 1080, 480, 640);
   EXPECT_EQ(rect.Left, 10);
   EXPECT_EQ(rect.Top, 81);
   // A screen too small for any even size still gets one pixel.
-  TFFBasePlayer::CalculateDisplayRect(rect, 0, 0, 0, {1, 1}, 1920, 1080, 1, 1);
+  TPlayerInternals::CalculateDisplayRect(rect, 0, 0, 0, {1, 1}, 1920, 1080, 1, 1);
   EXPECT_EQ(rect.Right - rect.Left, 1);
   EXPECT_EQ(rect.Bottom - rect.Top, 1);
 }

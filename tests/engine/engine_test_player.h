@@ -15,6 +15,7 @@
 #include "engine/event_queue.h"
 #include "engine/ff_base_player.h"
 #include "engine/packet_queue.h"
+#include "engine/player_internals.h"
 #include "engine/video_state.h"
 #include "logging/log_output.h"
 #include "logging/logger.h"
@@ -75,7 +76,7 @@ class TTestPlayer : public TFFBasePlayer {
     EXPECT_EQ(CreateVideoStateQueues(*is, this), 0);
     PacketQueueStart(is->VideoQueue);
     PacketQueueStart(is->SubtitleQueue);
-    SetCurrentVideoState(is);
+    Internals(*this).SetCurrentVideoState(is);
     return is;
   }
 
@@ -93,7 +94,6 @@ class TTestPlayer : public TFFBasePlayer {
   }
 
   using TFFBasePlayer::SetBitmapOutput;
-  using TFFBasePlayer::SetCurrentVideoState;
   using TFFBasePlayer::SetSDLWindowId;
 
   std::atomic<int> refreshes{0};

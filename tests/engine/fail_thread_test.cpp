@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 
+#include "engine/player_internals.h"
 #include "engine_libraries.h"
 #include "engine_test_player.h"
 
@@ -15,7 +16,9 @@ namespace {
 
 class FailThreadTest : public EngineLibrariesTest {
  protected:
-  bool WaitForOpenEnd() { return WaitWhileServing([&] { return !player_.Opening(); }, 10000); }
+  bool WaitForOpenEnd() {
+    return WaitWhileServing([&] { return !Internals(player_).Opening(); }, 10000);
+  }
   TTestPlayer player_;
 };
 
@@ -27,12 +30,12 @@ TEST_F(FailThreadTest, ReportsOnTheMainThreadAndFreesTheVideoState) {
     onMain = IsMainThread();
   };
   TVideoState* is = player_.OpenVideoState();
-  player_.SetOpening(true);
-  player_.StartFailThread(is, false);
+  Internals(player_).SetOpening(true);
+  Internals(player_).StartFailThread(is, false);
   ASSERT_TRUE(WaitForOpenEnd());
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(onMain);
-  EXPECT_EQ(player_.CurrentVideoState(), nullptr);
+  EXPECT_EQ(Internals(player_).CurrentVideoState(), nullptr);
 }
 
 TEST_F(FailThreadTest, ThrowingHandlerStillEndsTheOpenAndKeepsAWaitedState) {
@@ -40,10 +43,10 @@ TEST_F(FailThreadTest, ThrowingHandlerStillEndsTheOpenAndKeepsAWaitedState) {
   player_.SetTriggerEventInMainThread(false);
   player_.OnOpenFailed = [](TFFBasePlayer*) { throw std::runtime_error("open boom"); };
   TVideoState* is = player_.OpenVideoState();
-  player_.SetOpening(true);
-  player_.StartFailThread(is, true);  // the waiting opener frees it
+  Internals(player_).SetOpening(true);
+  Internals(player_).StartFailThread(is, true);  // the waiting opener frees it
   ASSERT_TRUE(WaitForOpenEnd());
-  EXPECT_EQ(player_.CurrentVideoState(), is);
+  EXPECT_EQ(Internals(player_).CurrentVideoState(), is);
   WaitWhileServing([&] { return log.Contains(llError, "Error occurs OnOpenFailed: open boom"); },
                    10000);
   EXPECT_TRUE(log.Contains(llError, "Error occurs OnOpenFailed: open boom"));

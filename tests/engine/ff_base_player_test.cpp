@@ -8,6 +8,7 @@
 
 #include <thread>
 
+#include "engine/player_internals.h"
 #include "engine_test_player.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST(FFBasePlayerTest, PropertiesStartWithTheirDefaults) {
   EXPECT_DOUBLE_EQ(p.PlaybackSpeed(), 1.0);
   EXPECT_EQ(p.InputFormat(), nullptr);
   EXPECT_EQ(p.LastErrorMessage(), "");
-  EXPECT_FALSE(p.BitmapOutput());
+  EXPECT_FALSE(Internals(p).BitmapOutput());
 
   p.SetAudioVolume(200);
   EXPECT_EQ(p.AudioVolume(), 128);
@@ -80,8 +81,8 @@ TEST(FFBasePlayerTest, PropertiesStartWithTheirDefaults) {
 TEST(FFBasePlayerTest, LogErrorRemembersOnlyWhenAsked) {
   TLogCapture log;
   TTestPlayer p;
-  p.LogError("first failure", true);
-  p.LogError("second failure", false);
+  Internals(p).LogError("first failure", true);
+  Internals(p).LogError("second failure", false);
   EXPECT_EQ(p.LastErrorMessage(), "first failure");
   EXPECT_TRUE(log.Contains(llError, "first failure"));
   EXPECT_TRUE(log.Contains(llError, "second failure"));
@@ -104,9 +105,9 @@ TEST(FFBasePlayerTest, PostPlayStateNotifiesOnlyWhatSomeoneWaitsFor) {
     SCOPED_TRACE(c.name);
     TTestPlayer p;
     if (c.handler) p.OnState = [](TFFBasePlayer*, TPlayState) {};
-    p.PostPlayState(c.state);
+    Internals(p).PostPlayState(c.state);
     EXPECT_EQ(p.PlayState(), c.state);
-    const TPlayerNotification n = p.TakeNotification();
+    const TPlayerNotification n = Internals(p).TakeNotification();
     EXPECT_EQ(n.Kind, c.kind);
     if (c.kind == nkState) {
       EXPECT_EQ(n.Value, c.state);
@@ -121,7 +122,7 @@ TEST(FFBasePlayerTest, TriggerEventRunsOnTheMainThreadOnlyWhenAsked) {
     p.SetTriggerEventInMainThread(inMain);
     std::atomic<bool> ran{false}, onMain{false}, done{false};
     std::thread worker([&] {
-      p.TriggerEvent([&] {
+      Internals(p).TriggerEvent([&] {
         onMain = IsMainThread();
         ran = true;
       });

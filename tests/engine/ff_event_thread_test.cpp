@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/player_internals.h"
 #include "engine_test_player.h"
 #include "util/event.h"
 #include "util/main_thread.h"
@@ -62,16 +63,16 @@ TEST(FFEventThreadTest, DeliversCollapsedBurstsInOrderOnTheChosenThread) {
     TDeliveries deliveries;
     deliveries.Attach(player);
 
-    for (int64_t pts : {1, 2, 3}) player.PostNotification({nkPosition, pts});
-    player.StartEventThread();
+    for (int64_t pts : {1, 2, 3}) Internals(player).PostNotification({nkPosition, pts});
+    Internals(player).StartEventThread();
     ASSERT_TRUE(deliveries.WaitFor(1));
-    player.PostPlayState(psPause);
-    player.PostNotification({nkPosition, 10});
-    player.PostPlayState(psResume);
+    Internals(player).PostPlayState(psPause);
+    Internals(player).PostNotification({nkPosition, 10});
+    Internals(player).PostPlayState(psResume);
     ASSERT_TRUE(deliveries.WaitFor(4));
-    player.PostPlayState(psStop);
+    Internals(player).PostPlayState(psStop);
     ASSERT_TRUE(deliveries.WaitFor(5));
-    player.StopEventThread();
+    Internals(player).StopEventThread();
 
     const std::vector<TDelivery> expected = {{"position", 3, inMain},
                                              {"state", psPause, inMain},
@@ -85,8 +86,8 @@ TEST(FFEventThreadTest, DeliversCollapsedBurstsInOrderOnTheChosenThread) {
       EXPECT_EQ(got[i].value, expected[i].value) << i;
       EXPECT_EQ(got[i].onMain, expected[i].onMain) << i;
     }
-    EXPECT_EQ(player.LastDeliveredState(), psStop);
-    EXPECT_EQ(player.LastDeliveredPosition(), 10);
+    EXPECT_EQ(Internals(player).LastDeliveredState(), psStop);
+    EXPECT_EQ(Internals(player).LastDeliveredPosition(), 10);
   }
 }
 
@@ -96,7 +97,7 @@ TEST(FFEventThreadTest, StopWithoutStateHandlerFinishesTheThreadSilently) {
   std::atomic<int> positions{0};
   player.OnPosition = [&](TFFBasePlayer*, int64_t) { positions.fetch_add(1); };
   TFFEventThread thread(player);
-  player.PostPlayState(psStop);  // no OnState: nkFinished
+  Internals(player).PostPlayState(psStop);  // no OnState: nkFinished
   ASSERT_TRUE(WaitWhileServing([&] { return thread.Finished(); }, 10000));
   EXPECT_EQ(positions.load(), 0);
   EXPECT_EQ(player.PlayState(), psStop);
@@ -106,10 +107,10 @@ TEST(FFEventThreadTest, TerminatedBeforeStopStillRaisesStopOnce) {
   TTestPlayer player;  // handlers on the main thread
   TDeliveries deliveries;
   deliveries.Attach(player);
-  player.StartEventThread();
-  player.PostPlayState(psPlay);
+  Internals(player).StartEventThread();
+  Internals(player).PostPlayState(psPlay);
   ASSERT_TRUE(deliveries.WaitFor(1));
-  player.StopEventThread();  // the wait serves the final OnState
+  Internals(player).StopEventThread();  // the wait serves the final OnState
 
   const auto got = deliveries.List();
   ASSERT_EQ(got.size(), 2u);
@@ -127,13 +128,13 @@ TEST(FFEventThreadTest, ThrowingHandlerIsLoggedAndDeliveryGoesOn) {
     deliveries.Add("state", state);
     if (state == psPause) throw std::runtime_error("state boom");
   };
-  player.StartEventThread();
-  player.PostNotification({nkPosition, 5});
-  player.PostPlayState(psPause);
+  Internals(player).StartEventThread();
+  Internals(player).PostNotification({nkPosition, 5});
+  Internals(player).PostPlayState(psPause);
   ASSERT_TRUE(deliveries.WaitFor(1));
-  player.PostPlayState(psStop);
+  Internals(player).PostPlayState(psStop);
   ASSERT_TRUE(deliveries.WaitFor(2));
-  player.StopEventThread();
+  Internals(player).StopEventThread();
 
   EXPECT_TRUE(log.Contains(llError, "Error occurs OnPosition: position boom"));
   EXPECT_TRUE(log.Contains(llError, "Error occurs OnState: state boom"));
@@ -148,15 +149,15 @@ TEST(FFEventThreadTest, MainThreadWaitingWithCallsOffGetsNoCallsAndNeverBlocks) 
     ranOnMain = IsMainThread();
     delivered.SetEvent();
   };
-  player.StartEventThread();
+  Internals(player).StartEventThread();
   {
     // The main thread waits for the worker without serving anything.
     TMainThreadCallsOff off;
-    player.PostPlayState(psPlay);
+    Internals(player).PostPlayState(psPlay);
     ASSERT_EQ(delivered.WaitFor(10000), TWaitResult::wrSignaled);
   }
   EXPECT_FALSE(ranOnMain.load());
-  player.StopEventThread();
+  Internals(player).StopEventThread();
 }
 
 }  // namespace

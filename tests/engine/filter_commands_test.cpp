@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/player_internals.h"
 #include "engine/video_filters.h"
 #include "filter_test_support.h"
 
@@ -38,7 +39,7 @@ class FilterCommandsTest : public FilterGraphTest {
     ASSERT_GE(ConfigureVideoFilters(player_.get(), is_->VideoGraph, is_.get(), grey_.get(),
                                     description),
               0);
-    player_->SetCurrentVideoState(is_.get());
+    Internals(*player_).SetCurrentVideoState(is_.get());
   }
   // Luma of the grey picture after the graph, -1 when nothing came out.
   int FilteredLuma() {
@@ -54,8 +55,8 @@ TEST_F(FilterCommandsTest, WithoutAGraphTheFilterIsNotAvailable) {
   // Nothing open; then a video state before its first picture.
   EXPECT_FALSE(player_->SendVideoFilterCommand("hue", "b", "1", 0));
   EXPECT_EQ(player_->LastErrorMessage(), "filter is not available");
-  player_->SetCurrentVideoState(is_.get());
-  player_->LogError("an earlier error", true);
+  Internals(*player_).SetCurrentVideoState(is_.get());
+  Internals(*player_).LogError("an earlier error", true);
   EXPECT_FALSE(player_->SendVideoFilterCommand("hue", "b", "1", 0));
   EXPECT_EQ(player_->LastErrorMessage(), "filter is not available");
 }

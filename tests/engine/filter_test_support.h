@@ -23,6 +23,7 @@ extern "C" {
 #include "binding/av_format_slots.h"
 #include "binding/av_util_slots.h"
 #include "engine/ff_base_player.h"
+#include "engine/player_internals.h"
 #include "engine/video_state.h"
 #include "engine_libraries.h"
 #include "logging/log_output.h"
@@ -42,7 +43,6 @@ class TFilterTestPlayer : public TFFBasePlayer {
     pts = -1;
     return nullptr;
   }
-  using TFFBasePlayer::SetCurrentVideoState;
 };
 
 struct FrameDeleter {
@@ -167,7 +167,7 @@ class FilterGraphTest : public EngineLibrariesTest {
     is_->Owner = player_.get();
   }
   void TearDown() override {
-    if (player_) player_->SetCurrentVideoState(nullptr);
+    if (player_) Internals(*player_).SetCurrentVideoState(nullptr);
     if (is_) {
       slot::avfilter_graph_free(&is_->VideoGraph);
       slot::avfilter_graph_free(&is_->AudioGraph);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/ff_base_player.h"
+#include "engine/player_internals.h"
 #include "engine/video_state.h"
 #include "info/ff_decoder.h"
 #include "tests/engine/media_open_media.h"
@@ -126,8 +127,8 @@ TEST_F(MediaOpenTest, FileNameLongerThanTheFieldIsRefused) {
   THeadlessPlayer player;
   EXPECT_FALSE(player.OpenMedia("/" + std::string(kFileNameUnits, 'a'), 0, false, true));
   EXPECT_EQ(player.LastErrorMessage(), "The file name is too long.");
-  EXPECT_EQ(player.CurrentVideoState(), nullptr);
-  EXPECT_FALSE(player.Opening());
+  EXPECT_EQ(Internals(player).CurrentVideoState(), nullptr);
+  EXPECT_FALSE(Internals(player).Opening());
 }
 
 // The end of the input is logged once per playback segment (a rewind starts
@@ -177,7 +178,7 @@ TEST_F(MediaOpenTest, StreamSwitchesAndTheirRefusals) {
   recorder.Attach(player);
   player.SetTriggerEventInMainThread(false);
   ASSERT_TRUE(player.OpenMedia(media, 0, true, true)) << player.LastErrorMessage();
-  TVideoState* is = player.CurrentVideoState();
+  TVideoState* is = Internals(player).CurrentVideoState();
   ASSERT_NE(is, nullptr);
   ASSERT_EQ(player.VideoStreamIndex(), 0);
   ASSERT_EQ(player.AudioStreamIndex(), 1);
@@ -218,7 +219,8 @@ TEST_F(MediaOpenTest, StreamSwitchesAndTheirRefusals) {
   ASSERT_FALSE(tone.empty());
   THeadlessPlayer audioOnly;
   ASSERT_TRUE(audioOnly.OpenMedia(tone, 0, true, true)) << audioOnly.LastErrorMessage();
-  EXPECT_FALSE(SwitchStream(&audioOnly, audioOnly.CurrentVideoState(), AVMEDIA_TYPE_VIDEO, 0));
+  EXPECT_FALSE(
+      SwitchStream(&audioOnly, Internals(audioOnly).CurrentVideoState(), AVMEDIA_TYPE_VIDEO, 0));
   EXPECT_EQ(audioOnly.LastErrorMessage(), "the current stream is invalid.");
   audioOnly.Stop(true);
 }

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "engine/player_internals.h"
 #include "tests/engine/playback_fixture.h"
 #include "tests/support/test_servers.h"
 
@@ -43,7 +44,7 @@ class TNetworkPlayback {
   bool WaitForEnd() {
     return WaitUntil(
         [&] {
-          return (recorder_.OpenFailures() > 0 && !player_.Opening()) ||
+          return (recorder_.OpenFailures() > 0 && !Internals(player_).Opening()) ||
                  recorder_.CountState(psStop) > 0;
         },
         kEndedWithinMs);

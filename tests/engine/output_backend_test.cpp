@@ -9,6 +9,7 @@
 
 #include "binding/av_codec_slots.h"
 #include "binding/av_util_slots.h"
+#include "engine/player_internals.h"
 #include "engine_libraries.h"
 #include "engine_test_player.h"
 
@@ -96,7 +97,7 @@ TEST_F(OutputBackendTest, DecodeSubtitlesQueuesBitmapSubtitlesAndFreesOthers) {
   is_->SubtitleDecoder.PacketSerial = 3;
 
   int call = 0;
-  player_.SubtitleDecodeStep = [&](TVideoState*, AVSubtitle* sub) -> int {
+  Internals(player_).SubtitleDecodeStep() = [&](TVideoState*, AVSubtitle* sub) -> int {
     switch (call++) {
       case 0:  // bitmap subtitle
         sub->format = 0;
@@ -148,10 +149,10 @@ TEST_F(OutputBackendTest, CycleShowModeGoesRoundFromOneToFour) {
 }
 
 TEST_F(OutputBackendTest, CycleShowModeWithoutMediaDoesNothing) {
-  player_.SetCurrentVideoState(nullptr);
+  Internals(player_).SetCurrentVideoState(nullptr);
   player_.CycleShowMode();
   EXPECT_EQ(player_.ShowMode(), smDefault);
-  player_.SetCurrentVideoState(is_);
+  Internals(player_).SetCurrentVideoState(is_);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "engine/player_internals.h"
 #include "engine_libraries.h"
 #include "engine_test_player.h"
 
@@ -26,7 +27,7 @@ class PlayThreadTest : public EngineLibrariesTest {
   bool WaitUntil(const std::function<bool()>& done) { return WaitWhileServing(done, 10000); }
   bool WaitForRefreshes(int n) { return WaitUntil([&] { return player_.refreshes >= n; }); }
   bool WaitForEnd() {
-    return WaitWhileServing(player_.PlayThreadDone(), 10000) == TWaitResult::wrSignaled;
+    return WaitWhileServing(Internals(player_).PlayThreadDone(), 10000) == TWaitResult::wrSignaled;
   }
   // Several idle rounds of the loop (10 ms each) without asserting on speed.
   static void LetTheLoopIdle() { std::this_thread::sleep_for(std::chrono::milliseconds(60)); }
@@ -36,20 +37,20 @@ class PlayThreadTest : public EngineLibrariesTest {
 };
 
 TEST_F(PlayThreadTest, RefreshesWhilePlayingAndServesCommandsInOrder) {
-  player_.StartPlayThread();
-  EXPECT_TRUE(player_.LoopStarted());
-  EXPECT_FALSE(player_.PlayThreadDone().IsSet());
+  Internals(player_).StartPlayThread();
+  EXPECT_TRUE(Internals(player_).LoopStarted());
+  EXPECT_FALSE(Internals(player_).PlayThreadDone().IsSet());
   ASSERT_TRUE(WaitForRefreshes(5));
 
-  player_.Commands().PushEvent(MakeUserCommand(kAllocatePictureEvent, is_));
-  player_.Commands().PushEvent(MakeUserCommand(kRedisplayEvent, is_));
-  player_.Commands().PushEvent(MakeUserCommand(kAllocatePictureEvent, is_));
-  player_.Commands().PushEvent(MakeUserCommand(SDL_FIRSTEVENT + 1, is_));  // ignored
-  player_.Commands().PushEvent(MakeUserCommand(kCloseRequestEvent, is_));
+  Internals(player_).Commands().PushEvent(MakeUserCommand(kAllocatePictureEvent, is_));
+  Internals(player_).Commands().PushEvent(MakeUserCommand(kRedisplayEvent, is_));
+  Internals(player_).Commands().PushEvent(MakeUserCommand(kAllocatePictureEvent, is_));
+  Internals(player_).Commands().PushEvent(MakeUserCommand(SDL_FIRSTEVENT + 1, is_));  // ignored
+  Internals(player_).Commands().PushEvent(MakeUserCommand(kCloseRequestEvent, is_));
   ASSERT_TRUE(WaitForEnd());
 
   EXPECT_EQ(player_.SeenCommands(), (std::vector<std::string>{"allocate", "allocate", "close"}));
-  EXPECT_EQ(player_.CurrentVideoState(), nullptr);
+  EXPECT_EQ(Internals(player_).CurrentVideoState(), nullptr);
   EXPECT_EQ(player_.PlayState(), psStop);
 }
 
@@ -75,7 +76,7 @@ TEST_F(PlayThreadTest, RefreshRunsOnlyWhenPlayingForcedOrAPausedPictureIsPending
     is->ForceRefresh = c.forceRefresh;
     is->OpenPausedFrames = c.openPausedFrames;
     is->PausedSeek = c.pausedSeek;
-    player.StartPlayThread();
+    Internals(player).StartPlayThread();
     if (c.refreshes) {
       EXPECT_TRUE(WaitUntil([&] { return player.refreshes >= 1; }));
     } else {
@@ -88,14 +89,14 @@ TEST_F(PlayThreadTest, RefreshRunsOnlyWhenPlayingForcedOrAPausedPictureIsPending
 
 TEST_F(PlayThreadTest, PausedLoopRefreshesOnceForEachExposeOrResize) {
   is_->Paused = 1;
-  player_.StartPlayThread();
+  Internals(player_).StartPlayThread();
   LetTheLoopIdle();
   EXPECT_EQ(player_.refreshes, 0);
 
   SDL_Event exposed{};
   exposed.type = SDL_WINDOWEVENT;
   exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
-  player_.Commands().PushEvent(exposed);
+  Internals(player_).Commands().PushEvent(exposed);
   ASSERT_TRUE(WaitForRefreshes(1));
   LetTheLoopIdle();
   EXPECT_EQ(player_.refreshes, 1);
@@ -105,7 +106,7 @@ TEST_F(PlayThreadTest, PausedLoopRefreshesOnceForEachExposeOrResize) {
   resized.window.event = SDL_WINDOWEVENT_RESIZED;
   resized.window.data1 = 800;
   resized.window.data2 = 600;
-  player_.Commands().PushEvent(resized);
+  Internals(player_).Commands().PushEvent(resized);
   ASSERT_TRUE(WaitForRefreshes(2));
   EXPECT_EQ(player_.ScreenWidth(), 800);
   EXPECT_EQ(player_.ScreenHeight(), 600);
@@ -119,29 +120,29 @@ TEST_F(PlayThreadTest, ExceptionInTheLoopIsLoggedAndClosesTheMedia) {
   TLogCapture log;
   player_.on_refresh = [](TVideoState*, double&) { throw std::runtime_error("refresh boom"); };
   player_.OnState = [](TFFBasePlayer*, TPlayState) {};  // states go to the queue
-  player_.StartPlayThread();
+  Internals(player_).StartPlayThread();
   ASSERT_TRUE(WaitForEnd());
 
   EXPECT_TRUE(log.Contains(llFatal, "PlayThread Exception: refresh boom"));
   EXPECT_EQ(player_.close_displays, 1);
-  EXPECT_EQ(player_.CurrentVideoState(), nullptr);
+  EXPECT_EQ(Internals(player_).CurrentVideoState(), nullptr);
   EXPECT_EQ(player_.PlayState(), psStop);
   // psStop went into the notification queue (no notification thread runs).
   TPlayerNotification last{}, n{};
-  while ((n = player_.TakeNotification()).Kind != nkNone) last = n;
+  while ((n = Internals(player_).TakeNotification()).Kind != nkNone) last = n;
   EXPECT_EQ(last.Kind, nkState);
   EXPECT_EQ(last.Value, psStop);
 }
 
 TEST_F(PlayThreadTest, MediaClosedFromTheStoppingThreadEndsTheLoop) {
-  player_.StartPlayThread();
+  Internals(player_).StartPlayThread();
   ASSERT_TRUE(WaitForRefreshes(1));
   // What a stop wait does when the play thread does not react: take the play
   // lock with a short time-out and close the media itself.
-  while (!player_.LockPlayer(10)) {
+  while (!Internals(player_).LockPlayer(10)) {
   }
-  player_.CloseMedia();
-  player_.UnlockPlayer();
+  Internals(player_).CloseMedia();
+  Internals(player_).UnlockPlayer();
   ASSERT_TRUE(WaitForEnd());
   EXPECT_EQ(player_.close_displays, 1);  // the loop did not close again
   EXPECT_EQ(player_.PlayState(), psStop);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/player_internals.h"
 #include "tests/engine/engine_test_player.h"
 #include "tests/engine/playback_fixture.h"
 #include "tests/support/test_servers.h"
@@ -58,8 +59,9 @@ TEST_F(PlaybackTest, OpenFailuresReportTheirReason) {
           << player.LastErrorMessage();
     else
       EXPECT_EQ(player.LastErrorMessage(), c.message);
-    ASSERT_TRUE(WaitUntil([&] { return recorder.OpenFailures() > 0 && !player.Opening(); }));
-    EXPECT_EQ(player.CurrentVideoState(), nullptr);
+    ASSERT_TRUE(
+        WaitUntil([&] { return recorder.OpenFailures() > 0 && !Internals(player).Opening(); }));
+    EXPECT_EQ(Internals(player).CurrentVideoState(), nullptr);
     EXPECT_EQ(recorder.FileOpens(), 0);
     EXPECT_EQ(recorder.CountState(psPlay), 0);
     EXPECT_EQ(recorder.OpenFailures(), 1);
@@ -80,7 +82,7 @@ TEST_F(PlaybackTest, SilentServerTimesOut) {
   ASSERT_TRUE(WaitUntil([&] { return recorder.OpenFailures() > 0; }));
   EXPECT_GE(server.Accepted(), 1);
   EXPECT_TRUE(log.Contains(llInfo, "connecting/reading timeout"));
-  EXPECT_EQ(player.CurrentVideoState(), nullptr);
+  EXPECT_EQ(Internals(player).CurrentVideoState(), nullptr);
   EXPECT_EQ(recorder.CountState(psPlay), 0);
 }
 

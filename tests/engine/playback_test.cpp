@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/player_internals.h"
 #include "engine/video_state.h"
 #include "tests/engine/playback_fixture.h"
 #include "tests/support/process_resources.h"
@@ -89,7 +90,7 @@ TEST_F(PlaybackTest, PlaysVideoAndAudioToTheEnd) {
   const TPlaybackStatsSnapshot stats = player.PlaybackStats();
   EXPECT_EQ(stats.PicturesShown, static_cast<int64_t>(pictures.size()));
   EXPECT_GT(stats.AVSamples, 0);
-  EXPECT_EQ(player.CurrentVideoState(), nullptr);
+  EXPECT_EQ(Internals(player).CurrentVideoState(), nullptr);
   EXPECT_EQ(player.PlayState(), psStop);
 }
 
@@ -110,7 +111,7 @@ TEST_F(PlaybackTest, EndActionsAtTheEndOfTheInput) {
     switch (action) {
       case 1:
         ASSERT_TRUE(recorder.WaitForState(psStop));
-        EXPECT_EQ(player.CurrentVideoState(), nullptr);
+        EXPECT_EQ(Internals(player).CurrentVideoState(), nullptr);
         break;
       case 2: {
         // Rewound: pictures from the start are shown again after the end.
@@ -139,7 +140,7 @@ TEST_F(PlaybackTest, EndActionsAtTheEndOfTheInput) {
         SleepMs(300);
         EXPECT_EQ(recorder.CountState(psStop), 0);
         EXPECT_EQ(recorder.CountState(psEnd), 1);
-        EXPECT_NE(player.CurrentVideoState(), nullptr);
+        EXPECT_NE(Internals(player).CurrentVideoState(), nullptr);
         EXPECT_FALSE(player.Paused());
         break;
     }
@@ -242,10 +243,10 @@ TEST_F(PlaybackTest, StepShowsExactlyOnePicture) {
   ASSERT_EQ(player.ShownPictures().size(), 1u);
 
   // Hold the refresh off while both steps are requested.
-  ASSERT_TRUE(player.LockPlayer(kInfinite));
+  ASSERT_TRUE(Internals(player).LockPlayer(kInfinite));
   player.StepToNextFrame();
   player.StepToNextFrame();
-  player.UnlockPlayer();
+  Internals(player).UnlockPlayer();
   ASSERT_TRUE(WaitUntil([&] { return player.ShownPictures().size() >= 2; }));
   SleepMs(300);
   const auto pictures = player.ShownPictures();
@@ -343,7 +344,7 @@ TEST_F(PlaybackTest, RepeatedOpenAndStopLeavesNothingBehind) {
       ASSERT_TRUE(player.OpenMedia(clip, 0, false, i % 2 == 0)) << player.LastErrorMessage();
       ASSERT_TRUE(WaitUntil([&] { return !player.ShownPictures().empty(); }));
       player.Stop(true);
-      ASSERT_EQ(player.CurrentVideoState(), nullptr);
+      ASSERT_EQ(Internals(player).CurrentVideoState(), nullptr);
       if (i == 9) residentAfterWarmUp = ResidentKb();
     }
     EXPECT_EQ(recorder.CountState(psPlay), 50);

@@ -2,6 +2,7 @@
 // SDL_QUIT becomes a close request for every player, and players leave the
 // registry with their destruction.
 
+#include "engine/player_internals.h"
 #include "engine/player_registry.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ TEST(PlayerRegistryTest, RoutesWindowEventsToTheirOwnerAndQuitToEveryone) {
     SCOPED_TRACE(c.name);
     DispatchSDLEvent(c.event);
     SDL_Event got;
-    const bool aGot = a.Commands().PopEvent(got);
+    const bool aGot = Internals(a).Commands().PopEvent(got);
     if (aGot && c.event.type == SDL_QUIT) {
       EXPECT_EQ(got.type, kCloseRequestEvent);
     }
@@ -55,8 +56,8 @@ TEST(PlayerRegistryTest, RoutesWindowEventsToTheirOwnerAndQuitToEveryone) {
       EXPECT_EQ(got.window.event, c.event.window.event);
     }
     EXPECT_EQ(aGot, c.a);
-    EXPECT_EQ(b.Commands().PopEvent(got), c.b);
-    EXPECT_EQ(noWindow.Commands().PopEvent(got), c.noWindow);
+    EXPECT_EQ(Internals(b).Commands().PopEvent(got), c.b);
+    EXPECT_EQ(Internals(noWindow).Commands().PopEvent(got), c.noWindow);
   }
 }
 

@@ -8,7 +8,6 @@
 // into its minute-long time-out.
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/player_internals.h"
 #include "tests/engine/playback_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/process_resources.h"
@@ -189,7 +189,8 @@ TEST_P(BlockedOpenTest, StopCancelsTheOpenAndThePlayerPlaysOn) {
     StartBlockedOpen(player, recorder, input);
     const int64_t ms = TimeMs([&] { player.Stop(true); });
     EXPECT_LT(ms, kPromptMs);
-    ASSERT_TRUE(WaitUntil([&] { return recorder.OpenFailures() == 1 && !player.Opening(); }, 5000));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return recorder.OpenFailures() == 1 && !Internals(player).Opening(); }, 5000));
     EXPECT_NE(player.LastErrorMessage().find("canceled"), std::string::npos)
         << player.LastErrorMessage();
     EXPECT_TRUE(input.ConnectionsClosed());
@@ -283,9 +284,10 @@ TEST_F(TeardownTest, StopFromInsideAHandlerReturns) {
   };
   ASSERT_TRUE(player.OpenMedia(clip_, 0, false, true));
   ASSERT_TRUE(WaitUntil([&] { return stopsInHandlers.load() == 1; }, 10000));
-  ASSERT_TRUE(WaitUntil([&] { return player.CurrentVideoState() == nullptr; }, 10000));
+  ASSERT_TRUE(WaitUntil([&] { return Internals(player).CurrentVideoState() == nullptr; }, 10000));
   ASSERT_TRUE(player.OpenMedia(std::string(TEST_BINARY_DIR) + "/no_such_clip.mkv", 0, false, false));
-  ASSERT_TRUE(WaitUntil([&] { return stopsInHandlers.load() == 2 && !player.Opening(); }, 10000));
+  ASSERT_TRUE(WaitUntil([&] { return stopsInHandlers.load() == 2 && !Internals(player).Opening(); },
+                        10000));
   recorder.Attach(player);
   ExpectPlays(player, recorder);
 }

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "engine/player_internals.h"
 #include "tests/engine/playback_fixture.h"
 
 namespace fs = std::filesystem;
@@ -70,7 +71,8 @@ TEST_F(UserFilesTest, UnplayableFilesFailWithAClearText) {
     // Refused at once (OpenMedia False), or failed in the background
     // (OnOpenFailed).
     if (player.OpenMedia(c.file, 0, false, false)) {
-      ASSERT_TRUE(WaitUntil([&] { return recorder.OpenFailures() > 0 && !player.Opening(); }, 10000));
+      ASSERT_TRUE(WaitUntil(
+          [&] { return recorder.OpenFailures() > 0 && !Internals(player).Opening(); }, 10000));
     }
     EXPECT_NE(player.LastErrorMessage().find(c.text), std::string::npos) << player.LastErrorMessage();
     EXPECT_EQ(recorder.CountState(psPlay), 0);

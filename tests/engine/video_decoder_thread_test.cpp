@@ -12,6 +12,7 @@
 #include "../util/media_test_support.h"
 #include "binding/av_format_slots.h"
 #include "decoder_test_support.h"
+#include "engine/player_internals.h"
 #include "engine_test_player.h"
 
 namespace {
@@ -37,7 +38,8 @@ class VideoDecoderThreadTest : public DecoderTest {
     index_ = stream->index;
   }
   void TearDown() override {
-    if (is_ && is_->VideoStreamIndex >= 0) player_->CloseStreamComponent(is_.get(), index_);
+    if (is_ && is_->VideoStreamIndex >= 0)
+      Internals(*player_).CloseStreamComponent(is_.get(), index_);
     DecoderTest::TearDown();
     input_.reset();
   }
@@ -69,12 +71,12 @@ TEST_F(VideoDecoderThreadTest, QueuesEveryPictureWithPtsAndFrameDuration) {
     ASSERT_GE(slot::av_seek_frame(input_->get(), -1, 0, AVSEEK_FLAG_BACKWARD), 0);
     player_->SetDisableVideoFilter(disableFilter);
 
-    ASSERT_EQ(player_->OpenStreamComponent(is_.get(), index_), 0);
+    ASSERT_EQ(Internals(*player_).OpenStreamComponent(is_.get(), index_), 0);
     EXPECT_EQ(is_->VideoStreamIndex, index_);
     EXPECT_EQ(is_->QueueAttachmentsRequest, 1);
     Feed(kPictures);
     ASSERT_TRUE(player_->WaitForPictures(kPictures));
-    player_->CloseStreamComponent(is_.get(), index_);
+    Internals(*player_).CloseStreamComponent(is_.get(), index_);
     EXPECT_EQ(is_->VideoStreamIndex, -1);
     EXPECT_EQ(is_->VideoStream, nullptr);
     EXPECT_EQ(is_->VideoGraph, nullptr);
@@ -93,7 +95,7 @@ TEST_F(VideoDecoderThreadTest, QueuesEveryPictureWithPtsAndFrameDuration) {
 
 TEST_F(VideoDecoderThreadTest, NewFilterDescriptionRebuildsTheGraphAtTheNextPicture) {
   TLogCapture log;
-  ASSERT_EQ(player_->OpenStreamComponent(is_.get(), index_), 0);
+  ASSERT_EQ(Internals(*player_).OpenStreamComponent(is_.get(), index_), 0);
   Feed(2);
   ASSERT_TRUE(player_->WaitForPictures(2));
   EXPECT_FALSE(log.Contains(llInfo, "Video frame changed"));
@@ -114,7 +116,7 @@ TEST_F(VideoDecoderThreadTest, NewFilterDescriptionRebuildsTheGraphAtTheNextPict
 TEST_F(VideoDecoderThreadTest, LowResIsCappedAtTheDecodersMaximum) {
   TLogCapture log;
   player_->SetLowRes(8);
-  ASSERT_EQ(player_->OpenStreamComponent(is_.get(), index_), 0);
+  ASSERT_EQ(Internals(*player_).OpenStreamComponent(is_.get(), index_), 0);
   EXPECT_TRUE(log.Contains(llWarning, "The maximum value for lowres supported by the decoder is 3"));
   EXPECT_EQ(is_->VideoDecoder.CodecContext->lowres, 3);
   Feed(1);
@@ -126,12 +128,12 @@ TEST_F(VideoDecoderThreadTest, LowResIsCappedAtTheDecodersMaximum) {
 TEST_F(VideoDecoderThreadTest, MissingForcedDecoderLeavesTheStreamClosed) {
   TLogCapture log;
   player_->SetVideoCodec("no_such_decoder");
-  EXPECT_EQ(player_->OpenStreamComponent(is_.get(), index_), AVERROR(EINVAL));
+  EXPECT_EQ(Internals(*player_).OpenStreamComponent(is_.get(), index_), AVERROR(EINVAL));
   EXPECT_TRUE(log.Contains(llError, "No codec could be found with name \"no_such_decoder\""));
   EXPECT_EQ(player_->LastErrorMessage(), "");
   EXPECT_EQ(is_->VideoStreamIndex, -1);
   EXPECT_EQ(is_->LastVideoStreamIndex, index_);
-  EXPECT_EQ(player_->OpenStreamComponent(is_.get(), 99), -1);
+  EXPECT_EQ(Internals(*player_).OpenStreamComponent(is_.get(), 99), -1);
 }
 
 }  // namespace

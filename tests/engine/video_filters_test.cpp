@@ -3,6 +3,7 @@
 // the chain (pixels compared), the sink's pixel formats, the scaler options
 // and the source arguments.
 
+#include "engine/player_internals.h"
 #include "engine/video_filters.h"
 
 #include <gtest/gtest.h>
@@ -160,7 +161,7 @@ TEST_F(VideoFiltersTest, UnparsableDescriptionFailsWithTheLibraryError) {
 }
 
 TEST_F(VideoFiltersTest, ScalerOptionsNameSwsFlagsFlags) {
-  AVDictionary*& sws = player_->Options().SwsDict;
+  AVDictionary*& sws = Internals(*player_).Options().SwsDict;
   slot::av_dict_free(&sws);
   slot::av_dict_set(&sws, "sws_flags", "bilinear", 0);
   slot::av_dict_set(&sws, "param0", "3", 0);

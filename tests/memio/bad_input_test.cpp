@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/player_internals.h"
 #include "memio/memory_stream.h"
 #include "tests/memio/memio_support.h"
 
@@ -112,7 +113,7 @@ class TMutantPlay {
     started_ = player_.OpenMedia(MemoryURL(stream_->Handle()), 0, false, false);
   }
   bool Done() const {
-    return !started_ || (recorder_.OpenFailures() > 0 && !player_.Opening()) ||
+    return !started_ || (recorder_.OpenFailures() > 0 && !Internals(player_).Opening()) ||
            recorder_.CountState(psStop) > 0;
   }
   bool Failed() const { return !started_ || recorder_.OpenFailures() > 0; }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 
+#include "engine/player_internals.h"
 #include "tests/sdlout/window_rig.h"
 #include "util/bitmap.h"
 
@@ -32,7 +33,8 @@ TEST_F(SDLWindowTest, GetCurrentFrameReturnsThePictureOnScreen) {
   TVideoWindow window(1, 320, 180);
   window.Widget().SetPlayer(&Player());
   ASSERT_TRUE(Player().Open(ColourClip(320, 180, 25), window.Widget().Handle(), false));
-  ASSERT_TRUE(WaitUntil([&] { return entered && Player().CurrentVideoState() != nullptr; }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return entered && Internals(Player()).CurrentVideoState() != nullptr; }));
 
   int64_t pts = 0;
   TBitmap* bitmap = Player().GetCurrentFrame(pts);

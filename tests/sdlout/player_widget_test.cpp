@@ -52,7 +52,7 @@ TEST_F(PlayerWidgetTest, PlaysIntoItselfAndFollowsItsSize) {
   widget->resize(320, 180);
   EXPECT_GE(ColourIn(*widget, TRect{0, 0, 320, 180}), 0);
   widget->Stop();
-  EXPECT_EQ(widget->Player().CurrentVideoState(), nullptr);
+  EXPECT_EQ(widget->Player().PlayState(), psStop);
 }
 
 // The widget's X11 window goes with it: its player must stop drawing into

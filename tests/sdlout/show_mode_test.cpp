@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/player_internals.h"
 #include "tests/sdlout/window_rig.h"
 
 namespace {
@@ -11,7 +12,7 @@ namespace {
 void OpenIn(TCustomPlayer& player, TVideoWindow& window, const std::string& file) {
   window.Widget().SetPlayer(&player);
   ASSERT_TRUE(player.Open(file, window.Widget().Handle(), false)) << player.LastErrorMessage();
-  ASSERT_TRUE(WaitUntil([&] { return player.CurrentVideoState() != nullptr; }))
+  ASSERT_TRUE(WaitUntil([&] { return Internals(player).CurrentVideoState() != nullptr; }))
       << player.LastErrorMessage();
 }
 

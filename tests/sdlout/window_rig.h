@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/player_internals.h"
 #include "qtwidget/qt_main_thread.h"
 #include "qtwidget/video_widget.h"
 #include "binding/library_loader.h"
@@ -142,7 +143,7 @@ class SDLWindowTest : public ::testing::Test {
 
   // The video state's show mode, 0 without playback.
   int VideoStateShowMode() {
-    TVideoState* is = Player().CurrentVideoState();
+    TVideoState* is = Internals(Player()).CurrentVideoState();
     return is ? is->ShowMode.load() : 0;
   }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <string>
 
+#include "engine/player_internals.h"
 #include "tests/sdlout/window_rig.h"
 
 namespace {
@@ -146,7 +147,7 @@ TEST_F(SDLWindowTest, WindowGoingAwayStopsThePlayback) {
     TVideoWindow window(1, 320, 180);
     PlayIn(window, Clip());
   }
-  EXPECT_EQ(Player().CurrentVideoState(), nullptr);
+  EXPECT_EQ(Internals(Player()).CurrentVideoState(), nullptr);
   EXPECT_EQ(Player().ScreenHandle(), 0u);
 
   TVideoWindow again(1, 320, 180);

@@ -190,7 +190,7 @@ TEST_F(WatchedWindowTest, DestroyedWindowStopsThePlayback) {
   PlayIn(*first);
   ASSERT_GE(WaitForPictureIn(first->Handle(), TRect{0, 38, 400, 262}), 0);
   first->Destroy();
-  EXPECT_TRUE(WaitUntil([&] { return Player().CurrentVideoState() == nullptr; }))
+  EXPECT_TRUE(WaitUntil([&] { return Player().PlayState() == psStop; }))
       << "still playing into a destroyed window";
   EXPECT_TRUE(WaitUntil([&] { return Player().ScreenHandle() == 0; }))
       << "the SDL window still on the destroyed window";
@@ -215,7 +215,7 @@ TEST_F(WatchedWindowTest, DestroyedWindowStopsThePlayback) {
   PlayIn(fourth);
   ASSERT_GE(WaitForPictureIn(fourth.Handle(), TRect{0, 38, 400, 262}), 0);
   fourth.Destroy();
-  EXPECT_TRUE(WaitUntil([&] { return Player().CurrentVideoState() == nullptr; }));
+  EXPECT_TRUE(WaitUntil([&] { return Player().PlayState() == psStop; }));
 }
 
 // The SDL window kept from a playback in one window (render drivers other
