@@ -84,9 +84,23 @@ class PresentationTest : public SDLWindowTest {
     // A pop-up makes its renderer for the first picture, logged a little
     // later.
     EXPECT_TRUE(WaitUntil([&] { return log.Contains(llInfo, expected); })) << way;
-    // What the renderer presented reaches the X server a little later.
+    // What the renderer presented reaches the X server a little later; a
+    // new pop-up shows it once it is mapped and exposed.
     Settle(400);
-    TShot shot = Grab(popUp ? Player().ScreenHandle() : window.Widget().Handle());
+    const uintptr_t handle = popUp ? Player().ScreenHandle() : window.Widget().Handle();
+    TShot shot = Grab(handle);
+    if (popUp) {
+      EXPECT_TRUE(WaitUntil(
+          [&] {
+            shot = Grab(handle);
+            for (int y = 0; y < shot.Height(); ++y)
+              for (int x = 0; x < shot.Width(); ++x)
+                if (IsBright(shot.At(x, y))) return true;
+            return false;
+          },
+          10000))
+          << way << ": no picture in the pop-up";
+    }
     Player().Stop(true);
     player_.reset();
     return shot;
