@@ -57,6 +57,9 @@ bool RGBTextureFormat(uint32_t format, int& pixelFormat) {
   return false;
 }
 
+// The widest group of pixels the scaler stores at once.
+constexpr int kStoreGroupPixels = 16;
+
 // Set once an OpenGL renderer turned out to run on a software rasteriser.
 std::atomic<bool> software_gl_seen{false};
 
@@ -157,6 +160,8 @@ TSoftwarePresenter::~TSoftwarePresenter() { Release(); }
 
 void TSoftwarePresenter::Release() {
   converting_ = false;
+  into_surface_ = false;
+  window_ = nullptr;
   if (sws_ && slot::sws_freeContext) slot::sws_freeContext(sws_);
   sws_ = nullptr;
 }
@@ -176,6 +181,8 @@ SDL_Renderer* TSoftwarePresenter::CreateKnownSoftwareRenderer(SDL_Window* window
 SDL_Renderer* TSoftwarePresenter::ChooseFor(SDL_Renderer* renderer, SDL_Window* window,
                                             const TFFBaseComponent* sender) {
   converting_ = false;
+  into_surface_ = false;
+  window_ = window;
   SDL_RendererInfo info;
   std::memset(&info, 0, sizeof info);
   if (slot::SDL_GetRendererInfo(renderer, &info) != 0) return renderer;
@@ -195,6 +202,9 @@ SDL_Renderer* TSoftwarePresenter::ChooseFor(SDL_Renderer* renderer, SDL_Window* 
     if (!renderer || slot::SDL_GetRendererInfo(renderer, &info) != 0) return renderer;
     rendererName = info.name ? info.name : "";
   }
+  // SDL's software renderer made on a window draws into that window's
+  // surface.
+  into_surface_ = converting_ && rendererName == "software";
   texture_format_ = SDL_PIXELFORMAT_ARGB8888;
   pixel_format_ = AV_PIX_FMT_BGRA;
   const uint32_t windowFormat = slot::SDL_GetWindowPixelFormat(window);
@@ -204,7 +214,9 @@ SDL_Renderer* TSoftwarePresenter::ChooseFor(SDL_Renderer* renderer, SDL_Window* 
     pixel_format_ = windowPixelFormat;
   }
   GetLogger()->LogFmt(sender, llInfo, "Picture presentation: %s (renderer %s%s%s)",
-                      converting_ ? "converted to the display size" : "scaled by the renderer",
+                      into_surface_ ? "converted to the display size into the window's surface"
+                      : converting_ ? "converted to the display size"
+                                    : "scaled by the renderer",
                       rendererName.c_str(), glRenderer.empty() ? "" : ", OpenGL on ",
                       glRenderer.c_str());
   return renderer;
@@ -242,4 +254,51 @@ int TSoftwarePresenter::Upload(SDL_Renderer* renderer, SDL_Texture*& texture, co
   slot::sws_scale(sws_, frame->data, frame->linesize, 0, frame->height, planes, pitches);
   slot::SDL_UnlockTexture(texture);
   return 0;
+}
+
+bool TSoftwarePresenter::DrawIntoWindowSurface(SDL_Renderer* renderer, const AVFrame* frame,
+                                               const SDL_Rect& target, int swsFlags,
+                                               const TFFBaseComponent* sender) {
+  if (!into_surface_ || !window_ || !frame || frame->width <= 0 || frame->height <= 0 ||
+      target.w <= 0 || target.h <= 0)
+    return false;
+  // The clearing (and anything else asked before) lands first, so the
+  // picture is not painted over when the renderer presents.
+  if (slot::SDL_RenderFlush(renderer) != 0) return false;
+  SDL_Surface* surface = slot::SDL_GetWindowSurface(window_);
+  int outputWidth = 0, outputHeight = 0;
+  if (!surface || !surface->pixels || SDL_MUSTLOCK(surface) ||
+      slot::SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight) != 0 ||
+      outputWidth != surface->w || outputHeight != surface->h || target.x < 0 || target.y < 0 ||
+      target.x + target.w > surface->w || target.y + target.h > surface->h)
+    return false;
+  // The scaler's vector code stores whole groups of pixels, so a row may
+  // be written past the picture's width (up to 7 pixels here; 16 allows
+  // for wider stores). What lies there stays inside the row and is put back.
+  const int reach = (target.w + kStoreGroupPixels - 1) / kStoreGroupPixels * kStoreGroupPixels;
+  if (target.x + reach > surface->w) return false;
+  int pixelFormat = -1;
+  if (!RGBTextureFormat(surface->format->format, pixelFormat)) return false;
+  sws_ = slot::sws_getCachedContext(sws_, frame->width, frame->height,
+                                    static_cast<AVPixelFormat>(frame->format), target.w, target.h,
+                                    static_cast<AVPixelFormat>(pixelFormat),
+                                    PresentationSwsFlags(swsFlags), nullptr, nullptr, nullptr);
+  if (!sws_) {
+    GetLogger()->Log(sender, llError, "Cannot initialize the conversion context");
+    return false;
+  }
+  uint8_t* origin = static_cast<uint8_t*>(surface->pixels) +
+                    static_cast<ptrdiff_t>(target.y) * surface->pitch + target.x * 4;
+  const size_t spillBytes = static_cast<size_t>(reach - target.w) * 4;
+  beside_picture_.resize(spillBytes * static_cast<size_t>(target.h));
+  for (int y = 0; spillBytes && y < target.h; ++y)
+    std::memcpy(&beside_picture_[spillBytes * y],
+                origin + static_cast<ptrdiff_t>(y) * surface->pitch + target.w * 4, spillBytes);
+  uint8_t* planes[4] = {origin, nullptr, nullptr, nullptr};
+  int pitches[4] = {surface->pitch, 0, 0, 0};
+  slot::sws_scale(sws_, frame->data, frame->linesize, 0, frame->height, planes, pitches);
+  for (int y = 0; spillBytes && y < target.h; ++y)
+    std::memcpy(origin + static_cast<ptrdiff_t>(y) * surface->pitch + target.w * 4,
+                &beside_picture_[spillBytes * y], spillBytes);
+  return true;
 }

@@ -25,6 +25,13 @@
 // (pop-up) windows only: an adopted window keeps OpenGL and gets the
 // converted texture (see DrawsOnOwnSurface in the source).
 //
+// With SDL's software renderer the converting way goes one step further:
+// the picture is converted straight into the window's surface, where the
+// renderer draws, instead of into a texture that the renderer then copies
+// there. That saves the texture (8 MiB at 1920x1080) and one copy of every
+// picture; the price is a conversion at every display of a picture instead
+// of at its first (a forced redraw of the same picture converts it again).
+//
 // The environment variable SUITE_SDL_PRESENTATION overrides the choice for
 // every renderer made afterwards: "scaled" the general way, "converted" the
 // converting way; anything else (or unset) decides by the renderer.
@@ -39,8 +46,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct AVFrame;
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Window;
@@ -99,6 +108,8 @@ class TSoftwarePresenter {
   void Release();
   // The converting way is in use.
   bool Converting() const { return converting_; }
+  // Pictures go straight into the window's surface (DrawIntoWindowSurface).
+  bool DrawsIntoWindowSurface() const { return into_surface_; }
 
   // `texture` holds a conversion of this presenter at width x height.
   bool Holds(SDL_Texture* texture, int width, int height) const;
@@ -106,9 +117,20 @@ class TSoftwarePresenter {
   // width x height. 0, or -1 when nothing was uploaded (logged).
   int Upload(SDL_Renderer* renderer, SDL_Texture*& texture, const AVFrame* frame, int width,
              int height, int swsFlags, const TFFBaseComponent* sender);
+  // Has `renderer` (the software renderer this presenter chose) carry out
+  // what it was asked so far (the clearing), then converts and scales
+  // `frame` into the window's surface at `target`. False when nothing was
+  // drawn because the surface cannot take the picture now (not the
+  // renderer's size, a format of another kind, a rectangle outside it); the
+  // caller then draws through a texture. A failed scaler is logged.
+  bool DrawIntoWindowSurface(SDL_Renderer* renderer, const AVFrame* frame, const SDL_Rect& target,
+                             int swsFlags, const TFFBaseComponent* sender);
 
  private:
   bool converting_ = false;
+  bool into_surface_ = false;
+  SDL_Window* window_ = nullptr;  // of the chosen renderer; SDL owns it
+  std::vector<uint8_t> beside_picture_;  // the pixels right of the picture, kept
   uint32_t texture_format_ = 0;  // SDL_PIXELFORMAT_*
   int pixel_format_ = -1;        // AVPixelFormat of texture_format_
   SwsContext* sws_ = nullptr;

@@ -198,7 +198,18 @@ TFrameSlot* TCustomPlayer::DisplayImage(TVideoState* is) {
                        displayHeight, displayWidth);
 
   const SDL_Rect target{rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top};
-  if (presenter_.Converting()) {
+  // Straight into the window's surface: converted at every display, as the
+  // surface was cleared; no texture to copy.
+  const bool drawn = presenter_.DrawsIntoWindowSurface() &&
+                     presenter_.DrawIntoWindowSurface(renderer_, vp->Frame, target,
+                                                      Options().SwsFlags, this);
+  if (drawn) {
+    if (!vp->Uploaded || vp->VerticalFlip) {
+      std::lock_guard<TCriticalSection> guard(picture_lock_);
+      vp->Uploaded = 1;
+      vp->VerticalFlip = false;
+    }
+  } else if (presenter_.Converting()) {
     // Converted at the display size (again after a resize); upright.
     if (!vp->Uploaded || !presenter_.Holds(is->VidTexture, target.w, target.h)) {
       if (presenter_.Upload(renderer_, is->VidTexture, vp->Frame, target.w, target.h,
@@ -224,9 +235,11 @@ TFrameSlot* TCustomPlayer::DisplayImage(TVideoState* is) {
 
   if (OnVideoRender.Assigned()) OnVideoRender(this);
 
-  MatchScaleModeToSize(is->VidTexture, target.w, target.h);
-  slot::SDL_RenderCopyEx(renderer_, is->VidTexture, nullptr, &target, 0, nullptr,
-                         vp->VerticalFlip ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+  if (!drawn) {
+    MatchScaleModeToSize(is->VidTexture, target.w, target.h);
+    slot::SDL_RenderCopyEx(renderer_, is->VidTexture, nullptr, &target, 0, nullptr,
+                           vp->VerticalFlip ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+  }
   if (sp) slot::SDL_RenderCopy(renderer_, is->SubTexture, nullptr, &target);
   return vp;
 }

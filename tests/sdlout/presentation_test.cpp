@@ -24,7 +24,11 @@ struct TDifference {
   double Mean = 0;       // mean |a - b| over every channel of every pixel
   double FarShare = 0;   // share of pixels with a channel more than 48 apart
   std::string Worst;     // where the largest difference is
+  long long Stray = 0;   // pixels that are background on one side only
 };
+
+bool IsBackground(const TRGB& p) { return p.R == 0 && p.G == 0 && p.B == 0; }
+bool IsBright(const TRGB& p) { return std::max({p.R, p.G, p.B}) > 128; }
 
 TDifference Compare(const TShot& a, const TShot& b) {
   TDifference d;
@@ -37,6 +41,7 @@ TDifference Compare(const TShot& a, const TShot& b) {
       sum += dr + dg + db;
       const int largest = std::max({dr, dg, db});
       far += largest > 48;
+      d.Stray += (IsBackground(p) && IsBright(q)) || (IsBright(p) && IsBackground(q));
       if (largest > worst) {
         worst = largest;
         d.Worst = std::to_string(largest) + " at (" + std::to_string(x) + "," +
@@ -53,28 +58,46 @@ TDifference Compare(const TShot& a, const TShot& b) {
 class PresentationTest : public SDLWindowTest {
  protected:
   // The first picture of `file`, opened paused in a width x height widget
-  // with SUITE_SDL_PRESENTATION set to `way`; the log must name the way.
-  TShot PausedShot(const std::string& file, int width, int height, const char* way) {
+  // (or, with `popUp`, a pop-up window of that size) with
+  // SUITE_SDL_PRESENTATION set to `way`; the log must name the way. A
+  // converting pop-up draws into its window's surface.
+  TShot PausedShot(const std::string& file, int width, int height, const char* way,
+                   bool popUp = false) {
     TScopedEnv presentation("SUITE_SDL_PRESENTATION", way);
     TLogCapture log;
     player_ = std::make_unique<TRIZovedi>();
     player_->SetAudioDriver("dummy");
     TVideoWindow window(1, width, height);
-    PlayIn(window, file, 0, true);
+    if (popUp) {
+      Player().SetScreenWidth(width);
+      Player().SetScreenHeight(height);
+      EXPECT_TRUE(Player().Open(file, 0, true)) << Player().LastErrorMessage();
+    } else {
+      PlayIn(window, file, 0, true);
+    }
     EXPECT_TRUE(WaitUntil([&] { return Player().PlayState() == psPause; }));
-    const std::string expected = std::string(way) == "converted"
-                                     ? "Picture presentation: converted to the display size"
-                                     : "Picture presentation: scaled by the renderer";
-    EXPECT_TRUE(log.Contains(llInfo, expected)) << way;
+    const bool converted = std::string(way) == "converted";
+    const std::string expected =
+        !converted ? "Picture presentation: scaled by the renderer"
+        : popUp    ? "Picture presentation: converted to the display size into the window's surface"
+                   : "Picture presentation: converted to the display size (";
+    // A pop-up makes its renderer for the first picture, logged a little
+    // later.
+    EXPECT_TRUE(WaitUntil([&] { return log.Contains(llInfo, expected); })) << way;
     // What the renderer presented reaches the X server a little later (much
-    // later under the sanitizers).
+    // later under the sanitizers); a new pop-up shows it once it is mapped
+    // and exposed.
+    const uintptr_t handle = popUp ? Player().ScreenHandle() : window.Widget().Handle();
     TShot shot;
     EXPECT_TRUE(WaitUntil([&] {
-      shot = Grab(window.Widget().Handle());
-      return !shot.Empty() && ColourIndex(shot.At(width / 2, height / 2)) != -1;
+      shot = Grab(handle);
+      for (int y = 0; y < shot.Height(); ++y)
+        for (int x = 0; x < shot.Width(); ++x)
+          if (IsBright(shot.At(x, y))) return true;
+      return false;
     })) << way << ": the picture did not reach the window";
     Settle(200);
-    shot = Grab(window.Widget().Handle());
+    shot = Grab(handle);
     Player().Stop(true);
     // The widget outlives this player: it must not report to it any more.
     window.Widget().SetPlayer(nullptr);
@@ -90,6 +113,7 @@ TEST_F(PresentationTest, ConvertedPicturesMatchTheRenderersOwn) {
     std::string File;
     int Width, Height;
     double MeanLimit, FarLimit;
+    bool PopUp = false;
   };
   const TCase cases[] = {
       // Scaled down into a letterboxed rectangle.
@@ -98,11 +122,18 @@ TEST_F(PresentationTest, ConvertedPicturesMatchTheRenderersOwn) {
       {"sharp pattern 1:1", SharpPattern(), 320, 180, 1.0, 0.0005},
       // Twice its size: the two bilinear filters differ only at edges.
       {"sharp pattern 2x", SharpPattern(), 640, 360, 2.5, 0.015},
+      // Pop-ups: converted straight into the window's surface, letterboxed
+      // and pillarboxed (the picture starts inside a row).
+      {"pop-up colour clip", ColourClip(1920, 1080, 10), 800, 600, 1.0, 0.0005, true},
+      {"pop-up sharp pattern pillarboxed", SharpPattern(), 800, 300, 2.5, 0.015, true},
+      // A picture as wide as the window, its width no multiple of 16: the
+      // scaler's stores would leave the row, so a texture takes it.
+      {"pop-up colour clip 804 wide", ColourClip(1920, 1080, 10), 804, 600, 1.0, 0.0005, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TShot converted = PausedShot(c.File, c.Width, c.Height, "converted");
-    const TShot scaled = PausedShot(c.File, c.Width, c.Height, "scaled");
+    const TShot converted = PausedShot(c.File, c.Width, c.Height, "converted", c.PopUp);
+    const TShot scaled = PausedShot(c.File, c.Width, c.Height, "scaled", c.PopUp);
     ASSERT_FALSE(converted.Empty());
     ASSERT_FALSE(scaled.Empty());
     ASSERT_EQ(converted.Width(), scaled.Width());
@@ -112,6 +143,8 @@ TEST_F(PresentationTest, ConvertedPicturesMatchTheRenderersOwn) {
     const TDifference d = Compare(converted, scaled);
     EXPECT_LE(d.Mean, c.MeanLimit) << d.Worst;
     EXPECT_LE(d.FarShare, c.FarLimit) << d.Worst;
+    // The picture covers the same rectangle: nothing drawn beside it.
+    EXPECT_EQ(d.Stray, 0) << d.Worst;
     std::printf("%s: mean difference %.2f, share of pixels more than 48 apart %.4f, largest %s\n",
                 c.Name, d.Mean, d.FarShare, d.Worst.c_str());
   }
