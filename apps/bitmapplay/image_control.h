@@ -13,7 +13,7 @@
 #include <atomic>
 #include <functional>
 
-#include "util/bitmap.h"
+#include "mediasuite/bitmap.h"
 
 class TImageControl : public QWidget {
  public:

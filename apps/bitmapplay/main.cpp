@@ -17,8 +17,8 @@
 #include <QTimer>
 
 #include "apps/bitmapplay/zeriroru_form.h"
-#include "qtwidget/qt_main_thread.h"
-#include "util/base_component.h"
+#include "mediasuite/qt_player_widget.h"
+#include "mediasuite/sdl_player.h"
 
 namespace {
 

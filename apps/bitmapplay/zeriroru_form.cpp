@@ -223,7 +223,7 @@ void TfrmZERiroru::ZERiroruDisplayVideo(TBitmap* bitmap, float aspect) {
   if (view.isNull()) return;
   const TRect r1 = Image1->DrawPicture(view, aspect);
   const TRect r2 = Image2->DrawPicture(view, aspect);
-  std::lock_guard<TCriticalSection> guard(SelectionLock);
+  std::lock_guard<std::mutex> guard(SelectionLock);
   if (Image1->width() > 0 && Image1->height() > 0) DisplayRect1 = r1;
   if (Image2->width() > 0 && Image2->height() > 0) DisplayRect2 = r2;
 }
@@ -237,7 +237,7 @@ void TfrmZERiroru::ZERiroruDisplayAudio(TBitmap* bitmap, float aspect) {
 void TfrmZERiroru::ZERiroruFrameHook(AVPicture* picture, int width, int height) {
   TRect r{};
   {
-    std::lock_guard<TCriticalSection> guard(SelectionLock);
+    std::lock_guard<std::mutex> guard(SelectionLock);
     if (SelectedImage == 1) ZERiroru.ScreenRectToVideoRect(DisplayRect1, Selection1, r);
     if (SelectedImage == 2) ZERiroru.ScreenRectToVideoRect(DisplayRect2, Selection2, r);
   }
@@ -254,20 +254,21 @@ void TfrmZERiroru::ZERiroruFrameHook(AVPicture* picture, int width, int height) 
 // ---- Selection ----
 
 void TfrmZERiroru::SelectionDown(int image, int x, int y) {
-  std::lock_guard<TCriticalSection> guard(SelectionLock);
+  std::lock_guard<std::mutex> guard(SelectionLock);
   (image == 1 ? Selection1 : Selection2) = TRect{x, y, x, y};
 }
 
 void TfrmZERiroru::SelectionMove(int image, Qt::MouseButtons buttons, int x, int y) {
-  if (buttons != Qt::LeftButton || !SelectionLock.TryEnter()) return;
+  if (buttons != Qt::LeftButton) return;
+  std::unique_lock<std::mutex> guard(SelectionLock, std::try_to_lock);
+  if (!guard.owns_lock()) return;
   TRect& selection = image == 1 ? Selection1 : Selection2;
   selection.Right = x;
   selection.Bottom = y;
-  SelectionLock.Leave();
 }
 
 void TfrmZERiroru::SelectionUp(int image, int x, int y) {
-  std::lock_guard<TCriticalSection> guard(SelectionLock);
+  std::lock_guard<std::mutex> guard(SelectionLock);
   TRect& selection = image == 1 ? Selection1 : Selection2;
   selection.Right = x;
   selection.Bottom = y;

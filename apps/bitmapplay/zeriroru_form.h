@@ -19,12 +19,12 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "apps/bitmapplay/image_control.h"
-#include "bitmapout/custom_player_x.h"
-#include "util/bitmap.h"
-#include "util/locks.h"
+#include "mediasuite/bitmap.h"
+#include "mediasuite/bitmap_player.h"
 
 class TfrmZERiroru : public QWidget {
  public:
@@ -88,7 +88,7 @@ class TfrmZERiroru : public QWidget {
   QLabel* Label1;
   QLabel* Label2;
 
-  TCriticalSection SelectionLock;
+  std::mutex SelectionLock;
   TRect DisplayRect1{0, 0, -1, -1};  // guarded by SelectionLock
   TRect DisplayRect2{0, 0, -1, -1};  // guarded by SelectionLock
   TRect Selection1{0, 0, -1, -1};    // guarded by SelectionLock

@@ -8,7 +8,7 @@
 // follows the width; Image2 grows in both directions; Image3, the position
 // bar, the buttons and the labels keep their distance from the bottom.
 
-#include "util/bitmap.h"
+#include "mediasuite/bitmap.h"
 
 inline constexpr int kClientWidth = 530;
 inline constexpr int kClientHeight = 688;

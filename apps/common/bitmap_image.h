@@ -10,7 +10,7 @@
 
 #include <QImage>
 
-#include "util/bitmap.h"
+#include "mediasuite/bitmap.h"
 
 // The bitmap's rows as a QImage of the matching format: 32 bits as ARGB32
 // (alpha defined) or RGB32, 24 bits BGR888, 16 bits RGB16, 15 bits RGB555,

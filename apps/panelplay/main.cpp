@@ -10,14 +10,14 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "qtwidget/qt_main_thread.h"
 #include "apps/panelplay/desktop_window.h"
 #include "apps/panelplay/msg_log_frm.h"
 #include "apps/panelplay/panelplay_options.h"
 #include "apps/panelplay/player_frm.h"
-#include "logging/logger.h"
-#include "util/app_files.h"
-#include "util/base_component.h"
+#include "mediasuite/logger.h"
+#include "mediasuite/program_files.h"
+#include "mediasuite/qt_player_widget.h"
+#include "mediasuite/sdl_player.h"
 
 int main(int argc, char** argv) {
   TPanelPlayOptions options;

@@ -12,8 +12,8 @@
 #include "apps/panelplay/app_icon.h"
 #include "apps/panelplay/msg_log_frm.h"
 #include "apps/panelplay/web_site_query.h"
-#include "util/app_files.h"
-#include "util/base_component.h"
+#include "mediasuite/program_files.h"
+#include "mediasuite/sdl_player.h"
 
 namespace {
 

@@ -46,12 +46,12 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "qtwidget/video_widget.h"
 #include "apps/panelplay/track_bar.h"
-#include "logging/logger.h"
-#include "memio/memory_access_adapter.h"
-#include "sdlout/custom_player.h"
-#include "util/bitmap.h"
+#include "mediasuite/bitmap.h"
+#include "mediasuite/logger.h"
+#include "mediasuite/memory_access.h"
+#include "mediasuite/qt_player_widget.h"
+#include "mediasuite/sdl_player.h"
 
 // What the window shows of a file that has opened.
 struct TFileOpenReport {

@@ -18,8 +18,8 @@
 #include "apps/panelplay/playback_speed.h"
 #include "apps/panelplay/player_frm.h"
 #include "apps/panelplay/web_site_query.h"
-#include "util/app_files.h"
-#include "util/main_thread.h"
+#include "mediasuite/program_files.h"
+#include "mediasuite/sdl_player.h"
 
 namespace {
 

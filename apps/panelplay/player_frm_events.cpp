@@ -11,7 +11,7 @@
 #include "apps/panelplay/msg_log_frm.h"
 #include "apps/panelplay/peak_levels.h"
 #include "apps/panelplay/player_frm.h"
-#include "util/time_format.h"
+#include "mediasuite/media_info.h"
 
 void TfrmPlayer::BindComponentEvents() {
   // Notification events come on the main thread, or on a worker while the

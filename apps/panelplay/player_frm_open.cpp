@@ -14,10 +14,9 @@
 #include "apps/panelplay/player_frm.h"
 #include "apps/panelplay/sample_stream.h"
 #include "apps/panelplay/trace_budget.h"
-#include "info/ff_decoder.h"
-#include "memio/memory_protocol.h"
-#include "util/app_files.h"
-#include "util/time_format.h"
+#include "mediasuite/media_info.h"
+#include "mediasuite/memory_access.h"
+#include "mediasuite/program_files.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

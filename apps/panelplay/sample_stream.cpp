@@ -1,8 +1,7 @@
 #include "apps/panelplay/sample_stream.h"
 
-#include "memio/file_stream.h"
-#include "memio/memory_stream.h"
-#include "util/app_files.h"
+#include "mediasuite/memory_access.h"
+#include "mediasuite/program_files.h"
 
 std::unique_ptr<TStream> OpenSampleStream(const std::string& file) {
   const int64_t size = FileSizeOf(file);

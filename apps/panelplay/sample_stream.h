@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "memio/stream.h"
+#include "mediasuite/memory_access.h"
 
 // Files below this size are loaded into memory.
 inline constexpr int64_t kInMemoryLimit = 10 * 1024 * 1024;
