@@ -31,7 +31,6 @@
 #include <mediasuite/qt_player_widget.h>
 
 #include "apps/quickplay/process_age.h"
-#include "qtwidget/qt_main_thread.h"
 
 namespace {
 
