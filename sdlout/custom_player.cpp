@@ -169,8 +169,12 @@ void TCustomPlayer::SetShowMode(int32_t mode) {
 }
 
 TBitmap* TCustomPlayer::GetCurrentFrame(int64_t& pts) {
+  // The displayed slot's own frame, converted here: its texture may be gone
+  // (a new window) and the decoder may have refilled the slot between the
+  // advance to the next picture and its display, so the pts and the picture
+  // handed over are always those of one frame.
   return CurrentFrame(pts, [this](TFrameSlot& vp, TBitmap&) {
-    if (!vp.Uploaded || !vp.Frame || !vp.Frame->data[0]) return true;
+    if (!vp.Frame || !vp.Frame->data[0]) return true;
     return converter_.ToRGB(vp.Frame->data, vp.Frame->linesize,
                             static_cast<AVPixelFormat>(vp.Format), vp.Width, vp.Height, true);
   });
