@@ -19,10 +19,10 @@
 #include "benchmarks/bench_media.h"
 #include "binding/library_loader.h"
 #include "bitmapout/custom_player_x.h"
-#include "engine/flush_packet.h"
-#include "engine/video_state.h"
+#include "engine/read/flush_packet.h"
+#include "engine/open/video_state.h"
 #include "tests/support/headless_player.h"
-#include "util/main_thread.h"
+#include "platform/main_thread.h"
 
 namespace {
 

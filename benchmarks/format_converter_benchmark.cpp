@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "binding/library_loader.h"
-#include "util/format_converter.h"
+#include "ffhelpers/format_converter.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "binding/av_codec_slots.h"
 #include "binding/library_loader.h"
-#include "engine/flush_packet.h"
-#include "engine/packet_queue.h"
+#include "engine/read/flush_packet.h"
+#include "engine/read/packet_queue.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "binding/sound_touch_slots.h"
 #include "binding/sw_resample_slots.h"
 #include "binding/sw_scale_slots.h"
-#include "util/text.h"
+#include "platform/text.h"
 
 namespace {
 

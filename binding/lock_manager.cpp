@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "binding/av_codec_slots.h"
-#include "util/log_sink.h"
+#include "platform/log_sink.h"
 
 namespace {
 

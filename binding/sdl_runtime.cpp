@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "binding/sdl2_slots.h"
-#include "util/text.h"
+#include "platform/text.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "binding/av_util_slots.h"
 #include "bitmapout/custom_player_x.h"
-#include "engine/sound_picture.h"
-#include "engine/video_state.h"
-#include "util/main_thread.h"
+#include "engine/video/sound_picture.h"
+#include "engine/open/video_state.h"
+#include "platform/main_thread.h"
 
 namespace {
 

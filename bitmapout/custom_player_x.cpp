@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "bitmapout/picture_buffer.h"
-#include "engine/event_queue.h"
-#include "engine/frame_queue.h"
-#include "engine/video_state.h"
-#include "util/main_thread.h"
+#include "engine/threads/event_queue.h"
+#include "engine/decode/frame_queue.h"
+#include "engine/open/video_state.h"
+#include "platform/main_thread.h"
 
 TCustomPlayerX::TCustomPlayerX() { SetBitmapOutput(true); }
 

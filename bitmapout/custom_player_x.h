@@ -38,12 +38,12 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/event_handler.h"
-#include "engine/ff_base_player.h"
-#include "engine/video_hook.h"
-#include "util/bitmap.h"
-#include "util/export.h"
-#include "util/locks.h"
+#include "engine/player/event_handler.h"
+#include "engine/player/ff_base_player.h"
+#include "engine/video/video_hook.h"
+#include "platform/bitmap.h"
+#include "platform/export.h"
+#include "platform/locks.h"
 
 struct TFrameSlot;
 struct TPictureBuffer;

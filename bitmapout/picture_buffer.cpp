@@ -5,7 +5,7 @@
 
 #include "binding/av_codec_slots.h"
 #include "binding/av_util_slots.h"
-#include "util/main_thread.h"
+#include "platform/main_thread.h"
 
 TPictureBuffer::~TPictureBuffer() {
   if (slot::av_free) slot::av_free(Memory);

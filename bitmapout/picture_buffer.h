@@ -22,7 +22,7 @@ extern "C" {
 }
 
 #include "binding/legacy_api.h"
-#include "util/format_converter.h"
+#include "ffhelpers/format_converter.h"
 
 struct TPictureBuffer {
   TPictureBuffer() = default;

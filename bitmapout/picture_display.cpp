@@ -9,12 +9,12 @@
 #include "bitmapout/custom_player_x.h"
 #include "bitmapout/picture_buffer.h"
 #include "bitmapout/subtitle_image.h"
-#include "engine/frame_queue.h"
-#include "engine/handler_error.h"
-#include "engine/sync.h"
-#include "engine/video_state.h"
+#include "engine/decode/frame_queue.h"
+#include "engine/player/handler_error.h"
+#include "engine/sync/sync.h"
+#include "engine/open/video_state.h"
 #include "logging/logger.h"
-#include "util/main_thread.h"
+#include "platform/main_thread.h"
 
 namespace {
 

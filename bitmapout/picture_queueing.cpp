@@ -17,10 +17,10 @@ extern "C" {
 #include "bitmapout/custom_player_x.h"
 #include "bitmapout/picture_buffer.h"
 #include "bitmapout/subtitle_image.h"
-#include "engine/event_queue.h"
-#include "engine/frame_queue.h"
-#include "engine/video_hook.h"
-#include "engine/video_state.h"
+#include "engine/threads/event_queue.h"
+#include "engine/decode/frame_queue.h"
+#include "engine/video/video_hook.h"
+#include "engine/open/video_state.h"
 #include "logging/logger.h"
 
 namespace {

@@ -23,9 +23,9 @@
 #include <mutex>
 #include <string>
 
-#include "util/base_component.h"
-#include "util/export.h"
-#include "util/ff_options.h"
+#include "platform/base_component.h"
+#include "platform/export.h"
+#include "ffhelpers/ff_options.h"
 
 struct AVFormatContext;
 

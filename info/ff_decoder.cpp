@@ -7,7 +7,7 @@
 #include "binding/av_format_slots.h"
 #include "binding/av_util_slots.h"
 #include "binding/sw_resample_slots.h"
-#include "util/text.h"
+#include "platform/text.h"
 
 TFFDecoder::~TFFDecoder() {
   TFFDecoder::Close();

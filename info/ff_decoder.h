@@ -13,8 +13,8 @@
 #include <cstdint>
 
 #include "info/custom_decoder.h"
-#include "util/export.h"
-#include "util/format_converter.h"
+#include "platform/export.h"
+#include "ffhelpers/format_converter.h"
 
 struct AVCodecContext;
 struct AVFilterGraph;

@@ -1,8 +1,8 @@
 #include "info/input_size.h"
 
 #include "binding/av_format_slots.h"
-#include "util/app_files.h"
-#include "util/library_string.h"
+#include "platform/app_files.h"
+#include "ffhelpers/library_string.h"
 
 int64_t InputSizeOf(const AVFormatContext* ctx) {
   int64_t size = 0;

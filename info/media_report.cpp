@@ -9,9 +9,9 @@
 #include "info/input_size.h"
 #include "info/metadata_block.h"
 #include "info/report_format.h"
-#include "util/byte_size.h"
-#include "util/library_string.h"
-#include "util/time_format.h"
+#include "platform/byte_size.h"
+#include "ffhelpers/library_string.h"
+#include "ffhelpers/time_format.h"
 
 namespace {
 

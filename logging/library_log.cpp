@@ -7,7 +7,7 @@
 #include "logging/log_levels.h"
 #include "logging/log_output.h"
 #include "logging/logger.h"
-#include "util/thread_id.h"
+#include "platform/thread_id.h"
 
 std::atomic<int> LibLogLevel{32};
 std::atomic<int> LogFlags{3};

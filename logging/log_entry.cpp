@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "util/base_component.h"
-#include "util/thread_id.h"
+#include "platform/base_component.h"
+#include "platform/thread_id.h"
 
 extern "C" {
 #include <libavutil/log.h>

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "logging/log_time.h"
-#include "util/log_sink.h"
+#include "platform/log_sink.h"
 
 inline constexpr size_t kLogTextSize = 2048;
 inline constexpr size_t kLogPrefixSize = 256;

@@ -1,8 +1,8 @@
 #pragma once
 // Log levels and their mapping onto the media library's numeric levels.
-// TLogLevel itself is declared by util/log_sink.h.
+// TLogLevel itself is declared by platform/log_sink.h.
 
-#include "util/log_sink.h"
+#include "platform/log_sink.h"
 
 // The library level of a TLogLevel: (ordinal - 1) * 8, from -8 (llQuiet) to
 // 56 (llTrace).

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "logging/log_entry.h"
-#include "util/log_sink.h"
+#include "platform/log_sink.h"
 
 inline constexpr int kLogFlagSkipRepeated = lfSkipRepeated;
 inline constexpr int kLogFlagPrintLevel = lfPrintLevel;

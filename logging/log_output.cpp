@@ -14,9 +14,9 @@
 #include "logging/log_line.h"
 #include "logging/logger.h"
 #include "logging/show_information.h"
-#include "util/main_thread.h"
-#include "util/thread.h"
-#include "util/thread_id.h"
+#include "platform/main_thread.h"
+#include "platform/thread.h"
+#include "platform/thread_id.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <mutex>
 
 #include "logging/log_entry.h"
-#include "util/event.h"
+#include "platform/event.h"
 
 class TLogQueue {
  public:

@@ -13,7 +13,7 @@
 #include "logging/log_file.h"
 #include "logging/log_levels.h"
 #include "logging/log_output.h"
-#include "util/main_thread.h"
+#include "platform/main_thread.h"
 
 namespace {
 

@@ -25,9 +25,9 @@
 #include <functional>
 #include <string>
 
-#include "util/base_component.h"
-#include "util/export.h"
-#include "util/log_sink.h"
+#include "platform/base_component.h"
+#include "platform/export.h"
+#include "platform/log_sink.h"
 
 struct TLogEntry;  // logging/log_entry.h
 

@@ -9,7 +9,7 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
-#include "util/main_thread.h"
+#include "platform/main_thread.h"
 
 TCustomEventStream::~TCustomEventStream() {
   Unregister();

@@ -23,10 +23,10 @@
 #include <mutex>
 #include <string>
 
-#include "engine/event_handler.h"
+#include "engine/player/event_handler.h"
 #include "memio/main_thread_courier.h"
 #include "memio/stream.h"
-#include "util/export.h"
+#include "platform/export.h"
 
 class TCustomEventStream;
 

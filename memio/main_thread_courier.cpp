@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "util/main_thread.h"
+#include "platform/main_thread.h"
 
 namespace {
 

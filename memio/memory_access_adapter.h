@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "memio/event_stream.h"
-#include "util/base_component.h"
-#include "util/export.h"
+#include "platform/base_component.h"
+#include "platform/export.h"
 
 class SUITE_API TMemoryAccessAdapter : public TFFBaseComponent {
  public:

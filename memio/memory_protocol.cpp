@@ -8,13 +8,13 @@ extern "C" {
 }
 
 #include "binding/av_format_slots.h"
-#include "engine/memory_io_context.h"
+#include "engine/open/memory_io_context.h"
 #include "logging/logger.h"
 #include "memio/event_stream.h"
 #include "memio/interrupt_scope.h"
 #include "memio/memory_url.h"
 #include "memio/stream_registry.h"
-#include "util/library_string.h"
+#include "ffhelpers/library_string.h"
 
 namespace {
 

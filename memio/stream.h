@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "util/export.h"
+#include "platform/export.h"
 
 enum TSeekOrigin : int { soBeginning = 0, soCurrent = 1, soEnd = 2 };
 

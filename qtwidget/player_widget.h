@@ -23,7 +23,7 @@
 #include <string>
 
 #include "qtwidget/video_widget.h"
-#include "util/export.h"
+#include "platform/export.h"
 
 class TRIZovedi;
 

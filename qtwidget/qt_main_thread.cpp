@@ -4,7 +4,7 @@
 #include <QEventLoop>
 #include <QMetaObject>
 
-#include "util/main_thread.h"
+#include "platform/main_thread.h"
 
 namespace {
 // Main thread only.

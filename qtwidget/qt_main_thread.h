@@ -1,12 +1,12 @@
 #pragma once
-// Hooks that let the suite's main-thread hand-off (util/main_thread.h) run on
+// Hooks that let the suite's main-thread hand-off (platform/main_thread.h) run on
 // Qt's event loop: a worker that queues a call wakes the loop with a queued
 // invocation, and PumpMessages processes Qt's pending events.
 //
 // Threads: install once on the main thread after the QApplication exists;
 // the hooks then run on whatever thread the hand-off calls them from.
 
-#include "util/export.h"
+#include "platform/export.h"
 
 // Records the calling thread as the main thread and installs both hooks.
 SUITE_API void InstallQtMainThreadHooks();

@@ -16,7 +16,7 @@
 
 #include <QWidget>
 
-#include "util/export.h"
+#include "platform/export.h"
 
 class TCustomPlayer;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "binding/sdl2_slots.h"
-#include "engine/video_state.h"
+#include "engine/open/video_state.h"
 #include "sdlout/sdl_texture.h"
 
 namespace {

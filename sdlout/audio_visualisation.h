@@ -1,7 +1,7 @@
 #pragma once
 // The sound drawn instead of pictures into the SDL renderer: waves (an
 // oscilloscope lane per channel, show mode 2) and a scrolling spectrogram
-// (show mode 3) in a texture, as engine/sound_picture.h computes them from
+// (show mode 3) in a texture, as engine/video/sound_picture.h computes them from
 // the video state's sample ring.
 //
 // Threads: DisplayAudio runs on the play thread inside the display step,
@@ -17,8 +17,8 @@
 
 #include <cstdint>
 
-#include "engine/sound_picture.h"
-#include "util/bitmap.h"
+#include "engine/video/sound_picture.h"
+#include "platform/bitmap.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;

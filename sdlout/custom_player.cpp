@@ -9,11 +9,11 @@
 #include <cstring>
 
 #include "binding/sdl2_slots.h"
-#include "engine/event_queue.h"
-#include "engine/frame_queue.h"
-#include "engine/video_state.h"
+#include "engine/threads/event_queue.h"
+#include "engine/decode/frame_queue.h"
+#include "engine/open/video_state.h"
 #include "sdlout/x11_window_watcher.h"
-#include "util/main_thread.h"
+#include "platform/main_thread.h"
 
 TCustomPlayer::TCustomPlayer() {
   SetBitmapOutput(false);

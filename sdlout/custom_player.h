@@ -51,14 +51,14 @@
 #include <mutex>
 #include <string>
 
-#include "engine/event_handler.h"
-#include "engine/ff_base_player.h"
-#include "engine/video_hook.h"
+#include "engine/player/event_handler.h"
+#include "engine/player/ff_base_player.h"
+#include "engine/video/video_hook.h"
 #include "sdlout/software_presenter.h"
-#include "util/bitmap.h"
-#include "util/event.h"
-#include "util/export.h"
-#include "util/locks.h"
+#include "platform/bitmap.h"
+#include "platform/event.h"
+#include "platform/export.h"
+#include "platform/locks.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "binding/av_util_slots.h"
-#include "engine/frame_queue.h"
-#include "engine/video_hook.h"
-#include "engine/video_state.h"
+#include "engine/decode/frame_queue.h"
+#include "engine/video/video_hook.h"
+#include "engine/open/video_state.h"
 #include "logging/logger.h"
 #include "sdlout/custom_player.h"
 

@@ -11,7 +11,7 @@ extern "C" {
 #include "binding/sdl2_slots.h"
 #include "binding/sw_scale_slots.h"
 #include "logging/logger.h"
-#include "util/locks.h"
+#include "platform/locks.h"
 
 namespace {
 

@@ -17,13 +17,13 @@
 #include <SDL2/SDL_video.h>
 
 #include "binding/sdl2_slots.h"
-#include "engine/frame_queue.h"
-#include "engine/video_state.h"
+#include "engine/decode/frame_queue.h"
+#include "engine/open/video_state.h"
 #include "logging/logger.h"
 #include "sdlout/custom_player.h"
 #include "sdlout/sdl_texture.h"
 #include "sdlout/sdl_window_lock.h"
-#include "util/main_thread.h"
+#include "platform/main_thread.h"
 
 namespace {
 

@@ -2,4 +2,4 @@
 // TBitmap, the picture the players' events and GetCurrentFrame hand over,
 // with its canvas, and the rectangle and colour types that go with it.
 
-#include "util/bitmap.h"
+#include "platform/bitmap.h"

@@ -5,8 +5,8 @@
 // their own (OnDisplayAudio), on the main thread and in step with the sound.
 //
 // Threads: as sdl_player.h; the display events run on the main thread,
-// which must run the suite's main-thread calls (util/main_thread.h).
+// which must run the suite's main-thread calls (platform/main_thread.h).
 
 #include "bitmapout/custom_player_x.h"
-#include "engine/player_types.h"
-#include "util/main_thread.h"
+#include "engine/player/player_types.h"
+#include "platform/main_thread.h"

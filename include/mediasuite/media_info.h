@@ -4,4 +4,4 @@
 // its times ("hh:mm:ss.mmm") as the report does.
 
 #include "info/ff_decoder.h"
-#include "util/time_format.h"
+#include "ffhelpers/time_format.h"

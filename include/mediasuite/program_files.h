@@ -3,4 +3,4 @@
 // "LibAV" folder) and file sizes (FileSizeOf), for applications that keep
 // files beside the program.
 
-#include "util/app_files.h"
+#include "platform/app_files.h"

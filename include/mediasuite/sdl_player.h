@@ -17,6 +17,6 @@
 //
 // Codes: TPlayState, TShowMode, TSyncType, TEndAction, TLogLevel.
 
-#include "engine/player_types.h"
+#include "engine/player/player_types.h"
 #include "sdlout/custom_player.h"
-#include "util/main_thread.h"
+#include "platform/main_thread.h"

@@ -12,7 +12,7 @@
 #include "binding/legacy_lock_registration.h"
 #include "binding/library_loader.h"
 #include "binding/lock_manager.h"
-#include "util/log_sink.h"
+#include "platform/log_sink.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "bitmapout/custom_player_x.h"
 #include "bitmapout/subtitle_image.h"
-#include "engine/player_internals.h"
+#include "engine/player/player_internals.h"
 
 namespace {
 

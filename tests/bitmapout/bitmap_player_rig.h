@@ -20,11 +20,11 @@
 
 #include "binding/library_loader.h"
 #include "bitmapout/custom_player_x.h"
-#include "engine/flush_packet.h"
-#include "engine/player_internals.h"
-#include "engine/video_state.h"
+#include "engine/read/flush_packet.h"
+#include "engine/player/player_internals.h"
+#include "engine/open/video_state.h"
 #include "tests/support/test_clips.h"
-#include "util/main_thread.h"
+#include "platform/main_thread.h"
 
 // The colour of pixel (x, y) of a 32-bit bitmap (B, G, R, A bytes).
 inline TRGB PixelOf(const TBitmap& bitmap, int x, int y) {

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "engine/player_internals.h"
+#include "engine/player/player_internals.h"
 #include "tests/bitmapout/bitmap_player_rig.h"
 
 namespace {

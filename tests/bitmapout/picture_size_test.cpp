@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/player_internals.h"
+#include "engine/player/player_internals.h"
 #include "tests/bitmapout/bitmap_player_rig.h"
 
 namespace {

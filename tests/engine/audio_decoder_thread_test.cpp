@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "decoder_test_support.h"
-#include "engine/decoder_threads.h"
-#include "engine/frame_channel_layout.h"
-#include "engine/frame_queue.h"
+#include "engine/decode/decoder_threads.h"
+#include "engine/audio/frame_channel_layout.h"
+#include "engine/decode/frame_queue.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // layout), the sink's output with and without forcing the device format,
 // the description applied to the samples, and the clean-up after a failure.
 
-#include "engine/audio_filters.h"
+#include "engine/filters/audio_filters.h"
 
 #include <gtest/gtest.h>
 

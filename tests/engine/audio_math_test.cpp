@@ -12,8 +12,8 @@ extern "C" {
 #include <libavutil/avutil.h>
 }
 
-#include "engine/audio_math.h"
-#include "engine/audio_mix.h"
+#include "engine/audio/audio_math.h"
+#include "engine/audio/audio_mix.h"
 #include "tests/engine/audio_measure.h"
 #include "tests/engine/engine_libraries.h"
 

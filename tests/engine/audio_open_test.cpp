@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/player_internals.h"
+#include "engine/player/player_internals.h"
 #include "tests/engine/audio_rig.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/player_internals.h"
+#include "engine/player/player_internals.h"
 #include "tests/engine/audio_rig.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Channel thread: the stream switch runs on its own thread while the caller
 // waits; a main-thread caller keeps serving marshalled calls meanwhile.
 
-#include "engine/channel_thread.h"
+#include "engine/open/channel_thread.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include <functional>
 #include <memory>
 
-#include "engine/clock.h"
-#include "engine/sync.h"
-#include "engine/video_state.h"
-#include "util/event.h"
+#include "engine/sync/clock.h"
+#include "engine/sync/sync.h"
+#include "engine/open/video_state.h"
+#include "platform/event.h"
 
 namespace {
 

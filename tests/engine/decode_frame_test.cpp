@@ -10,7 +10,7 @@
 #include <string>
 
 #include "decoder_test_support.h"
-#include "engine/decoder.h"
+#include "engine/decode/decoder.h"
 
 namespace {
 

@@ -24,11 +24,11 @@ extern "C" {
 #include "binding/av_codec_slots.h"
 #include "binding/av_util_slots.h"
 #include "binding/sdl2_slots.h"
-#include "engine/decoder.h"
-#include "engine/ff_base_player.h"
-#include "engine/packet_queue.h"
-#include "engine/sync.h"
-#include "engine/video_state.h"
+#include "engine/decode/decoder.h"
+#include "engine/player/ff_base_player.h"
+#include "engine/read/packet_queue.h"
+#include "engine/sync/sync.h"
+#include "engine/open/video_state.h"
 #include "engine_libraries.h"
 
 // Back end without output: QueuePicture records what it was given; the test

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/ff_base_player.h"
-#include "engine/player_internals.h"
+#include "engine/player/ff_base_player.h"
+#include "engine/player/player_internals.h"
 
 TEST(DisplayRectTest, PlacesPicturesKeepingTheirAspect) {
   const struct {

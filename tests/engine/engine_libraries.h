@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "binding/library_loader.h"
-#include "engine/flush_packet.h"
+#include "engine/read/flush_packet.h"
 
 class EngineLibrariesTest : public ::testing::Test {
  protected:

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/event_queue.h"
-#include "engine/ff_base_player.h"
-#include "engine/packet_queue.h"
-#include "engine/player_internals.h"
-#include "engine/video_state.h"
+#include "engine/threads/event_queue.h"
+#include "engine/player/ff_base_player.h"
+#include "engine/read/packet_queue.h"
+#include "engine/player/player_internals.h"
+#include "engine/open/video_state.h"
 #include "logging/log_output.h"
 #include "logging/logger.h"
 #include "tests/support/log_capture.h"
-#include "util/main_thread.h"
+#include "platform/main_thread.h"
 
 // Back end that draws nothing. Counters are written by the play thread and
 // read by the test. Hooks (set before playback starts) let a test act inside

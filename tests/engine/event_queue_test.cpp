@@ -1,6 +1,6 @@
 // Command queue: ring order, the oldest record is lost when full, reset.
 
-#include "engine/event_queue.h"
+#include "engine/threads/event_queue.h"
 
 #include <gtest/gtest.h>
 

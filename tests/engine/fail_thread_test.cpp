@@ -2,13 +2,13 @@
 // main thread, clears the opening flag even when the handler throws, and
 // frees the half-opened video state unless the opener waits for it.
 
-#include "engine/fail_thread.h"
+#include "engine/threads/fail_thread.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "engine/player_internals.h"
+#include "engine/player/player_internals.h"
 #include "engine_libraries.h"
 #include "engine_test_player.h"
 

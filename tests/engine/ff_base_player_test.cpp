@@ -2,13 +2,13 @@
 // a play state into a notification, and the rule behind
 // TriggerEventInMainThread.
 
-#include "engine/ff_base_player.h"
+#include "engine/player/ff_base_player.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "engine/player_internals.h"
+#include "engine/player/player_internals.h"
 #include "engine_test_player.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // delivery, and a main thread waiting with main-thread calls off is never
 // blocked by it.
 
-#include "engine/ff_event_thread.h"
+#include "engine/threads/ff_event_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/player_internals.h"
+#include "engine/player/player_internals.h"
 #include "engine_test_player.h"
-#include "util/event.h"
-#include "util/main_thread.h"
+#include "platform/event.h"
+#include "platform/main_thread.h"
 
 namespace {
 

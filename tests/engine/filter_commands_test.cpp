@@ -2,7 +2,7 @@
 // pictures that follow without a rebuild, also while another thread filters;
 // refusals and a missing graph are reported through LastErrorMessage.
 
-#include "engine/filter_commands.h"
+#include "engine/filters/filter_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/player_internals.h"
-#include "engine/video_filters.h"
+#include "engine/player/player_internals.h"
+#include "engine/filters/video_filters.h"
 #include "filter_test_support.h"
 
 namespace {

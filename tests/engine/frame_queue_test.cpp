@@ -2,7 +2,7 @@
 // abort and on no-more-data, slot data release, and a decoder thread feeding
 // a display thread.
 
-#include "engine/frame_queue.h"
+#include "engine/decode/frame_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "binding/av_util_slots.h"
-#include "engine/packet_queue.h"
+#include "engine/read/packet_queue.h"
 #include "engine_libraries.h"
 
 namespace {

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "engine/file_name_field.h"
-#include "engine/packet_queue.h"
-#include "engine/read_ahead.h"
-#include "engine/read_seek.h"
-#include "engine/stream_choice.h"
+#include "engine/open/file_name_field.h"
+#include "engine/read/packet_queue.h"
+#include "engine/read/read_ahead.h"
+#include "engine/read/read_seek.h"
+#include "engine/open/stream_choice.h"
 
 // Names come back byte for byte, whatever they hold; a name longer than the
 // field is refused and leaves the field as it was.

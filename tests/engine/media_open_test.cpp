@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/ff_base_player.h"
-#include "engine/player_internals.h"
-#include "engine/video_state.h"
+#include "engine/player/ff_base_player.h"
+#include "engine/player/player_internals.h"
+#include "engine/open/video_state.h"
 #include "info/ff_decoder.h"
 #include "tests/engine/media_open_media.h"
 #include "tests/engine/playback_fixture.h"
 #include "tests/support/log_capture.h"
-#include "util/main_thread.h"
+#include "platform/main_thread.h"
 
 namespace {
 

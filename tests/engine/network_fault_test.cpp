@@ -12,7 +12,7 @@
 #include <iterator>
 #include <string>
 
-#include "engine/player_internals.h"
+#include "engine/player/player_internals.h"
 #include "tests/engine/playback_fixture.h"
 #include "tests/support/test_servers.h"
 

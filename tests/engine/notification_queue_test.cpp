@@ -1,7 +1,7 @@
 // Notification queue: positions collapse into the newest, states do not, a
 // full queue drops the oldest, and the signal follows the queue's state.
 
-#include "engine/notification_queue.h"
+#include "engine/threads/notification_queue.h"
 
 #include <gtest/gtest.h>
 

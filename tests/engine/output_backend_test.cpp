@@ -9,7 +9,7 @@
 
 #include "binding/av_codec_slots.h"
 #include "binding/av_util_slots.h"
-#include "engine/player_internals.h"
+#include "engine/player/player_internals.h"
 #include "engine_libraries.h"
 #include "engine_test_player.h"
 

@@ -1,7 +1,7 @@
 // Packet queue: the serial protocol, the totals, abort, and one producer and
 // one consumer thread moving packets across flushes.
 
-#include "engine/packet_queue.h"
+#include "engine/read/packet_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "binding/av_codec_slots.h"
-#include "engine/flush_packet.h"
+#include "engine/read/flush_packet.h"
 #include "engine_libraries.h"
 
 namespace {

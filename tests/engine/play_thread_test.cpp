@@ -3,7 +3,7 @@
 // states end the loop with psStop, and an exception in the loop is logged
 // and closes the media.
 
-#include "engine/play_thread.h"
+#include "engine/threads/play_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "engine/player_internals.h"
+#include "engine/player/player_internals.h"
 #include "engine_libraries.h"
 #include "engine_test_player.h"
 

@@ -16,7 +16,7 @@
 
 #include "binding/library_loader.h"
 #include "binding/sdl_runtime.h"
-#include "engine/sdl_event_thread.h"
+#include "engine/threads/sdl_event_thread.h"
 #include "tests/engine/playback_fixture.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "binding/library_loader.h"
-#include "engine/ff_base_player.h"
-#include "engine/flush_packet.h"
+#include "engine/player/ff_base_player.h"
+#include "engine/read/flush_packet.h"
 #include "tests/support/headless_player.h"
 #include "tests/support/make_media.h"
-#include "util/main_thread.h"
+#include "platform/main_thread.h"
 
 // ---- Media (made once per build folder) ----
 

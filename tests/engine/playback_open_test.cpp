@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/player_internals.h"
+#include "engine/player/player_internals.h"
 #include "tests/engine/engine_test_player.h"
 #include "tests/engine/playback_fixture.h"
 #include "tests/support/test_servers.h"

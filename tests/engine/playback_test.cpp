@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/player_internals.h"
-#include "engine/video_state.h"
+#include "engine/player/player_internals.h"
+#include "engine/open/video_state.h"
 #include "tests/engine/playback_fixture.h"
 #include "tests/support/process_resources.h"
 

@@ -2,8 +2,8 @@
 // SDL_QUIT becomes a close request for every player, and players leave the
 // registry with their destruction.
 
-#include "engine/player_internals.h"
-#include "engine/player_registry.h"
+#include "engine/player/player_internals.h"
+#include "engine/player/player_registry.h"
 
 #include <gtest/gtest.h>
 

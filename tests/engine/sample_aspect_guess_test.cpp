@@ -2,7 +2,7 @@
 // is valid, else the picture's (or the codec parameters' without a picture),
 // always in lowest terms, {0, 1} when nothing valid is known.
 
-#include "engine/sample_aspect_guess.h"
+#include "engine/open/sample_aspect_guess.h"
 
 #include <gtest/gtest.h>
 

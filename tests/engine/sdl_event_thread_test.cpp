@@ -2,8 +2,8 @@
 // on SDL_QUIT or on an SDL_PeepEvents error, after which a new one can be
 // started.
 
-#include "engine/player_internals.h"
-#include "engine/sdl_event_thread.h"
+#include "engine/player/player_internals.h"
+#include "engine/threads/sdl_event_thread.h"
 
 #include <gtest/gtest.h>
 

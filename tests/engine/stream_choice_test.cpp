@@ -7,7 +7,7 @@
 
 #include "binding/av_format_slots.h"
 #include "tests/engine/engine_libraries.h"
-#include "engine/stream_choice.h"
+#include "engine/open/stream_choice.h"
 #include "tests/engine/engine_test_player.h"
 #include "tests/engine/media_open_media.h"
 

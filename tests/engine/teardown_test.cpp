@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/player_internals.h"
+#include "engine/player/player_internals.h"
 #include "tests/engine/playback_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/process_resources.h"

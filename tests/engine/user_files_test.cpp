@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "engine/player_internals.h"
+#include "engine/player/player_internals.h"
 #include "tests/engine/playback_fixture.h"
 
 namespace fs = std::filesystem;

@@ -9,10 +9,10 @@
 
 #include <vector>
 
-#include "../util/media_test_support.h"
+#include "../ffhelpers/media_test_support.h"
 #include "binding/av_format_slots.h"
 #include "decoder_test_support.h"
-#include "engine/player_internals.h"
+#include "engine/player/player_internals.h"
 #include "engine_test_player.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // the chain (pixels compared), the sink's pixel formats, the scaler options
 // and the source arguments.
 
-#include "engine/player_internals.h"
-#include "engine/video_filters.h"
+#include "engine/player/player_internals.h"
+#include "engine/filters/video_filters.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <string>
 
 #include "binding/sdl2_slots.h"
-#include "engine/filter_options_text.h"
-#include "engine/frame_rate_guess.h"
+#include "engine/filters/filter_options_text.h"
+#include "engine/open/frame_rate_guess.h"
 #include "filter_test_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "decoder_test_support.h"
-#include "engine/decoder_threads.h"
+#include "engine/decode/decoder_threads.h"
 #include "filter_test_support.h"
 
 namespace {

@@ -1,14 +1,14 @@
 // Video state set-up: the queue set with its sizes, keep-last flags and
 // bindings, and the clocks following their queues' serials.
 
-#include "engine/video_state.h"
+#include "engine/open/video_state.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
-#include "engine/sync.h"
+#include "engine/sync/sync.h"
 #include "engine_libraries.h"
 
 namespace {

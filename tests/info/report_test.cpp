@@ -15,7 +15,7 @@
 #include "binding/av_util_slots.h"
 #include "info/ff_decoder.h"
 #include "tests/info/info_media.h"
-#include "util/byte_size.h"
+#include "platform/byte_size.h"
 
 using ::testing::AllOf;
 using ::testing::ElementsAreArray;

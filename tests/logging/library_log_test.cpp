@@ -20,8 +20,8 @@
 #include "logging/log_output.h"
 #include "logging/logger.h"
 #include "tests/logging/log_collector.h"
-#include "util/event.h"
-#include "util/thread_id.h"
+#include "platform/event.h"
+#include "platform/thread_id.h"
 
 using ::testing::ElementsAre;
 using ::testing::EndsWith;

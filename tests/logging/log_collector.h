@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "logging/logger.h"
-#include "util/main_thread.h"
+#include "platform/main_thread.h"
 
 // The part of a line after "hh:nn:ss.zzz [TTTTTTTT] " (or "]* ").
 inline std::string AfterThreadId(const std::string& line) {

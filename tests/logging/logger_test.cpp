@@ -20,7 +20,7 @@
 #include "logging/logger.h"
 #include "logging/show_information.h"
 #include "tests/logging/log_collector.h"
-#include "util/thread_id.h"
+#include "platform/thread_id.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

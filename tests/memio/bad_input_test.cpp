@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/player_internals.h"
+#include "engine/player/player_internals.h"
 #include "memio/memory_stream.h"
 #include "tests/memio/memio_support.h"
 

@@ -14,7 +14,7 @@
 
 #include "memio/event_stream.h"
 #include "tests/memio/memio_support.h"
-#include "util/main_thread.h"
+#include "platform/main_thread.h"
 
 extern "C" {
 #include <libavutil/error.h>

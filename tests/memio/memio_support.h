@@ -8,7 +8,7 @@
 #include <atomic>
 #include <string>
 
-#include "engine/memory_io_context.h"
+#include "engine/open/memory_io_context.h"
 #include "memio/memory_protocol.h"
 #include "tests/engine/playback_fixture.h"
 

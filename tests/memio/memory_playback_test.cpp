@@ -18,7 +18,7 @@
 #include "memio/memory_access_adapter.h"
 #include "memio/memory_stream.h"
 #include "tests/memio/memio_support.h"
-#include "util/main_thread.h"
+#include "platform/main_thread.h"
 
 namespace {
 

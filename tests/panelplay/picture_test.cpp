@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "tests/panelplay/panel_rig.h"
-#include "util/app_files.h"
+#include "platform/app_files.h"
 
 namespace {
 

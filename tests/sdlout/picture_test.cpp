@@ -5,9 +5,9 @@
 #include <atomic>
 #include <string>
 
-#include "engine/player_internals.h"
+#include "engine/player/player_internals.h"
 #include "tests/sdlout/window_rig.h"
-#include "util/bitmap.h"
+#include "platform/bitmap.h"
 
 namespace {
 

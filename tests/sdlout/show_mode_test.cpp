@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/player_internals.h"
+#include "engine/player/player_internals.h"
 #include "tests/sdlout/window_rig.h"
 
 namespace {

@@ -21,16 +21,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/player_internals.h"
+#include "engine/player/player_internals.h"
 #include "qtwidget/qt_main_thread.h"
 #include "qtwidget/video_widget.h"
 #include "binding/library_loader.h"
-#include "engine/flush_packet.h"
-#include "engine/video_state.h"
+#include "engine/read/flush_packet.h"
+#include "engine/open/video_state.h"
 #include "sdlout/custom_player.h"
 #include "tests/support/make_media.h"
 #include "tests/support/window_support.h"
-#include "util/main_thread.h"
+#include "platform/main_thread.h"
 
 // ---- Widgets ----
 

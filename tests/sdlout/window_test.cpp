@@ -6,7 +6,7 @@
 #include <atomic>
 #include <string>
 
-#include "engine/player_internals.h"
+#include "engine/player/player_internals.h"
 #include "tests/sdlout/window_rig.h"
 
 namespace {

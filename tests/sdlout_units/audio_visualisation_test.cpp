@@ -15,11 +15,11 @@
 #include "binding/av_codec_slots.h"
 #include "binding/av_util_slots.h"
 #include "binding/sdl2_slots.h"
-#include "engine/player_types.h"
-#include "engine/video_state.h"
+#include "engine/player/player_types.h"
+#include "engine/open/video_state.h"
 #include "sdlout/audio_visualisation.h"
 #include "tests/sdlout_units/software_canvas.h"
-#include "util/locks.h"
+#include "platform/locks.h"
 #include "tests/support/log_capture.h"
 
 namespace {

@@ -19,7 +19,7 @@ extern "C" {
 #include "binding/sdl2_slots.h"
 #include "binding/sw_scale_slots.h"
 #include "sdlout/sdl_texture.h"
-#include "util/locks.h"
+#include "platform/locks.h"
 #include "tests/sdlout_units/software_canvas.h"
 #include "tests/sdlout_units/test_frames.h"
 #include "tests/support/log_capture.h"

@@ -8,10 +8,10 @@
 
 #include "binding/sdl2_slots.h"
 #include "binding/sdl_runtime.h"
-#include "engine/frame_queue.h"
-#include "engine/sdl_event_thread.h"
-#include "engine/sync.h"
-#include "engine/video_state.h"
+#include "engine/decode/frame_queue.h"
+#include "engine/threads/sdl_event_thread.h"
+#include "engine/sync/sync.h"
+#include "engine/open/video_state.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ff_base_player.h"
-#include "util/bitmap.h"
+#include "engine/player/ff_base_player.h"
+#include "platform/bitmap.h"
 
 class THeadlessPlayer : public TFFBasePlayer {
  public:

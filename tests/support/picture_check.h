@@ -7,7 +7,7 @@
 
 #include "tests/support/test_clips.h"
 #include "tests/support/x_screen.h"
-#include "util/bitmap.h"
+#include "platform/bitmap.h"
 
 inline bool SameRect(const TRect& a, const TRect& b) {
   return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;

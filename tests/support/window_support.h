@@ -21,8 +21,8 @@
 #include "tests/support/picture_check.h"
 #include "tests/support/test_clips.h"
 #include "tests/support/x_screen.h"
-#include "util/bitmap.h"
-#include "util/main_thread.h"
+#include "platform/bitmap.h"
+#include "platform/main_thread.h"
 
 // The process's QApplication on the xcb platform, with the main-thread
 // hooks installed. Never destroyed: Qt keeps its X connection until exit.

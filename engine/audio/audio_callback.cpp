@@ -1,0 +1,134 @@
+// The SDL audio callback, the audio hook and the sample ring (see
+// engine/audio/audio_output.h). SDL's audio thread.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/error.h>
+}
+
+#include "binding/av_util_slots.h"
+#include "engine/audio/audio_math.h"
+#include "engine/audio/audio_mix.h"
+#include "engine/audio/audio_output.h"
+#include "engine/sync/clock.h"
+#include "engine/player/ff_base_player.h"
+#include "engine/player/player_internals.h"
+#include "engine/player/handler_error.h"
+#include "engine/open/video_state.h"
+
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+// Refills the current buffer: decoded bytes, or a block of silence when the
+// decode step had nothing. Returns the decode step's result.
+int RefillBuffer(TVideoState* is, TFFBasePlayer* player) {
+  double pts = NAN;
+  const int size = AudioDecodeFrame(is, pts, player);
+  if (is->AudioQueue.AbortRequest.load(kRelaxed)) return size;
+  if (size < 0) {
+    is->AudioBuf = nullptr;
+    is->AudioBufSize = static_cast<unsigned>(SilenceBlockBytes(is->AudioTgt.FrameSize));
+  } else {
+    FireAudioHook(player, is->AudioBuf, size, pts);
+    if (is->ShowMode.load(kRelaxed) != smVideo)
+      UpdateSampleDisplay(is, reinterpret_cast<const int16_t*>(is->AudioBuf), size);
+    is->AudioBufSize = static_cast<unsigned>(size);
+  }
+  is->AudioBufIndex = 0;
+  return size;
+}
+
+// The first picture of a playback comes late: the video decoder fills its
+// pipeline and the renderer makes its first texture, while sound is ready
+// at once. Sound started before the picture would put the picture behind it
+// from the first frame on, to be caught up by dropping pictures; so the
+// sound waits for the first picture, at most kMaxHoldForPicture (a video
+// stream that never yields a picture must not silence the playback).
+constexpr int64_t kMaxHoldForPicture = 1000000;  // µs
+
+bool HoldForFirstPicture(TVideoState* is, int64_t now) {
+  if (!is->AudioHeldForPicture.load(kRelaxed)) return false;
+  if (is->AudioHoldStart == 0) is->AudioHoldStart = now;
+  if (now - is->AudioHoldStart < kMaxHoldForPicture) return true;
+  is->AudioHeldForPicture.store(false, kRelaxed);
+  return false;
+}
+
+}  // namespace
+
+void SDLCALL AudioCallback(void* opaque, Uint8* stream, int length) {
+  auto* is = static_cast<TVideoState*>(opaque);
+  TFFBasePlayer* player = is->Owner;
+  const int64_t callbackTime = slot::av_gettime_relative();
+  Internals(player).SetAudioCallbackTime(callbackTime);
+  if (HoldForFirstPicture(is, callbackTime)) {
+    std::memset(stream, 0, static_cast<size_t>(length));
+    return;
+  }
+
+  int lastSize = 0;
+  bool gaveSound = false;
+  while (length > 0) {
+    if (is->AudioBufIndex >= is->AudioBufSize) {
+      lastSize = RefillBuffer(is, player);
+      if (is->AudioQueue.AbortRequest.load(kRelaxed)) break;
+    }
+    const int n = std::min(static_cast<int>(is->AudioBufSize - is->AudioBufIndex), length);
+    MixAudioBytes(stream, is->AudioBuf ? is->AudioBuf + is->AudioBufIndex : nullptr, n,
+                  player->Mute(), player->AudioVolume());
+    if (is->AudioBuf && n > 0) gaveSound = true;
+    length -= n;
+    stream += n;
+    is->AudioBufIndex += static_cast<unsigned>(n);
+  }
+  if (gaveSound)
+    is->AudioIdleCallbacks.store(0, kRelaxed);
+  else if (is->AudioIdleCallbacks.load(kRelaxed) < 2)
+    is->AudioIdleCallbacks.fetch_add(1, kRelaxed);
+  // Left early (closing): SDL plays whatever is in its buffer, so make it
+  // silence rather than the previous callback's bytes.
+  if (length > 0) std::memset(stream, 0, static_cast<size_t>(length));
+  is->AudioWriteBufSize.store(static_cast<int>(is->AudioBufSize - is->AudioBufIndex), kRelaxed);
+
+  const double audioClock = is->AudioClock.load(kRelaxed);
+  if (!std::isnan(audioClock) && lastSize != AVERROR_EOF) {
+    const double latency = AudioOutputLatency(is->AudioHwBufSize, is->AudioWriteBufSize.load(kRelaxed),
+                                              is->AudioTgt.BytesPerSec);
+    SetClockAt(is->AudioClk, audioClock - latency, is->AudioClockSerial.load(kRelaxed),
+               static_cast<double>(callbackTime) / 1000000.0);
+    SyncClockToSlave(is->ExternalClk, is->AudioClk);
+  }
+}
+
+void FireAudioHook(TFFBasePlayer* player, uint8_t* buffer, int size, double pts) {
+  if (!player->AudioHook() || !player->OnAudioHook.Assigned()) return;
+  // The device runs before the open has made the state current.
+  TVideoState* is = Internals(player).CurrentVideoState();
+  if (!is) is = Internals(player).OpeningVideoState();
+  if (!is) return;
+  const int64_t stamp = AudioHookPts(pts, is->MediaStartTime.load(kRelaxed));
+  try {
+    player->OnAudioHook(player, stamp, buffer, size, is->AudioTgt.Freq, is->AudioTgt.Channels);
+  } catch (...) {
+    // An exception must not unwind into SDL's audio thread.
+    LogCurrentException(player, llError, "Error occurs OnAudioHook: ");
+  }
+}
+
+void UpdateSampleDisplay(TVideoState* is, const int16_t* samples, int sizeInBytes) {
+  int count = sizeInBytes / 2;
+  int index = is->SampleArrayIndex.load(kRelaxed);
+  while (count > 0) {
+    const int length = std::min(kSampleArraySize - index, count);
+    for (int i = 0; i < length; ++i) is->SampleArray[index + i].store(samples[i], kRelaxed);
+    samples += length;
+    index += length;
+    if (index >= kSampleArraySize) index = 0;
+    count -= length;
+  }
+  is->SampleArrayIndex.store(index, kRelaxed);
+}

@@ -1,0 +1,199 @@
+// The audio output's decode step: the next sample frame, converted to the
+// device format (see engine/audio/audio_output.h). Audio callback thread.
+
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
+#include <libavutil/frame.h>
+#include <libavutil/log.h>
+#include <libavutil/samplefmt.h>
+}
+
+#include "binding/av_util_slots.h"
+#include "binding/sw_resample_slots.h"
+#include "engine/audio/audio_math.h"
+#include "engine/audio/audio_output.h"
+#include "engine/player/ff_base_player.h"
+#include "engine/player/player_internals.h"
+#include "engine/audio/sound_touch_stage.h"
+#include "engine/sync/sync.h"
+#include "engine/open/video_state.h"
+#include "logging/logger.h"
+
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+// The frame's channel mask when it names exactly its channels, else the
+// default layout for its channel count.
+int64_t FrameLayout(const AVFrame* frame) {
+  const int channels = frame->ch_layout.nb_channels;
+  if (frame->ch_layout.order == AV_CHANNEL_ORDER_NATIVE && frame->ch_layout.u.mask != 0 &&
+      std::popcount(frame->ch_layout.u.mask) == channels)
+    return static_cast<int64_t>(frame->ch_layout.u.mask);
+  return slot::av_get_default_channel_layout(channels);
+}
+
+const char* SampleFormatName(AVSampleFormat format) {
+  const char* name = slot::av_get_sample_fmt_name(format);
+  return name ? name : "none";
+}
+
+// Waits (1 ms steps) for a readable sample frame, at most half the device
+// buffer's play time after the callback started. False: give up for now.
+bool WaitForSamples(TVideoState* is, TFFBasePlayer* player) {
+  const int64_t limit = 1000000LL * is->AudioHwBufSize / is->AudioTgt.BytesPerSec / 2;
+  while (FrameQueueRemaining(is->SampleQueue) == 0) {
+    // At the end of input the queue's reader returns at once.
+    if (is->AudioQueue.NoMoreData.load(kRelaxed)) return true;
+    if (slot::av_gettime_relative() - Internals(player).AudioCallbackTime() > limit) return false;
+    slot::av_usleep(1000);
+  }
+  return true;
+}
+
+// (Re)creates the resampler from the frame's format to the device's.
+bool CreateResampler(TFFBasePlayer* player, TVideoState* is, const AVFrame* frame, int64_t layout) {
+  const auto format = static_cast<AVSampleFormat>(frame->format);
+  const int channels = frame->ch_layout.nb_channels;
+  slot::swr_free(&is->SwrCtx);
+  is->SwrCtx = slot::swr_alloc_set_opts(nullptr, is->AudioTgt.ChannelLayout, is->AudioTgt.Fmt,
+                                        is->AudioTgt.Freq, layout, format, frame->sample_rate, 0,
+                                        nullptr);
+  if (!is->SwrCtx || slot::swr_init(is->SwrCtx) < 0) {
+    char text[256];
+    std::snprintf(text, sizeof(text),
+                  "Cannot create sample rate converter for conversion of %d Hz %s %d channels to "
+                  "%d Hz %s %d channels!",
+                  frame->sample_rate, SampleFormatName(format), channels, is->AudioTgt.Freq,
+                  SampleFormatName(is->AudioTgt.Fmt), is->AudioTgt.Channels);
+    Internals(player).LogError(text, false);
+    slot::swr_free(&is->SwrCtx);
+    return false;
+  }
+  is->AudioSrc.ChannelLayout = layout;
+  is->AudioSrc.Channels = channels;
+  is->AudioSrc.Freq = frame->sample_rate;
+  is->AudioSrc.Fmt = format;
+  return true;
+}
+
+// Converts the frame through the resampler into AudioBuf1, making `wanted`
+// samples out of its sample count. Bytes converted, or negative.
+int Resample(TFFBasePlayer* player, TVideoState* is, AVFrame* frame, int wanted) {
+  const int outCount = ResampleOutputSamples(wanted, is->AudioTgt.Freq, frame->sample_rate);
+  const int outSize =
+      slot::av_samples_get_buffer_size(nullptr, is->AudioTgt.Channels, outCount, is->AudioTgt.Fmt, 0);
+  if (outSize < 0) {
+    GetLogger()->Log(player, llError, "av_samples_get_buffer_size() failed");
+    return -1;
+  }
+  if (wanted != frame->nb_samples) {
+    const TSwrCompensation compensation =
+        SwrCompensation(wanted, frame->nb_samples, is->AudioTgt.Freq, frame->sample_rate);
+    if (slot::swr_set_compensation(is->SwrCtx, compensation.Delta, compensation.Distance) < 0) {
+      Internals(player).LogError("swr_set_compensation() failed", false);
+      return -1;
+    }
+  }
+  slot::av_fast_malloc(&is->AudioBuf1, &is->AudioBuf1Size, static_cast<size_t>(outSize));
+  if (!is->AudioBuf1) {
+    Internals(player).LogError("av_fast_malloc() failed", false);
+    return AVERROR(ENOMEM);
+  }
+  uint8_t* out = is->AudioBuf1;
+  const int converted = slot::swr_convert(is->SwrCtx, &out, outCount,
+                                          const_cast<const uint8_t**>(frame->extended_data),
+                                          frame->nb_samples);
+  if (converted < 0) {
+    Internals(player).LogError("swr_convert() failed", false);
+    return -1;
+  }
+  if (converted == outCount) {
+    GetLogger()->Log(player, llWarning, "audio buffer is probably too small");
+    if (slot::swr_init(is->SwrCtx) < 0) slot::swr_free(&is->SwrCtx);
+  }
+  is->AudioBuf = is->AudioBuf1;
+  return converted * is->AudioTgt.Channels * slot::av_get_bytes_per_sample(is->AudioTgt.Fmt);
+}
+
+}  // namespace
+
+int SynchronizeAudio(TVideoState* is, int sampleCount) {
+  if (GetMasterSyncType(*is) == kSyncAudioMaster) return sampleCount;
+  const double audioClock = GetClock(is->AudioClk);
+  const double diff = audioClock - GetMasterClock(*is);
+  const TAudioSyncStep step =
+      AudioSyncStep(diff, sampleCount, is->AudioSrc.Freq, is->AudioDiffAvgCoef,
+                    is->AudioDiffThreshold, is->AudioDiffCum, is->AudioDiffAvgCount);
+  if (step.Averaged)
+    slot::av_log(nullptr, AV_LOG_TRACE, "diff=%f adiff=%f sample_diff=%d apts=%0.3f %f\n", diff,
+                 step.Average, step.Wanted - sampleCount, is->AudioClock.load(kRelaxed),
+                 is->AudioDiffThreshold);
+  return step.Wanted;
+}
+
+int AudioDecodeFrame(TVideoState* is, double& pts, TFFBasePlayer* player) {
+  pts = NAN;
+  const int pausedSeek = is->PausedSeek.load(kRelaxed);
+  if ((is->Paused.load(kRelaxed) && pausedSeek != 1) || is->AudioQueue.AbortRequest.load(kRelaxed))
+    return -1;
+  // Without video the audio side completes a seek made while paused.
+  if (pausedSeek == 1 && !is->VideoStream.load(kRelaxed)) is->PausedSeek.store(2, kRelaxed);
+
+  TFrameSlot* slot = nullptr;
+  for (;;) {
+    if (!WaitForSamples(is, player)) return -1;
+    slot = FrameQueuePeekReadable(is->SampleQueue);
+    if (!slot) return is->AudioQueue.AbortRequest.load(kRelaxed) ? -1 : AVERROR_EOF;
+    FrameQueueNext(is->SampleQueue);
+    if (slot->Serial == is->AudioQueue.Serial.load(kRelaxed)) break;
+  }
+  AVFrame* frame = slot->Frame;
+  const auto format = static_cast<AVSampleFormat>(frame->format);
+  const int channels = frame->ch_layout.nb_channels;
+  const int dataSize = slot::av_samples_get_buffer_size(nullptr, channels, frame->nb_samples, format, 1);
+  const int64_t layout = FrameLayout(frame);
+
+  const bool externalMaster = GetMasterSyncType(*is) == kSyncExternalClock;
+  const double speed = is->ExternalClk.Speed.load(kRelaxed);
+  const bool speedApplies = externalMaster && speed != 1.0;
+  int wanted;
+  if (speedApplies)
+    wanted = SoundTouchUsable(player, is) ? frame->nb_samples : SpeedSampleCount(frame->nb_samples, speed);
+  else
+    wanted = SynchronizeAudio(is, frame->nb_samples);
+
+  if (format != is->AudioSrc.Fmt || layout != is->AudioSrc.ChannelLayout ||
+      frame->sample_rate != is->AudioSrc.Freq || (wanted != frame->nb_samples && !is->SwrCtx)) {
+    if (!CreateResampler(player, is, frame, layout)) return -1;
+  }
+
+  int size;
+  if (is->SwrCtx) {
+    size = Resample(player, is, frame, wanted);
+    if (size < 0) return size;
+  } else {
+    is->AudioBuf = frame->data[0];
+    size = dataSize;
+  }
+
+  if ((speedApplies || is->Pitch.load(kRelaxed) != 1.0f) && SoundTouchUsable(player, is)) {
+    size = SoundTouchStep(player, is, size, externalMaster, speed);
+    if (size < 0) return size;
+  }
+
+  const double framePts = slot->Pts;
+  is->AudioClock.store(std::isnan(framePts) ? NAN : framePts + static_cast<double>(frame->nb_samples) /
+                                                                   frame->sample_rate,
+                       kRelaxed);
+  pts = framePts;
+  is->AudioClockSerial.store(slot->Serial, kRelaxed);
+  is->AudioClockValid.store(1, kRelaxed);
+  return size;
+}

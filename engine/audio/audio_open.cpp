@@ -1,0 +1,197 @@
+// Opening and closing the audio device (see engine/audio/audio_output.h).
+
+#include <SDL2/SDL_audio.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/samplefmt.h>
+}
+
+#include "binding/av_codec_slots.h"
+#include "binding/av_util_slots.h"
+#include "binding/sdl2_slots.h"
+#include "binding/sdl_runtime.h"
+#include "binding/sound_touch_slots.h"
+#include "binding/sw_resample_slots.h"
+#include "engine/audio/audio_math.h"
+#include "engine/audio/audio_output.h"
+#include "engine/player/ff_base_player.h"
+#include "engine/player/player_internals.h"
+#include "engine/open/video_state.h"
+#include "logging/logger.h"
+
+namespace {
+
+// Holds the SDL runtime lock (re-entrant) for one scope.
+class TSDLRuntimeGuard {
+ public:
+  TSDLRuntimeGuard() { SDLLoader().Lock(); }
+  ~TSDLRuntimeGuard() { SDLLoader().Unlock(); }
+  TSDLRuntimeGuard(const TSDLRuntimeGuard&) = delete;
+  TSDLRuntimeGuard& operator=(const TSDLRuntimeGuard&) = delete;
+};
+
+int ChannelCountOf(int64_t layout) {
+  return slot::av_get_channel_layout_nb_channels(static_cast<uint64_t>(layout));
+}
+
+int64_t DefaultLayout(int channels) { return slot::av_get_default_channel_layout(channels); }
+
+// Opens the device, trying fewer channels and then lower rates when SDL
+// refuses. 0 after the last combination failed (logged).
+SDL_AudioDeviceID OpenDeviceWithFallbacks(TFFBasePlayer* player, const char* deviceName,
+                                          SDL_AudioSpec& wanted, SDL_AudioSpec& obtained,
+                                          int wantedChannels, int64_t& layout) {
+  int rateIndex = SampleRateFallbackIndex(wanted.freq);
+  for (;;) {
+    const SDL_AudioDeviceID id =
+        slot::SDL_OpenAudioDevice(deviceName, 0, &wanted, &obtained,
+                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    if (id != 0) return id;
+    GetLogger()->LogFmt(player, llWarning, "SDL_OpenAudio (%d channels, %d Hz): %s",
+                        wanted.channels, wanted.freq, slot::SDL_GetError());
+    wanted.channels = static_cast<Uint8>(NextChannelCount(wanted.channels));
+    if (wanted.channels == 0) {
+      wanted.freq = kSampleRateFallbacks[rateIndex--];
+      wanted.channels = static_cast<Uint8>(wantedChannels);
+      if (wanted.freq == 0) {
+        Internals(player).LogError("No more combinations to try, audio open failed", true);
+        return 0;
+      }
+    }
+    layout = DefaultLayout(wanted.channels);
+  }
+}
+
+}  // namespace
+
+int AudioOpen(TFFBasePlayer* player, TVideoState* is, int wantedChannels, TAudioParams& target,
+              int wantedSampleRate, int64_t wantedChannelLayout) {
+  if (const char* forced = std::getenv("SDL_AUDIO_CHANNELS")) {
+    wantedChannels = std::atoi(forced);
+    wantedChannelLayout = DefaultLayout(wantedChannels);
+  }
+  if (wantedChannelLayout == 0 || wantedChannels != ChannelCountOf(wantedChannelLayout)) {
+    wantedChannelLayout = DefaultLayout(wantedChannels);
+    wantedChannelLayout &= ~static_cast<int64_t>(AV_CH_LAYOUT_STEREO_DOWNMIX);
+  }
+  wantedChannels = ChannelCountOf(wantedChannelLayout);
+  if (wantedSampleRate <= 0 || wantedChannels == 0) {
+    Internals(player).LogError("Invalid sample rate or channel count!", true);
+    return -1;
+  }
+
+  SDL_AudioSpec wanted{};
+  wanted.freq = wantedSampleRate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = static_cast<Uint8>(wantedChannels);
+  wanted.silence = 0;
+  wanted.samples = static_cast<Uint16>(AudioDeviceSamples(wantedSampleRate));
+  wanted.callback = AudioCallback;
+  wanted.userdata = is;
+  SDL_AudioSpec obtained{};
+
+  TSDLRuntimeGuard sdlGuard;
+  const std::string deviceName = player->AudioDevice();
+  const SDL_AudioDeviceID id =
+      OpenDeviceWithFallbacks(player, deviceName.empty() ? nullptr : deviceName.c_str(), wanted,
+                              obtained, wantedChannels, wantedChannelLayout);
+  if (id == 0) return -1;
+
+  if (obtained.format != AUDIO_S16SYS) {
+    slot::SDL_CloseAudioDevice(id);
+    char text[96];
+    std::snprintf(text, sizeof(text), "SDL advised audio format %d is not supported!", obtained.format);
+    Internals(player).LogError(text, true);
+    return -1;
+  }
+  if (obtained.channels != wanted.channels) {
+    wantedChannelLayout = DefaultLayout(obtained.channels);
+    if (wantedChannelLayout == 0) {
+      slot::SDL_CloseAudioDevice(id);
+      char text[96];
+      std::snprintf(text, sizeof(text), "SDL advised channel count %d is not supported!",
+                    obtained.channels);
+      Internals(player).LogError(text, true);
+      return -1;
+    }
+  }
+
+  TAudioParams params;
+  params.Fmt = AV_SAMPLE_FMT_S16;
+  params.Freq = obtained.freq;
+  params.ChannelLayout = wantedChannelLayout;
+  params.Channels = obtained.channels;
+  params.FrameSize = slot::av_samples_get_buffer_size(nullptr, params.Channels, 1, params.Fmt, 1);
+  params.BytesPerSec =
+      slot::av_samples_get_buffer_size(nullptr, params.Channels, params.Freq, params.Fmt, 1);
+  if (params.FrameSize <= 0 || params.BytesPerSec <= 0) {
+    slot::SDL_CloseAudioDevice(id);
+    Internals(player).LogError("av_samples_get_buffer_size failed", true);
+    return -1;
+  }
+  target = params;
+
+  Internals(player).SetAudioDeviceId(id);
+  if (player->AudioDevice().empty()) {
+    const std::vector<std::string> devices = SDLLoader().AudioDevices();
+    if (!devices.empty()) player->SetAudioDevice(devices.front());
+  }
+  GetLogger()->LogFmt(player, llInfo, "Current audio device(#%d): %s", static_cast<int>(id) - 1,
+                      player->AudioDevice().c_str());
+  return static_cast<int>(obtained.size);
+}
+
+void InitAudioOutput(TVideoState* is, int hwBufSize) {
+  is->AudioHwBufSize = hwBufSize;
+  is->AudioSrc = is->AudioTgt;
+  is->AudioBuf = nullptr;
+  is->AudioBufSize = 0;
+  is->AudioBufIndex = 0;
+  is->AudioWriteBufSize.store(0, std::memory_order_relaxed);
+  is->AudioDiffAvgCoef = AudioDiffAvgCoefficient();
+  is->AudioDiffAvgCount = 0;
+  is->AudioDiffCum = 0;
+  is->AudioDiffThreshold = static_cast<double>(hwBufSize) / is->AudioTgt.BytesPerSec;
+}
+
+void CloseAudioOutput(TFFBasePlayer* player, TVideoState* is) {
+  {
+    TSDLRuntimeGuard sdlGuard;
+    if (const uint32_t id = Internals(player).AudioDeviceId()) {
+      // Returns once SDL's audio thread has stopped calling back.
+      slot::SDL_CloseAudioDevice(id);
+      Internals(player).SetAudioDeviceId(0);
+    }
+  }
+  is->AudioBuf = nullptr;
+  is->AudioBufSize = 0;
+  is->AudioBufIndex = 0;
+  slot::av_freep(&is->AudioBuf1);
+  is->AudioBuf1Size = 0;
+  slot::av_freep(&is->SoundTouchBuf);
+  is->SoundTouchBufSize = 0;
+  slot::av_freep(&is->SoundTouchFloatBuf);
+  is->SoundTouchFloatBufSize = 0;
+  if (is->SwrCtx) slot::swr_free(&is->SwrCtx);
+  if (is->SoundTouch) {
+    slot::soundtouch_destroyInstance(is->SoundTouch);
+    is->SoundTouch = nullptr;
+  }
+  is->SoundTouchChannels = 0;
+  is->SoundTouchSampleRate = 0;
+  is->SoundTouchTempo = 1.0;
+  is->SoundTouchPitch = 1.0f;
+  if (is->RdftContext) {
+    slot::av_rdft_end(is->RdftContext);
+    is->RdftContext = nullptr;
+  }
+  slot::av_freep(&is->RdftData);
+  is->RdftBits = 0;
+}

@@ -1,0 +1,130 @@
+// The decode step shared by the three decoder threads.
+
+#include <SDL2/SDL.h>
+
+#include "binding/av_codec_slots.h"
+#include "binding/av_util_slots.h"
+#include "binding/sdl2_slots.h"
+#include "engine/decode/decoder.h"
+#include "engine/player/ff_base_player.h"
+#include "engine/player/player_internals.h"
+#include "engine/read/flush_packet.h"
+#include "engine/read/packet_queue.h"
+#include "engine/open/video_state.h"
+
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+// Video: the frame's pts as DecoderReorderPTS asks.
+void SetVideoPts(AVFrame* frame, int32_t reorderPts) {
+  if (reorderPts == -1)
+    frame->pts = slot::av_frame_get_best_effort_timestamp(frame);
+  else if (reorderPts == 0)
+    frame->pts = frame->pkt_dts;
+}
+
+// Audio: the frame's pts in 1/sample rate; predicted from the previous frame
+// when the codec gave none.
+void SetAudioPts(TDecoder& decoder, AVFrame* frame) {
+  const AVRational tb{1, frame->sample_rate};
+  if (frame->pts != AV_NOPTS_VALUE)
+    frame->pts = slot::av_rescale_q(frame->pts, decoder.CodecContext->pkt_timebase, tb);
+  else if (decoder.NextPts != AV_NOPTS_VALUE)
+    frame->pts = slot::av_rescale_q(decoder.NextPts, decoder.NextPtsTb, tb);
+  if (frame->pts != AV_NOPTS_VALUE) {
+    decoder.NextPts = frame->pts + frame->nb_samples;
+    decoder.NextPtsTb = tb;
+  }
+}
+
+// Takes the next packet of the queue's current serial (or the pending one).
+// False when the queue was aborted.
+bool TakePacket(TDecoder& decoder, AVPacket* packet) {
+  for (;;) {
+    if (decoder.Queue->PacketCount.load(kRelaxed) == 0)
+      slot::SDL_CondSignal(decoder.EmptyQueueCond);
+    if (decoder.PacketPending) {
+      slot::av_packet_move_ref(packet, &decoder.PendingPacket);
+      decoder.PacketPending = 0;
+    } else {
+      int serial = 0;
+      if (PacketQueueGet(*decoder.Queue, packet, true, &serial) < 0) return false;
+      decoder.PacketSerial.store(serial, kRelaxed);
+    }
+    if (decoder.Queue->Serial.load(kRelaxed) == decoder.PacketSerial.load(kRelaxed)) return true;
+    slot::av_packet_unref(packet);
+  }
+}
+
+// Keeps `packet` to be given to the codec again by the next call.
+void KeepPending(TDecoder& decoder, AVPacket* packet) {
+  decoder.PacketPending = 1;
+  slot::av_packet_move_ref(&decoder.PendingPacket, packet);
+}
+
+}  // namespace
+
+int DecodeFrame(TFFBasePlayer* player, TVideoState* is, TDecoder& decoder, AVFrame* frame,
+                AVSubtitle* subtitle) {
+  AVCodecContext* context = decoder.CodecContext;
+  // Kept across the loop: a subtitle result is answered at the top of the
+  // next round, like a received frame.
+  int ret = AVERROR(EAGAIN);
+  for (;;) {
+    if (decoder.Queue->Serial.load(kRelaxed) == decoder.PacketSerial.load(kRelaxed)) {
+      do {
+        if (context->codec_type == AVMEDIA_TYPE_VIDEO) {
+          ret = slot::avcodec_receive_frame(context, frame);
+          if (ret >= 0) SetVideoPts(frame, player->DecoderReorderPTS());
+        } else if (context->codec_type == AVMEDIA_TYPE_AUDIO) {
+          ret = slot::avcodec_receive_frame(context, frame);
+          if (ret >= 0) SetAudioPts(decoder, frame);
+        }
+        if (ret == AVERROR_EOF) {
+          decoder.Finished.store(decoder.PacketSerial.load(kRelaxed), kRelaxed);
+          slot::avcodec_flush_buffers(context);
+          return 0;
+        }
+        if (ret >= 0) {
+          if (!is->FrameDecoded.load(kRelaxed)) is->FrameDecoded.store(1, kRelaxed);
+          return 1;
+        }
+      } while (ret != AVERROR(EAGAIN));
+    }
+
+    AVPacket packet{};
+    if (!TakePacket(decoder, &packet)) return -1;
+
+    if (IsFlushPacket(&packet)) {
+      slot::avcodec_flush_buffers(context);
+      is->FlushSeen.store(1, kRelaxed);
+      decoder.Finished.store(0, kRelaxed);
+      decoder.NextPts = decoder.StartPts;
+      decoder.NextPtsTb = decoder.StartPtsTb;
+      continue;
+    }
+
+    const bool hadData = packet.data != nullptr;
+    const bool nullPacket = !hadData && packet.size == 0;
+    if (context->codec_type == AVMEDIA_TYPE_SUBTITLE) {
+      int gotSubtitle = 0;
+      ret = slot::avcodec_decode_subtitle2(context, subtitle, &gotSubtitle, &packet);
+      if (ret < 0) {
+        ret = AVERROR(EAGAIN);
+      } else {
+        // A subtitle out of a packet without data: the codec may hold more.
+        if (gotSubtitle && !hadData) KeepPending(decoder, &packet);
+        ret = gotSubtitle ? 0 : (hadData ? AVERROR(EAGAIN) : AVERROR_EOF);
+      }
+    } else if (slot::avcodec_send_packet(context, &packet) == AVERROR(EAGAIN)) {
+      slot::av_log(context, AV_LOG_ERROR,
+                   "Receive_frame and send_packet both returned EAGAIN, which is an API violation.\n");
+      KeepPending(decoder, &packet);
+    }
+
+    if (nullPacket && Internals(player).CurrentVideoState() == is && !is->EndReached.load(kRelaxed))
+      Internals(player).UpdatePosition();
+    slot::av_packet_unref(&packet);
+  }
+}

@@ -1,0 +1,18 @@
+// The subtitle decoder thread: its body is the output back end's
+// DecodeSubtitles, which takes subtitles from the engine's decode step.
+
+#include "engine/decode/decoder.h"
+#include "engine/decode/decoder_threads.h"
+#include "engine/player/ff_base_player.h"
+#include "engine/player/player_internals.h"
+#include "engine/open/video_state.h"
+
+int SubtitleThread(void* videoState) {
+  auto* is = static_cast<TVideoState*>(videoState);
+  Internals(is->Owner).DecodeSubtitles(is);
+  return 0;
+}
+
+int DecodeSubtitleStep(TVideoState* is, AVSubtitle* subtitle) {
+  return DecodeFrame(is->Owner, is, is->SubtitleDecoder, nullptr, subtitle);
+}

@@ -1,0 +1,244 @@
+// The video decoder thread: decode, drop early, filter, queue for display.
+
+#include <cmath>
+#include <mutex>
+#include <string>
+
+extern "C" {
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include "binding/av_codec_slots.h"
+#include "binding/av_filter_slots.h"
+#include "binding/av_util_slots.h"
+#include "engine/sync/clock.h"
+#include "engine/decode/decoder.h"
+#include "engine/decode/decoder_threads.h"
+#include "engine/player/ff_base_player.h"
+#include "engine/player/player_internals.h"
+#include "engine/open/frame_rate_guess.h"
+#include "engine/open/sample_aspect_guess.h"
+#include "engine/sync/sync.h"
+#include "engine/filters/video_filters.h"
+#include "engine/open/video_state.h"
+#include "logging/logger.h"
+#include "ffhelpers/error_text.h"
+
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+// A filter delay above this is not a delay but a stall (pause, seek).
+constexpr double kMaxFilterDelay = 1.0;
+
+const char* PixelFormatName(int format) {
+  const char* name = slot::av_get_pix_fmt_name(static_cast<AVPixelFormat>(format));
+  return name ? name : "none";
+}
+
+double PtsSeconds(const AVFrame* frame, AVRational timeBase) {
+  return frame->pts == AV_NOPTS_VALUE ? NAN : frame->pts * av_q2d(timeBase);
+}
+
+// Seconds one picture lasts at `frameRate`; 0 when the rate is unknown.
+double PictureDuration(AVRational frameRate) {
+  return frameRate.num && frameRate.den ? av_q2d(AVRational{frameRate.den, frameRate.num})
+                                        : 0.0;
+}
+
+// What the current video graph was built for.
+struct TGraphInput {
+  int Width = 0;
+  int Height = 0;
+  int Format = -2;
+  int Serial = -1;
+  std::string Filters;
+  AVPixelFormat OutputFormat = AV_PIX_FMT_NONE;
+};
+
+// The video thread's filtering state and steps.
+class TVideoFiltering {
+ public:
+  TVideoFiltering(TFFBasePlayer* player, TVideoState* is, AVRational frameRate)
+      : player_(player), is_(is), frame_rate_(frameRate) {
+    last_.OutputFormat = Internals(player).OutputPixelFormat();
+  }
+  ~TVideoFiltering() {
+    std::lock_guard<std::mutex> guard(is_->VideoGraphLock);
+    is_->VideoInFilter = nullptr;
+    is_->VideoOutFilter = nullptr;
+    is_->VideoGraph = nullptr;
+    slot::avfilter_graph_free(&graph_);
+  }
+  TVideoFiltering(const TVideoFiltering&) = delete;
+  TVideoFiltering& operator=(const TVideoFiltering&) = delete;
+
+  // Rebuilds the graph when `frame` or the settings no longer match it.
+  // False (close request posted, error logged) when it cannot be built.
+  bool Prepare(const AVFrame* frame, int serial) {
+    std::string filters = player_->VideoFilters();
+    const AVPixelFormat outputFormat = Internals(player_).OutputPixelFormat();
+    const bool changed = Internals(player_).VideoFiltersChanged() || frame->width != last_.Width ||
+                         frame->height != last_.Height || frame->format != last_.Format ||
+                         (serial != last_.Serial && player_->ReconfigureFiltersOnSeek()) ||
+                         filters != last_.Filters || outputFormat != last_.OutputFormat;
+    if (!changed && graph_) return true;
+    if (!(last_.Format == -2 && last_.Serial == -1))
+      GetLogger()->LogFmt(player_, llInfo,
+                          "Video frame changed from size:%dx%d format:%s serial:%d to "
+                          "size:%dx%d format:%s serial:%d",
+                          last_.Width, last_.Height, PixelFormatName(last_.Format), last_.Serial,
+                          frame->width, frame->height, PixelFormatName(frame->format), serial);
+    int ret = 0;
+    {
+      std::lock_guard<std::mutex> guard(is_->VideoGraphLock);
+      is_->VideoInFilter = nullptr;
+      is_->VideoOutFilter = nullptr;
+      is_->VideoGraph = nullptr;
+      slot::avfilter_graph_free(&graph_);
+      graph_ = slot::avfilter_graph_alloc();
+      ret = graph_ ? ConfigureVideoFilters(player_, graph_, is_, frame, filters) : AVERROR(ENOMEM);
+      if (ret < 0) {
+        is_->VideoInFilter = nullptr;
+        is_->VideoOutFilter = nullptr;
+        slot::avfilter_graph_free(&graph_);
+      } else {
+        is_->VideoGraph = graph_;
+        frame_rate_ = is_->VideoOutFilter->inputs[0]->frame_rate;
+      }
+    }
+    if (ret < 0) {
+      Internals(player_).RequestClose(is_);
+      GetLogger()->Log(player_, llError, ErrorText("configure_video_filters() failed", ret));
+      return false;
+    }
+    last_ = TGraphInput{frame->width, frame->height, frame->format, serial, std::move(filters),
+                        outputFormat};
+    Internals(player_).SetVideoFiltersChanged(false);
+    return true;
+  }
+
+  // Pushes `frame` through the graph and queues what comes out. 0, or the
+  // negative result that ends the thread.
+  int Run(AVFrame* frame, int serial) {
+    int ret;
+    {
+      std::lock_guard<std::mutex> guard(is_->VideoGraphLock);
+      ret = slot::av_buffersrc_add_frame(is_->VideoInFilter, frame);
+    }
+    while (ret >= 0) {
+      is_->LastFilterTime.store(ClockNow(), kRelaxed);
+      AVRational timeBase{0, 1};
+      {
+        std::lock_guard<std::mutex> guard(is_->VideoGraphLock);
+        ret = slot::av_buffersink_get_frame_flags(is_->VideoOutFilter, frame, 0);
+        timeBase = is_->VideoOutFilter->inputs[0]->time_base;
+      }
+      if (ret < 0) {
+        if (ret == AVERROR_EOF) is_->VideoDecoder.Finished.store(serial, kRelaxed);
+        return 0;
+      }
+      double delay = ClockNow() - is_->LastFilterTime.load(kRelaxed);
+      if (std::fabs(delay) > kMaxFilterDelay) delay = 0;
+      is_->LastFilterDelay.store(delay, kRelaxed);
+      ret = Internals(player_).QueuePicture(is_, frame, PtsSeconds(frame, timeBase),
+                                  PictureDuration(frame_rate_), frame->pkt_pos, serial);
+      slot::av_frame_unref(frame);
+    }
+    return ret;
+  }
+
+ private:
+  TFFBasePlayer* const player_;
+  TVideoState* const is_;
+  AVRational frame_rate_;
+  AVFilterGraph* graph_ = nullptr;  // also stored in is_->VideoGraph once built
+  TGraphInput last_;
+};
+
+struct FrameDeleter {
+  void operator()(AVFrame* frame) const { slot::av_frame_free(&frame); }
+};
+
+}  // namespace
+
+int GetVideoFrame(TFFBasePlayer* player, TVideoState* is, AVFrame* frame) {
+  const int got = DecodeFrame(player, is, is->VideoDecoder, frame, nullptr);
+  if (got < 0) return -1;
+  if (got == 0) return 0;
+
+  AVStream* stream = is->VideoStream.load(kRelaxed);
+  const double dpts = PtsSeconds(frame, stream->time_base);
+  frame->sample_aspect_ratio = GuessSampleAspectRatio(stream, frame);
+  is->LastFrameWidth.store(frame->width, kRelaxed);
+  is->LastFrameHeight.store(frame->height, kRelaxed);
+
+  const int32_t frameDrop = player->FrameDrop();
+  if (frameDrop > 0 || (frameDrop != 0 && GetMasterSyncType(*is) != kSyncVideoMaster &&
+                        !is->Step.load(kRelaxed))) {
+    if (frame->pts != AV_NOPTS_VALUE) {
+      const double diff = dpts - GetMasterClock(*is);
+      if (!std::isnan(diff) && std::fabs(diff) < kNoSyncThreshold &&
+          diff - is->LastFilterDelay.load(kRelaxed) < 0 &&
+          is->VideoDecoder.PacketSerial.load(kRelaxed) == is->VideoClk.Serial.load(kRelaxed) &&
+          is->VideoQueue.PacketCount.load(kRelaxed) != 0) {
+        is->FrameDropsEarly.fetch_add(1, kRelaxed);
+        slot::av_frame_unref(frame);
+        return 0;
+      }
+    }
+  }
+  return 1;
+}
+
+int VideoThread(void* videoState) {
+  auto* is = static_cast<TVideoState*>(videoState);
+  TFFBasePlayer* player = is->Owner;
+  std::unique_ptr<AVFrame, FrameDeleter> frame(slot::av_frame_alloc());
+  if (!frame) return AVERROR(ENOMEM);
+  AVStream* stream = is->VideoStream.load(kRelaxed);
+  const AVRational timeBase = stream->time_base;
+  const AVRational frameRate = GuessFrameRate(stream);
+  TVideoFiltering filtering(player, is, frameRate);
+
+  for (;;) {
+    const int got = GetVideoFrame(player, is, frame.get());
+    if (got < 0) {
+      GetLogger()->LogFmt(player, llError, "Error: get_video_frame() return %d", got);
+      return 0;
+    }
+    if (got == 0) continue;
+
+    const int serial = is->VideoDecoder.PacketSerial.load(kRelaxed);
+    int ret;
+    if (player->DisableVideoFilter()) {
+      ret = Internals(player).QueuePicture(is, frame.get(), PtsSeconds(frame.get(), timeBase),
+                                 PictureDuration(frameRate), frame->pkt_pos, serial);
+      slot::av_frame_unref(frame.get());
+    } else {
+      if (!filtering.Prepare(frame.get(), serial)) return AVERROR(EINVAL);
+      ret = filtering.Run(frame.get(), serial);
+    }
+    if (ret < 0) return ret;
+    Internals(player).VideoPictureHandled(is);
+  }
+}
+
+void TFFBasePlayer::VideoPictureHandled(TVideoState* is) {
+  if (is->AfterSeek.load(kRelaxed) && is->FlushSeen.load(kRelaxed)) {
+    is->AfterSeek.store(0, kRelaxed);
+    is->PausedSeek.store(2, kRelaxed);
+  }
+  video_frame_.SetEvent();
+  if (seeking_.load(kRelaxed) && !is->SeekRequest.load(kRelaxed)) seeking_.store(false, kRelaxed);
+  // The display clears the counter once it has shown the first picture; an
+  // increment must not bring a cleared counter back (the display would then
+  // show a second picture of a paused open).
+  int openPausedFrames = is->OpenPausedFrames.load(kRelaxed);
+  while (openPausedFrames != 0 &&
+         !is->OpenPausedFrames.compare_exchange_weak(openPausedFrames, openPausedFrames + 1,
+                                                     kRelaxed)) {
+  }
+  if (openPausedFrames == 1) PostPlayState(psPause);
+}

@@ -1,0 +1,42 @@
+#include "engine/filters/filter_commands.h"
+
+#include <mutex>
+
+#include "binding/av_filter_slots.h"
+#include "engine/player/ff_base_player.h"
+#include "engine/player/player_internals.h"
+#include "engine/open/video_state.h"
+#include "logging/logger.h"
+#include "ffhelpers/error_text.h"
+
+namespace {
+constexpr int kResponseSize = 4096;
+}  // namespace
+
+bool SendFilterCommand(TFFBasePlayer* player, AVFilterGraph* graph, const std::string& target,
+                       const std::string& command, const std::string& arg, int flags) {
+  GetLogger()->LogFmt(player, llVerbose, "Sending filter command target:%s cmd:%s arg:%s flags:%d",
+                      target.c_str(), command.c_str(), arg.c_str(), flags);
+  char response[kResponseSize] = {};
+  const int ret = slot::avfilter_graph_send_command(graph, target.c_str(), command.c_str(),
+                                                    arg.empty() ? nullptr : arg.c_str(), response,
+                                                    kResponseSize, flags);
+  if (ret < 0 || response[0])
+    GetLogger()->LogFmt(player, llInfo, "Command reply: ret:%d response:%s", ret, response);
+  if (ret < 0) {
+    Internals(player).LogError(ErrorText("avfilter_graph_send_command() failed", ret), true);
+    return false;
+  }
+  return true;
+}
+
+bool TFFBasePlayer::SendVideoFilterCommand(const std::string& target, const std::string& command,
+                                           const std::string& arg, int flags) {
+  if (TVideoState* is = CurrentVideoState()) {
+    // Logging under the lock is fine: the logger only queues the line.
+    std::lock_guard<std::mutex> guard(is->VideoGraphLock);
+    if (is->VideoGraph) return SendFilterCommand(this, is->VideoGraph, target, command, arg, flags);
+  }
+  LogError("filter is not available", true);
+  return false;
+}

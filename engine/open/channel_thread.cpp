@@ -1,0 +1,26 @@
+#include "engine/open/channel_thread.h"
+
+TChannelThread::TChannelThread(TFFBasePlayer& player, TVideoState* is, AVMediaType mediaType,
+                               int streamIndex, TSwitchStreamFunc switchStream)
+    : player_(player),
+      video_state_(is),
+      media_type_(mediaType),
+      stream_index_(streamIndex),
+      switch_stream_(switchStream) {
+  Start();
+}
+
+TChannelThread::~TChannelThread() {
+  Terminate();
+  WaitFor();
+}
+
+void TChannelThread::Execute() {
+  if (switch_stream_) switch_stream_(&player_, video_state_, media_type_, stream_index_);
+}
+
+void RunChannelSwitch(TFFBasePlayer& player, TVideoState* is, AVMediaType mediaType,
+                      int streamIndex, TSwitchStreamFunc switchStream) {
+  TChannelThread thread(player, is, mediaType, streamIndex, switchStream);
+  thread.WaitFor();
+}

@@ -1,0 +1,59 @@
+// TFFBasePlayer::CloseVideoState: stops the threads of one video state and
+// frees everything it owns except the record itself (see FreeVideoState).
+
+#include <SDL2/SDL.h>
+
+#include "binding/av_format_slots.h"
+#include "binding/sdl2_slots.h"
+#include "binding/sw_scale_slots.h"
+#include "engine/player/ff_base_player.h"
+#include "engine/open/memory_io_context.h"
+#include "engine/open/video_state.h"
+#include "info/ff_decoder.h"
+
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+void DestroyTexture(SDL_Texture*& texture) {
+  if (texture) slot::SDL_DestroyTexture(texture);
+  texture = nullptr;
+}
+
+void FreeScaler(SwsContext*& context) {
+  if (context) slot::sws_freeContext(context);
+  context = nullptr;
+}
+
+}  // namespace
+
+void TFFBasePlayer::CloseVideoState(TVideoState* is) {
+  // The abort also ends a blocking library call of the read thread (see
+  // DecodeInterrupt).
+  is->AbortRequest.store(1, kRelaxed);
+  if (is->ReadThread) {
+    slot::SDL_WaitThread(is->ReadThread, nullptr);
+    is->ReadThread = nullptr;
+  }
+
+  if (const int index = is->AudioStreamIndex.load(kRelaxed); index >= 0)
+    CloseStreamComponent(is, index);
+  if (const int index = is->VideoStreamIndex.load(kRelaxed); index >= 0)
+    CloseStreamComponent(is, index);
+  if (const int index = is->SubtitleStreamIndex.load(kRelaxed); index >= 0)
+    CloseStreamComponent(is, index);
+
+  if (AVFormatContext* ic = is->FormatContext.exchange(nullptr, kRelaxed)) {
+    // The media information must not outlive the input it describes.
+    if (MediaInfo().FormatContext() == ic) MediaInfo().AttachFormatContext(nullptr);
+    CloseFormatInput(&ic);
+  }
+
+  DestroyVideoStateQueues(*is);
+
+  FreeScaler(is->ImgConvertCtx);
+  FreeScaler(is->SubConvertCtx);
+  DestroyTexture(is->VisTexture);
+  DestroyTexture(is->SubTexture);
+  DestroyTexture(is->VidTexture);
+}

@@ -1,0 +1,317 @@
+// The open phase of a playback (TFFBasePlayer::OpenInput), its end
+// (FinishOpenPhase), the interrupt callback and the I/O timer. See
+// ff_base_player.h for the threads.
+
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "binding/av_format_slots.h"
+#include "binding/av_util_slots.h"
+#include "engine/player/ff_base_player.h"
+#include "engine/open/file_name_field.h"
+#include "engine/player/handler_error.h"
+#include "engine/open/memory_io_context.h"
+#include "engine/open/sample_aspect_guess.h"
+#include "engine/open/stream_choice.h"
+#include "engine/open/video_state.h"
+#include "info/ff_decoder.h"
+#include "logging/logger.h"
+#include "ffhelpers/codec_options.h"
+#include "ffhelpers/error_text.h"
+
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+constexpr const char* kScanAllPmts = "scan_all_pmts";
+
+bool NameIs(const AVInputFormat* format, const char* name) {
+  return format && format->name && std::strcmp(format->name, name) == 0;
+}
+
+bool StartsWith(const char* text, const char* prefix) {
+  return text && std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// Frees what FindStreamInfoOptions returned for `count` streams.
+void FreeStreamOptions(AVDictionary** options, unsigned count) {
+  if (!options) return;
+  for (unsigned i = 0; i < count; ++i) slot::av_dict_free(&options[i]);
+  slot::av_freep(&options);
+}
+
+constexpr const char* kReadingCanceled = "connecting/reading canceled";
+constexpr const char* kReadingBroken = "connecting/reading broken";
+constexpr const char* kReadingTimeout = "connecting/reading timeout";
+
+}  // namespace
+
+void TFFBasePlayer::StartIOTimer() {
+  interrupt_reason_.store(nullptr, kRelaxed);
+  io_timer_start_.store(slot::av_gettime_relative(), kRelaxed);
+}
+
+std::string TFFBasePlayer::LibraryFailureText(const std::string& prefix, int code) const {
+  const char* reason = interrupt_reason_.load(kRelaxed);
+  if (code == AVERROR_EXIT && reason) return prefix + ": " + reason;
+  return ErrorText(prefix, code);
+}
+
+int TFFBasePlayer::DecodeInterrupt(void* opaque) {
+  auto* player = static_cast<TFFBasePlayer*>(opaque);
+  const auto interrupt = [player](const char* reason) {
+    // Logged once per interrupted call (the library asks again while it
+    // unwinds).
+    if (player->interrupt_reason_.exchange(reason, kRelaxed) != reason)
+      GetLogger()->Log(player, llInfo, reason);
+    return 1;
+  };
+  const int64_t start = player->io_timer_start_.load(kRelaxed);
+  // A stop during the open cancels the timer and then aborts the opening
+  // video state; the cancel names the cause, whichever the callback sees.
+  if (start == 0) return interrupt(kReadingCanceled);
+  // After the open phase the input being read belongs to the current video
+  // state, whose abort (the close) must end a blocking read as well.
+  TVideoState* opening = player->OpeningVideoState();
+  TVideoState* current = player->CurrentVideoState();
+  if ((opening && opening->AbortRequest.load(kRelaxed)) ||
+      (current && current->AbortRequest.load(kRelaxed)))
+    return interrupt(kReadingBroken);
+  const int64_t timeoutMs = player->Timeout();
+  if (start == INT64_MAX || timeoutMs <= 0) return 0;
+  if (slot::av_gettime_relative() - start < timeoutMs * 1000) return 0;
+  return interrupt(kReadingTimeout);
+}
+
+int TFFBasePlayer::OpenInput(TVideoState* is) {
+  const std::string fileName = LoadFileName(is->FileName, kFileNameUnits);
+  const bool inCaller = is->OpenedInCaller.load(kRelaxed) != 0;
+  AVFormatContext* ic = nullptr;  // owned here until stored in the video state
+  bool scanAllPmtsAdded = false;
+  int result = 0;
+
+  // Every failure below ends up here: the input is closed when it was never
+  // handed to the video state, the failure was logged already.
+  const auto fail = [&](int code) {
+    if (ic && is->FormatContext.load(kRelaxed) != ic) CloseFormatInput(&ic);
+    if (inCaller) FinishOpenPhase(is, code, false);
+    return code;
+  };
+  // An open ended by Stop, a new open or the destructor.
+  const auto failCanceled = [&] {
+    LogError(fileName + ": " + kReadingCanceled, true);
+    return fail(-1);
+  };
+
+  is->VideoStreamIndex.store(-1, kRelaxed);
+  is->AudioStreamIndex.store(-1, kRelaxed);
+  is->SubtitleStreamIndex.store(-1, kRelaxed);
+  is->LastVideoStreamIndex.store(-1, kRelaxed);
+  is->LastAudioStreamIndex.store(-1, kRelaxed);
+  is->LastSubtitleStreamIndex.store(-1, kRelaxed);
+  is->Eof.store(0, kRelaxed);
+
+  ic = slot::avformat_alloc_context();
+  if (!ic) {
+    GetLogger()->Log(this, llFatal, "Could not allocate context.");
+    return fail(AVERROR(ENOMEM));
+  }
+  ic->interrupt_callback.callback = &TFFBasePlayer::DecodeInterrupt;
+  ic->interrupt_callback.opaque = this;
+
+  AVDictionary*& formatOpts = Options().FormatOpts;
+  if (!slot::av_dict_get(formatOpts, kScanAllPmts, nullptr, AV_DICT_MATCH_CASE)) {
+    slot::av_dict_set(&formatOpts, kScanAllPmts, "1", AV_DICT_DONT_OVERWRITE);
+    scanAllPmtsAdded = true;
+  }
+
+  // A "memory:" URL reads through the registered memory-protocol callbacks.
+  // The connection is owned here until the format context has taken its I/O
+  // context; from then on CloseFormatInput frees it with the context.
+  std::unique_ptr<TMemoryInput> memoryInput;
+  if (IsMemoryURL(fileName) && CurrentMemoryProtocolCallbacks().Registered()) {
+    StartIOTimer();
+    result = OpenMemoryInput(fileName, &ic->interrupt_callback, memoryInput);
+    if (result < 0) {
+      if (is->AbortRequest.load(kRelaxed)) return failCanceled();
+      LogError(LibraryFailureText(fileName, result), true);
+      return fail(-1);
+    }
+    ic->pb = memoryInput->IOContext();
+  }
+
+  StartIOTimer();
+  result = slot::avformat_open_input(&ic, fileName.c_str(), is->InputFormat, &formatOpts);
+  if (result < 0) {
+    // avformat_open_input has freed the context (but not a memory input's
+    // I/O context, which goes with memoryInput).
+    ic = nullptr;
+    if (is->AbortRequest.load(kRelaxed)) return failCanceled();
+    LogError(LibraryFailureText(fileName, result), true);
+    return fail(-1);
+  }
+  memoryInput.release();  // owned by ic now
+  if (is->AbortRequest.load(kRelaxed)) return failCanceled();
+
+  if (scanAllPmtsAdded) slot::av_dict_set(&formatOpts, kScanAllPmts, nullptr, AV_DICT_MATCH_CASE);
+  for (const AVDictionaryEntry* entry = nullptr;
+       (entry = slot::av_dict_get(formatOpts, "", entry, AV_DICT_IGNORE_SUFFIX));)
+    GetLogger()->LogFmt(this, llError, "Option %s not found, ignored.", entry->key);
+
+  is->FormatContext.store(ic, kRelaxed);
+  if (GenPTS()) ic->flags |= AVFMT_FLAG_GENPTS;
+  slot::av_format_inject_global_side_data(ic);
+
+  if (OnBeforeFindStreamInfo.Assigned()) {
+    // A handler's exception must not end the opening thread.
+    try {
+      TriggerEvent([this, ic] { FireBeforeFindStreamInfo(ic); });
+    } catch (...) {
+      LogCurrentException(this, llError, "Error occurs OnBeforeFindStreamInfo: ");
+    }
+  }
+
+  if (FindStreamInfo()) {
+    StartIOTimer();
+    AVDictionary** streamOptions = nullptr;
+    const unsigned optionCount = ic->nb_streams;
+    try {
+      streamOptions = FindStreamInfoOptions(ic, Options().CodecOpts);
+    } catch (const std::exception& error) {
+      LogError(error.what(), true);
+      return fail(-1);
+    }
+    if (is->AbortRequest.load(kRelaxed)) {
+      FreeStreamOptions(streamOptions, optionCount);
+      return failCanceled();
+    }
+    StartIOTimer();
+    result = slot::avformat_find_stream_info(ic, streamOptions);
+    FreeStreamOptions(streamOptions, optionCount);
+    if (is->AbortRequest.load(kRelaxed)) return failCanceled();
+    if (result < 0) {
+      // A probe the time-out ended says so.
+      const char* reason = interrupt_reason_.load(kRelaxed);
+      LogError(fileName + ": " + (reason ? reason : "could not find codec parameters"), true);
+      return fail(-1);
+    }
+  }
+
+  if (ic->pb) {
+    ic->pb->eof_reached = 0;
+    ic->pb->error = 0;
+  }
+  const AVInputFormat* format = ic->iformat;
+  const bool discontinuous = format && (format->flags & AVFMT_TS_DISCONT);
+  if (SeekByBytes() < 0) SetSeekByBytes(discontinuous && !NameIs(format, "ogg") ? 1 : 0);
+  is->MaxFrameDuration.store(discontinuous ? 10.0 : 3600.0, kRelaxed);
+  is->ImageSequence.store(NameIs(format, "image2") ? 1 : 0, kRelaxed);
+  is->CaptureDevice.store(
+      NameIs(format, "vfwcap") || NameIs(format, "vfwcapture") || NameIs(format, "dshow") ? 1 : 0,
+      kRelaxed);
+  is->MediaStartTime.store(ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0, kRelaxed);
+  is->MediaDuration.store(ic->duration != AV_NOPTS_VALUE ? ic->duration : -1, kRelaxed);
+
+  if (const int64_t startTime = StartTime(); startTime != AV_NOPTS_VALUE) {
+    int64_t timestamp = startTime;
+    if (ic->start_time != AV_NOPTS_VALUE) timestamp += ic->start_time;
+    is->StartedMidway.store(1, kRelaxed);
+    StartIOTimer();
+    if (slot::avformat_seek_file(ic, -1, INT64_MIN, timestamp, INT64_MAX, 0) < 0)
+      GetLogger()->LogFmt(this, llWarning, "%s: could not seek to position %0.3f",
+                          fileName.c_str(), static_cast<double>(timestamp) / 1000000.0);
+  }
+
+  is->Realtime.store(NameIs(format, "rtp") || NameIs(format, "rtsp") || NameIs(format, "sdp") ||
+                             (ic->pb && (StartsWith(ic->url, "rtp:") || StartsWith(ic->url, "udp:")))
+                         ? 1
+                         : 0,
+                     kRelaxed);
+
+  slot::av_dump_format(ic, 0, fileName.c_str(), 0);
+
+  TStreamChoiceSettings settings;
+  for (int type = 0; type < kStreamSpecifierCount; ++type)
+    settings.Specifiers[type] = StreamSpecifiers(static_cast<AVMediaType>(type));
+  settings.DisableVideo = DisableVideo();
+  settings.DisableAudio = DisableAudio();
+  settings.DisableSubtitle = DisableSubtitle();
+  const TStreamChoice choice = ChooseStreams(ic, settings, this);
+  is->ShowMode.store(ShowMode(), kRelaxed);
+
+  if (choice.Video >= 0) {
+    AVStream* stream = ic->streams[choice.Video];
+    if (stream->codecpar->width)
+      SetDefaultWindowSize(stream->codecpar->width, stream->codecpar->height,
+                           GuessSampleAspectRatio(stream, nullptr));
+  }
+
+  is->AudioHeldForPicture.store(choice.Audio >= 0 && choice.Video >= 0, kRelaxed);
+  const int audioResult = choice.Audio >= 0 ? OpenStreamComponent(is, choice.Audio) : -1;
+  const int videoResult = choice.Video >= 0 ? OpenStreamComponent(is, choice.Video) : -1;
+  if (videoResult < 0) is->AudioHeldForPicture.store(false, kRelaxed);
+  if (is->ShowMode.load(kRelaxed) == smDefault)
+    is->ShowMode.store(DefaultShowMode(videoResult >= 0, audioResult >= 0), kRelaxed);
+  if (choice.Subtitle >= 0) OpenStreamComponent(is, choice.Subtitle);
+
+  if (is->VideoStreamIndex.load(kRelaxed) < 0 && is->AudioStreamIndex.load(kRelaxed) < 0) {
+    const std::string text =
+        NoStreamMessage(DisableAudio(), DisableVideo(), DisableDisplay(), fileName,
+                        HasAudioOrVideoStream(ic));
+    {
+      std::lock_guard<std::mutex> guard(settings_lock_);
+      last_error_message_ = text;
+    }
+    GetLogger()->Log(this, llFatal, text);
+    return fail(-1);
+  }
+
+  // Cancelled while the streams were opened: nobody wants this playback.
+  if (is->AbortRequest.load(kRelaxed)) return failCanceled();
+  if (InfiniteBuffer() < 0 && is->Realtime.load(kRelaxed)) SetInfiniteBuffer(1);
+  video_frame_.SetEvent();
+  // Release: a waiting opener that sees the success also sees everything the
+  // open phase set up (streams, decoders).
+  is->OpenState.store(kOpenSucceeded, std::memory_order_release);
+  if (!is->WaitForOpen.load(kRelaxed)) {
+    SetCurrentVideoState(is);
+    StartPlayback();
+  }
+  if (inCaller) FinishOpenPhase(is, 0, false);
+  return 0;
+}
+
+void TFFBasePlayer::FinishOpenPhase(TVideoState* is, int result, bool readingEnded) {
+  const bool opened = is->OpenState.load(kRelaxed) == kOpenSucceeded;
+  if (!opened) is->OpenState.store(kOpenFailed, std::memory_order_release);
+  StopIOTimer();
+  // The callback stays while packets are still read from the input.
+  AVFormatContext* ic = is->FormatContext.load(kRelaxed);
+  if (ic && (readingEnded || !opened)) {
+    ic->interrupt_callback.callback = nullptr;
+    ic->interrupt_callback.opaque = nullptr;
+  }
+  {
+    // Also orders the opener's store of the read thread's handle before the
+    // fail thread started below, which joins through it.
+    std::lock_guard<std::mutex> guard(opening_lock_);
+    TVideoState* expected = is;
+    opening_video_state_.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+  }
+  // The media information never describes an input that failed to open
+  // (CloseVideoState detaches it from an input that did). The player's
+  // libraries are loaded here, so the detach cannot throw.
+  if (!opened) MediaInfo().AttachFormatContext(nullptr);
+  if (result != 0) {
+    RequestClose(is);
+    slot::av_usleep(10000);
+  }
+  // A waiting opener frees the video state as soon as it sees the hand-off:
+  // nothing of it is read after the exchange.
+  const bool waitForOpen = is->WaitForOpen.load(kRelaxed) != 0;
+  int failed = kOpenFailed;
+  if (is->OpenState.compare_exchange_strong(failed, kOpenFailureHandedOff,
+                                            std::memory_order_acq_rel))
+    StartFailThread(is, waitForOpen);
+}

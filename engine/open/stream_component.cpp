@@ -1,0 +1,254 @@
+// Opening and closing the decoder of one stream.
+
+#include <SDL2/SDL.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+
+extern "C" {
+#include <libavfilter/buffersink.h>
+}
+
+#include "binding/av_codec_slots.h"
+#include "binding/av_filter_slots.h"
+#include "binding/av_util_slots.h"
+#include "binding/sdl2_slots.h"
+#include "engine/filters/audio_filters.h"
+#include "engine/audio/audio_output.h"
+#include "engine/decode/decoder.h"
+#include "engine/decode/decoder_threads.h"
+#include "engine/player/ff_base_player.h"
+#include "engine/audio/frame_channel_layout.h"
+#include "engine/open/video_state.h"
+#include "logging/logger.h"
+#include "ffhelpers/codec_options.h"
+
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+struct DictionaryDeleter {
+  void operator()(AVDictionary* dictionary) const { slot::av_dict_free(&dictionary); }
+};
+using DictionaryPtr = std::unique_ptr<AVDictionary, DictionaryDeleter>;
+
+struct CodecContextDeleter {
+  void operator()(AVCodecContext* context) const { slot::avcodec_free_context(&context); }
+};
+using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
+
+// The device format the audio stream asks for: the codec's, or the one the
+// audio graph (built without a forced output format) delivers.
+struct TWantedAudio {
+  int SampleRate = 0;
+  int Channels = 0;
+  int64_t ChannelLayout = 0;
+};
+
+}  // namespace
+
+int TFFBasePlayer::OpenStreamComponent(TVideoState* is, int streamIndex) {
+  AVFormatContext* ic = is->FormatContext.load(kRelaxed);
+  if (!ic || streamIndex < 0 || streamIndex >= static_cast<int>(ic->nb_streams)) return -1;
+  AVStream* stream = ic->streams[streamIndex];
+
+  CodecContextPtr context(slot::avcodec_alloc_context3(nullptr));
+  if (!context) return AVERROR(ENOMEM);
+  int ret = slot::avcodec_parameters_to_context(context.get(), stream->codecpar);
+  if (ret < 0) return ret;
+  slot::av_codec_set_pkt_timebase(context.get(), stream->time_base);
+  const AVMediaType type = context->codec_type;
+
+  if (type == AVMEDIA_TYPE_SUBTITLE) {
+    const AVCodecDescriptor* descriptor = slot::avcodec_descriptor_get(context->codec_id);
+    if (!descriptor || !(descriptor->props & AV_CODEC_PROP_BITMAP_SUB))
+      GetLogger()->Log(this, llError, "Only bitmap based sutitles supported.");
+  }
+
+  const AVCodec* codec = slot::avcodec_find_decoder(context->codec_id);
+  std::string forcedName;
+  switch (type) {
+    case AVMEDIA_TYPE_AUDIO:
+      is->LastAudioStreamIndex.store(streamIndex, kRelaxed);
+      forcedName = AudioCodec();
+      break;
+    case AVMEDIA_TYPE_VIDEO:
+      is->LastVideoStreamIndex.store(streamIndex, kRelaxed);
+      forcedName = VideoCodec();
+      break;
+    case AVMEDIA_TYPE_SUBTITLE:
+      is->LastSubtitleStreamIndex.store(streamIndex, kRelaxed);
+      forcedName = SubtitleCodec();
+      break;
+    default:
+      break;
+  }
+  if (!forcedName.empty()) codec = slot::avcodec_find_decoder_by_name(forcedName.c_str());
+  if (!codec) {
+    if (!forcedName.empty())
+      LogError("No codec could be found with name \"" + forcedName + "\"", false);
+    else
+      LogError("No codec could be found with id " + std::to_string(context->codec_id), false);
+    return AVERROR(EINVAL);
+  }
+
+  context->codec_id = codec->id;
+  int lowres = LowRes();
+  const int maxLowres = slot::av_codec_get_max_lowres(codec);
+  if (lowres > maxLowres) {
+    GetLogger()->LogFmt(this, llWarning,
+                        "The maximum value for lowres supported by the decoder is %d", maxLowres);
+    lowres = maxLowres;
+  }
+  slot::av_codec_set_lowres(context.get(), lowres);
+  // The codec library no longer has an edge-emulation flag (bit 0x4000 is
+  // unused) nor a "refcounted_frames" option: frames are always reference
+  // counted and padded, so neither is set.
+  if (Fast()) context->flags2 |= AV_CODEC_FLAG2_FAST;
+
+  DictionaryPtr options;
+  try {
+    options.reset(FilterCodecOptions(options_.CodecOpts, context->codec_id, ic, stream, codec));
+  } catch (const std::exception& error) {
+    // A bad stream specifier in a codec option key: this stream cannot open.
+    LogError(error.what(), true);
+    return AVERROR(EINVAL);
+  }
+  AVDictionary* optionsRaw = options.release();
+  if (!slot::av_dict_get(optionsRaw, "threads", nullptr, 0))
+    slot::av_dict_set(&optionsRaw, "threads", "auto", 0);
+  if (lowres) slot::av_dict_set_int(&optionsRaw, "lowres", lowres, 0);
+  ret = slot::avcodec_open2(context.get(), codec, &optionsRaw);
+  options.reset(optionsRaw);
+  if (ret < 0) {
+    LogError("avcodec_open2() failed.", true);
+    return ret;
+  }
+  if (const AVDictionaryEntry* unused =
+          slot::av_dict_get(options.get(), "", nullptr, AV_DICT_IGNORE_SUFFIX)) {
+    LogError(std::string("Option ") + unused->key + " not found.", true);
+    return AVERROR_OPTION_NOT_FOUND;
+  }
+
+  is->Eof.store(0, kRelaxed);
+  stream->discard = AVDISCARD_DEFAULT;
+  switch (type) {
+    case AVMEDIA_TYPE_AUDIO: {
+      TWantedAudio wanted;
+      if (DisableAudioFilter()) {
+        wanted = {context->sample_rate, context->ch_layout.nb_channels,
+                  ValidChannelMask(context->ch_layout)};
+      } else {
+        TAudioParams& source = is->AudioFilterSrc;
+        source.Freq = context->sample_rate;
+        source.Channels = context->ch_layout.nb_channels;
+        source.ChannelLayout = ValidChannelMask(context->ch_layout);
+        source.Fmt = context->sample_fmt;
+        ret = ConfigureAudioFilters(this, is, AudioFilters(), false);
+        if (ret < 0) return ret;
+        AVFilterContext* sink = is->AudioOutFilter;
+        wanted = {slot::av_buffersink_get_sample_rate(sink), slot::av_buffersink_get_channels(sink),
+                  static_cast<int64_t>(slot::av_buffersink_get_channel_layout(sink))};
+      }
+      ret = AudioOpen(this, is, wanted.Channels, is->AudioTgt, wanted.SampleRate,
+                      wanted.ChannelLayout);
+      if (ret < 0) {
+        // The graph belongs to the audio thread, which will not run.
+        is->AudioInFilter = nullptr;
+        is->AudioOutFilter = nullptr;
+        slot::avfilter_graph_free(&is->AudioGraph);
+        return ret;
+      }
+      InitAudioOutput(is, ret);
+      is->AudioStreamIndex.store(streamIndex, kRelaxed);
+      is->AudioStream.store(stream, kRelaxed);
+      is->AudioStreamDuration.store(
+          stream->duration != AV_NOPTS_VALUE
+              ? slot::av_rescale_q(stream->duration, stream->time_base, AVRational{1, AV_TIME_BASE})
+              : -1,
+          kRelaxed);
+      TDecoder& decoder = is->AudioDecoder;
+      DecoderInit(decoder, context.release(), &is->AudioQueue, is->ContinueReadCond);
+      const AVInputFormat* format = ic->iformat;
+      if ((format->flags & (AVFMT_NOBINSEARCH | AVFMT_NOGENSEARCH | AVFMT_NO_BYTE_SEEK)) &&
+          !format->read_seek) {
+        decoder.StartPts = stream->start_time;
+        decoder.StartPtsTb = stream->time_base;
+      }
+      // From here the decoder owns the context; CloseStreamComponent undoes
+      // everything even when the thread did not start.
+      ret = DecoderStart(this, decoder, AudioThread, is);
+      if (ret >= 0) slot::SDL_PauseAudioDevice(AudioDeviceId(), 0);
+      return ret;
+    }
+    case AVMEDIA_TYPE_VIDEO: {
+      is->VideoStreamIndex.store(streamIndex, kRelaxed);
+      is->VideoStream.store(stream, kRelaxed);
+      is->LastFrameWidth.store(context->width, kRelaxed);
+      is->LastFrameHeight.store(context->height, kRelaxed);
+      // Streams no longer carry a codec context of their own, so there is no
+      // second frame rate to compare with the container's.
+      DecoderInit(is->VideoDecoder, context.release(), &is->VideoQueue, is->ContinueReadCond);
+      ret = DecoderStart(this, is->VideoDecoder, VideoThread, is);
+      if (ret >= 0) is->QueueAttachmentsRequest.store(1, kRelaxed);
+      return ret;
+    }
+    case AVMEDIA_TYPE_SUBTITLE:
+      is->SubtitleStreamIndex.store(streamIndex, kRelaxed);
+      is->SubtitleStream.store(stream, kRelaxed);
+      DecoderInit(is->SubtitleDecoder, context.release(), &is->SubtitleQueue, is->ContinueReadCond);
+      return DecoderStart(this, is->SubtitleDecoder, SubtitleThread, is);
+    default:
+      // No decoder thread for other stream types; the context goes.
+      return ret;
+  }
+}
+
+void TFFBasePlayer::CloseStreamComponent(TVideoState* is, int streamIndex) {
+  AVFormatContext* ic = is->FormatContext.load(kRelaxed);
+  if (!ic || streamIndex < 0 || streamIndex >= static_cast<int>(ic->nb_streams)) return;
+  AVStream* stream = ic->streams[streamIndex];
+
+  switch (stream->codecpar->codec_type) {
+    case AVMEDIA_TYPE_AUDIO:
+      DecoderAbort(is->AudioDecoder, is->SampleQueue);
+      CloseAudioOutput(this, is);
+      DecoderDestroy(is->AudioDecoder);
+      // Left by the open when the audio thread never ran; else already gone.
+      is->AudioInFilter = nullptr;
+      is->AudioOutFilter = nullptr;
+      slot::avfilter_graph_free(&is->AudioGraph);
+      break;
+    case AVMEDIA_TYPE_VIDEO:
+      DecoderAbort(is->VideoDecoder, is->PictureQueue);
+      DecoderDestroy(is->VideoDecoder);
+      break;
+    case AVMEDIA_TYPE_SUBTITLE:
+      DecoderAbort(is->SubtitleDecoder, is->SubtitleFrameQueue);
+      DecoderDestroy(is->SubtitleDecoder);
+      break;
+    default:
+      break;
+  }
+
+  stream->discard = AVDISCARD_ALL;
+  switch (stream->codecpar->codec_type) {
+    case AVMEDIA_TYPE_AUDIO:
+      is->AudioStream.store(nullptr, kRelaxed);
+      is->AudioStreamIndex.store(-1, kRelaxed);
+      is->AudioStreamDuration.store(-1, kRelaxed);
+      break;
+    case AVMEDIA_TYPE_VIDEO:
+      is->VideoStream.store(nullptr, kRelaxed);
+      is->VideoStreamIndex.store(-1, kRelaxed);
+      is->AudioHeldForPicture.store(false, kRelaxed);  // no picture will come
+      break;
+    case AVMEDIA_TYPE_SUBTITLE:
+      is->SubtitleStream.store(nullptr, kRelaxed);
+      is->SubtitleStreamIndex.store(-1, kRelaxed);
+      break;
+    default:
+      break;
+  }
+}

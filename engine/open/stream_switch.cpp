@@ -1,0 +1,55 @@
+// SwitchStream: replaces one open stream of a playing video state by another
+// stream of the same input. The application's thread (video and subtitle
+// index setters) or a channel thread (audio), while the read thread runs:
+// closing a component aborts its packet queue, so the read thread stops
+// feeding it; opening the new one starts the queue again.
+
+#include "binding/av_format_slots.h"
+#include "engine/player/ff_base_player.h"
+#include "engine/player/player_internals.h"
+#include "engine/open/video_state.h"
+
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+bool Refuse(TFFBasePlayer* player, const char* text) {
+  Internals(player).LogError(text, true);
+  return false;
+}
+
+}  // namespace
+
+bool SwitchStream(TFFBasePlayer* player, TVideoState* is, AVMediaType mediaType, int streamIndex) {
+  int current;
+  int lowest = 0;  // subtitles may be switched off (-1) and on again
+  if (mediaType == AVMEDIA_TYPE_VIDEO) {
+    current = is->VideoStreamIndex.load(kRelaxed);
+  } else if (mediaType == AVMEDIA_TYPE_AUDIO) {
+    current = is->AudioStreamIndex.load(kRelaxed);
+  } else {
+    current = is->SubtitleStreamIndex.load(kRelaxed);
+    lowest = -1;
+  }
+  if (current < lowest) return Refuse(player, "the current stream is invalid.");
+  AVFormatContext* ic = is->FormatContext.load(kRelaxed);
+  const int streamCount = ic ? static_cast<int>(ic->nb_streams) : 0;
+  if (streamIndex < lowest || streamIndex >= streamCount)
+    return Refuse(player, "the stream index is invalid.");
+  if (streamIndex == current) return true;
+
+  if (streamIndex >= 0) {
+    const AVCodecParameters* codecpar = ic->streams[streamIndex]->codecpar;
+    if (codecpar->codec_type != mediaType) return Refuse(player, "the stream type is not matched.");
+    if (mediaType == AVMEDIA_TYPE_AUDIO &&
+        (codecpar->ch_layout.nb_channels == 0 || codecpar->sample_rate == 0))
+      return Refuse(player, "the audio stream is invalid.");
+    if (mediaType != AVMEDIA_TYPE_VIDEO && mediaType != AVMEDIA_TYPE_AUDIO &&
+        mediaType != AVMEDIA_TYPE_SUBTITLE)
+      return Refuse(player, "the stream type is invalid.");
+  }
+  if (current >= 0) Internals(player).CloseStreamComponent(is, current);
+  // A stream that fails to open leaves the type closed; its open reports why.
+  if (streamIndex >= 0) Internals(player).OpenStreamComponent(is, streamIndex);
+  return true;
+}

@@ -1,0 +1,41 @@
+#include "engine/open/video_state.h"
+
+#include <SDL2/SDL.h>
+
+#include "binding/sdl2_slots.h"
+#include "engine/sync/sync.h"
+
+TVideoState::~TVideoState() { DestroyVideoStateQueues(*this); }
+
+int CreateVideoStateQueues(TVideoState& is, TFFBasePlayer* player) {
+  int result = FrameQueueInit(is.PictureQueue, &is.VideoQueue, kVideoPictureQueueSize, player, 1);
+  if (result >= 0)
+    result = FrameQueueInit(is.SubtitleFrameQueue, &is.SubtitleQueue, kSubPictureQueueSize, player, 0);
+  if (result >= 0)
+    result = FrameQueueInit(is.SampleQueue, &is.AudioQueue, kSampleQueueSize, player, 1);
+  if (result >= 0) result = PacketQueueInit(is.VideoQueue, player);
+  if (result >= 0) result = PacketQueueInit(is.AudioQueue, player);
+  if (result >= 0) result = PacketQueueInit(is.SubtitleQueue, player);
+  return result;
+}
+
+void DestroyVideoStateQueues(TVideoState& is) {
+  PacketQueueDestroy(is.VideoQueue);
+  PacketQueueDestroy(is.AudioQueue);
+  PacketQueueDestroy(is.SubtitleQueue);
+  FrameQueueDestroy(is.PictureQueue);
+  FrameQueueDestroy(is.SampleQueue);
+  FrameQueueDestroy(is.SubtitleFrameQueue);
+  if (is.ContinueReadCond) slot::SDL_DestroyCond(is.ContinueReadCond);
+  is.ContinueReadCond = nullptr;
+}
+
+void InitVideoStateClocks(TVideoState& is, int syncType, double playbackSpeed) {
+  InitClock(is.VideoClk, &is.VideoQueue.Serial);
+  InitClock(is.AudioClk, &is.AudioQueue.Serial);
+  InitClock(is.ExternalClk, nullptr);
+  is.AudioClockSerial.store(-1, std::memory_order_relaxed);
+  is.SyncType.store(syncType, std::memory_order_relaxed);
+  DropMasterSyncCache(is);
+  is.ExternalClk.Speed.store(playbackSpeed, std::memory_order_relaxed);
+}

@@ -1,0 +1,891 @@
+#pragma once
+// TFFBasePlayer: the playback engine's component. It decodes, times and
+// synchronises media; an output back end derived from it draws (the nine
+// virtual operations at the end of the public section).
+//
+// Threads and locks:
+// - The application's thread (normally the main thread) sets properties,
+//   assigns events and calls the public operations.
+// - Worker threads read the properties: the read thread, the decoder threads,
+//   the audio callback, the play thread and the notification thread. Scalar
+//   properties are relaxed atomics; string properties (and InputFormat) are
+//   guarded by settings_lock_ and read as copies.
+// - The play lock (play_lock_, a timed TMutex) is held by the play thread
+//   around one display refresh or one command; outside the play thread only
+//   the stop wait takes it, with a 10 ms time-out.
+// - The picture lock (picture_lock_) guards displayed_picture_ and the back
+//   end's picture state. Lock order: play lock, back-end display locks,
+//   picture lock.
+// - The command queue and the notification queue have their own locks.
+// - No application handler is called while the engine holds any of its
+//   locks.
+//
+// Ownership: the player owns its command queue, notification queue, option
+// dictionaries, format converters, the current video state and its worker
+// thread objects (notification, play and fail thread; a finished play or
+// fail thread is joined when the next one starts and by the destructor).
+// The SDL event thread belongs to its own unit (sdl_event_thread.h).
+//
+// Destruction: a back end's destructor cancels a pending open and waits
+// until its threads are done with the player, then stops playback (close
+// request and wait) before the base destructor runs; the base destructor
+// only joins threads that have already ended and frees what is left.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/pixfmt.h>
+}
+
+#include "binding/av_picture.h"
+#include "engine/player/event_handler.h"
+#include "engine/player/playback_stats.h"
+#include "engine/player/player_types.h"
+#include "platform/base_component.h"
+#include "platform/bitmap.h"
+#include "platform/event.h"
+#include "platform/export.h"
+#include "ffhelpers/ff_options.h"
+#include "ffhelpers/format_converter.h"
+#include "platform/locks.h"
+
+struct TVideoState;
+struct TFrameSlot;
+struct TFrameQueue;
+class TFFEventThread;
+class TPlayThread;
+class TFailThread;
+class TFFDecoder;
+class TEventQueue;
+class TNotificationQueue;
+struct TPlayerNotification;
+struct TPauseLink;
+struct AVSubtitle;
+
+// Number of media types that carry a stream specifier (video to attachment).
+inline constexpr int kStreamSpecifierCount = AVMEDIA_TYPE_ATTACHMENT + 1;
+// Entries of the output pixel format list (the filter sink's accepted formats).
+inline constexpr int kOutputPixelFormatCount = 20;
+
+class SUITE_API TFFBasePlayer : public TFFBaseComponent {
+ public:
+  // ---- Event types. Every handler receives the sending player first. ----
+  using TBeforeFindStreamInfoEvent = void(TFFBasePlayer* sender, AVFormatContext* formatContext);
+  using TNotifyEvent = void(TFFBasePlayer* sender);
+  using TPositionEvent = void(TFFBasePlayer* sender, int64_t pts);
+  using TAudioHookEvent = void(TFFBasePlayer* sender, int64_t pts, uint8_t* sample, int size,
+                               int sampleRate, int channels);
+  using TFrameHookEvent = void(TFFBasePlayer* sender, AVPicture* picture, AVPixelFormat pixFmt,
+                               int width, int height, int64_t pts);
+  using TPlayStateEvent = void(TFFBasePlayer* sender, TPlayState playState);
+  using TFileOpenEvent = void(TFFBasePlayer* sender, int64_t duration, int frameWidth,
+                              int frameHeight, int& screenWidth, int& screenHeight);
+
+  TFFBasePlayer();
+  ~TFFBasePlayer() override;
+
+  std::string ClassName() const override { return "TFFBasePlayer"; }
+
+  // ---- Events. Assign from the application's thread; a handler must not
+  // wait for the thread it runs on. "Main thread when
+  // TriggerEventInMainThread" means: handed over with CallInMainThread, so
+  // the raising worker blocks until the main thread has run the handler;
+  // while the main thread itself waits for the engine (stop wait, open wait)
+  // the handler runs on the raising worker instead. ----
+
+  // Once per open, after the input is open and before stream probing. Raised
+  // on the thread that opens the input (the read thread, or the opener with
+  // OpenInCallerThread); main thread when TriggerEventInMainThread.
+  TEventHandler<TBeforeFindStreamInfoEvent> OnBeforeFindStreamInfo;
+  // An open failed. Raised by the opener directly (refusals before any
+  // background work), or by the fail thread (main thread when
+  // TriggerEventInMainThread).
+  TEventHandler<TNotifyEvent> OnOpenFailed;
+  // Position in microseconds from the media start. Notification thread, or
+  // main thread when TriggerEventInMainThread. Bursts collapse into the last
+  // value. A handler's exception is logged; delivery goes on.
+  TEventHandler<TPositionEvent> OnPosition;
+  // Decoded audio about to be played: audio device callback thread, always.
+  // The handler must return quickly and must not call back into the player.
+  TEventHandler<TAudioHookEvent> OnAudioHook;
+  // Decoded picture before it is queued (FrameHook True): video decoder
+  // thread, always. The picture's planes may be modified in place.
+  TEventHandler<TFrameHookEvent> OnFrameHook;
+  // State changes (psPlay ... psEnd). Notification thread, or main thread
+  // when TriggerEventInMainThread. Ends with exactly one psStop per playback.
+  TEventHandler<TPlayStateEvent> OnState;
+  // The media was opened and playback starts: the thread that runs the start
+  // step (the opener for a waited open, the read thread otherwise); main
+  // thread when TriggerEventInMainThread. The handler may change the output
+  // size through screenWidth/screenHeight.
+  TEventHandler<TFileOpenEvent> OnFileOpen;
+
+  // ---- Properties (getter named like the property, setter Set...). ----
+  bool AutoRotate() const { return auto_rotate_.load(std::memory_order_relaxed); }
+  void SetAutoRotate(bool value) { auto_rotate_.store(value, std::memory_order_relaxed); }
+  bool FindStreamInfo() const { return find_stream_info_.load(std::memory_order_relaxed); }
+  void SetFindStreamInfo(bool value) { find_stream_info_.store(value, std::memory_order_relaxed); }
+  int32_t DecoderReorderPTS() const { return decoder_reorder_pts_.load(std::memory_order_relaxed); }
+  void SetDecoderReorderPTS(int32_t value) {
+    decoder_reorder_pts_.store(value, std::memory_order_relaxed);
+  }
+  int32_t FrameDrop() const { return frame_drop_.load(std::memory_order_relaxed); }
+  void SetFrameDrop(int32_t value) { frame_drop_.store(value, std::memory_order_relaxed); }
+  int32_t LowRes() const { return low_res_.load(std::memory_order_relaxed); }
+  void SetLowRes(int32_t value) { low_res_.store(value, std::memory_order_relaxed); }
+  bool Fast() const { return fast_.load(std::memory_order_relaxed); }
+  void SetFast(bool value) { fast_.store(value, std::memory_order_relaxed); }
+  bool GenPTS() const { return gen_pts_.load(std::memory_order_relaxed); }
+  void SetGenPTS(bool value) { gen_pts_.store(value, std::memory_order_relaxed); }
+  // -1 decide per input; 1 seek by bytes. Reset to -1 by every close.
+  int32_t SeekByBytes() const { return seek_by_bytes_.load(std::memory_order_relaxed); }
+  void SetSeekByBytes(int32_t value) { seek_by_bytes_.store(value, std::memory_order_relaxed); }
+  // Microseconds; AV_NOPTS_VALUE = unset.
+  int64_t StartTime() const { return start_time_.load(std::memory_order_relaxed); }
+  void SetStartTime(int64_t value) { start_time_.store(value, std::memory_order_relaxed); }
+  int64_t PlayDuration() const { return play_duration_.load(std::memory_order_relaxed); }
+  void SetPlayDuration(int64_t value) { play_duration_.store(value, std::memory_order_relaxed); }
+  bool DisableAudio() const { return disable_audio_.load(std::memory_order_relaxed); }
+  void SetDisableAudio(bool value) { disable_audio_.store(value, std::memory_order_relaxed); }
+  bool DisableVideo() const { return disable_video_.load(std::memory_order_relaxed); }
+  void SetDisableVideo(bool value) { disable_video_.store(value, std::memory_order_relaxed); }
+  bool DisableDisplay() const { return disable_display_.load(std::memory_order_relaxed); }
+  void SetDisableDisplay(bool value) { disable_display_.store(value, std::memory_order_relaxed); }
+  bool DisableSubtitle() const { return disable_subtitle_.load(std::memory_order_relaxed); }
+  void SetDisableSubtitle(bool value) { disable_subtitle_.store(value, std::memory_order_relaxed); }
+  int32_t InfiniteBuffer() const { return infinite_buffer_.load(std::memory_order_relaxed); }
+  void SetInfiniteBuffer(int32_t value) { infinite_buffer_.store(value, std::memory_order_relaxed); }
+  // TSyncType: 0 audio, 1 video, 2 external clock master. The int32_t
+  // setter (kept for compatibility) takes the same codes.
+  TSyncType SyncType() const {
+    return static_cast<TSyncType>(sync_type_.load(std::memory_order_relaxed));
+  }
+  void SetSyncType(TSyncType value) { SetSyncType(static_cast<int32_t>(value)); }
+  void SetSyncType(int32_t value);
+  const AVInputFormat* InputFormat() const;
+  void SetInputFormat(const AVInputFormat* value);
+  // Display size; set on window resize and by OnFileOpen.
+  int32_t ScreenWidth() const { return screen_width_.load(std::memory_order_relaxed); }
+  void SetScreenWidth(int32_t value) { screen_width_.store(value, std::memory_order_relaxed); }
+  int32_t ScreenHeight() const { return screen_height_.load(std::memory_order_relaxed); }
+  void SetScreenHeight(int32_t value) { screen_height_.store(value, std::memory_order_relaxed); }
+  std::string AudioCodec() const;
+  void SetAudioCodec(const std::string& value);
+  std::string VideoCodec() const;
+  void SetVideoCodec(const std::string& value);
+  std::string SubtitleCodec() const;
+  void SetSubtitleCodec(const std::string& value);
+  std::string VideoFilters() const;
+  void SetVideoFilters(const std::string& value);
+  std::string AudioFilters() const;
+  void SetAudioFilters(const std::string& value);
+  // The name last opened.
+  std::string FileName() const;
+  // One specifier per media type (AVMEDIA_TYPE_VIDEO .. AVMEDIA_TYPE_ATTACHMENT);
+  // other types read as "" and ignore writes.
+  std::string StreamSpecifiers(AVMediaType type) const;
+  void SetStreamSpecifiers(AVMediaType type, const std::string& value);
+  bool TriggerEventInMainThread() const {
+    return trigger_event_in_main_thread_.load(std::memory_order_relaxed);
+  }
+  void SetTriggerEventInMainThread(bool value) {
+    trigger_event_in_main_thread_.store(value, std::memory_order_relaxed);
+  }
+  bool Mute() const { return mute_.load(std::memory_order_relaxed); }
+  void SetMute(bool value) { mute_.store(value, std::memory_order_relaxed); }
+  TAudioVolume AudioVolume() const { return audio_volume_.load(std::memory_order_relaxed); }
+  // Values above 128 are stored as 128.
+  void SetAudioVolume(int value);
+  bool EOFAsEnd() const { return eof_as_end_.load(std::memory_order_relaxed); }
+  void SetEOFAsEnd(bool value) { eof_as_end_.store(value, std::memory_order_relaxed); }
+  bool StopOnReadError() const { return stop_on_read_error_.load(std::memory_order_relaxed); }
+  void SetStopOnReadError(bool value) { stop_on_read_error_.store(value, std::memory_order_relaxed); }
+  bool ErrorAsEnd() const { return error_as_end_.load(std::memory_order_relaxed); }
+  void SetErrorAsEnd(bool value) { error_as_end_.store(value, std::memory_order_relaxed); }
+  bool UseSoundTouch() const { return use_sound_touch_.load(std::memory_order_relaxed); }
+  void SetUseSoundTouch(bool value) { use_sound_touch_.store(value, std::memory_order_relaxed); }
+  bool DisableAudioFilter() const { return disable_audio_filter_.load(std::memory_order_relaxed); }
+  void SetDisableAudioFilter(bool value) {
+    disable_audio_filter_.store(value, std::memory_order_relaxed);
+  }
+  bool DisableVideoFilter() const { return disable_video_filter_.load(std::memory_order_relaxed); }
+  void SetDisableVideoFilter(bool value) {
+    disable_video_filter_.store(value, std::memory_order_relaxed);
+  }
+  bool ReconfigureFiltersOnSeek() const {
+    return reconfigure_filters_on_seek_.load(std::memory_order_relaxed);
+  }
+  void SetReconfigureFiltersOnSeek(bool value) {
+    reconfigure_filters_on_seek_.store(value, std::memory_order_relaxed);
+  }
+  bool UnpauseVideoClock() const { return unpause_video_clock_.load(std::memory_order_relaxed); }
+  void SetUnpauseVideoClock(bool value) {
+    unpause_video_clock_.store(value, std::memory_order_relaxed);
+  }
+  // Initial show mode; the setter is the back end's SetShowMode.
+  TShowMode ShowMode() const {
+    return static_cast<TShowMode>(show_mode_.load(std::memory_order_relaxed));
+  }
+  float AudioPitch() const { return audio_pitch_.load(std::memory_order_relaxed); }
+  void SetAudioPitch(float value) { audio_pitch_.store(value, std::memory_order_relaxed); }
+  double PlaybackSpeed() const { return playback_speed_.load(std::memory_order_relaxed); }
+  void SetPlaybackSpeed(double value);
+  bool OpenInCallerThread() const { return open_in_caller_thread_.load(std::memory_order_relaxed); }
+  void SetOpenInCallerThread(bool value) {
+    open_in_caller_thread_.store(value, std::memory_order_relaxed);
+  }
+  std::string AudioDevice() const;
+  void SetAudioDevice(const std::string& value);
+  // Reading returns the driver SDL uses once it is up, else the wanted one.
+  std::string AudioDriver() const;
+  void SetAudioDriver(const std::string& value);
+  std::string VideoDriver() const;
+  void SetVideoDriver(const std::string& value);
+  // The last error LogError was asked to remember.
+  std::string LastErrorMessage() const;
+  // The state last posted with PostPlayState.
+  TPlayState PlayState() const { return play_state_.load(std::memory_order_relaxed); }
+  // Microseconds from the media start; -1 before the first position.
+  int64_t CurrentPTS() const { return current_pts_.load(std::memory_order_relaxed); }
+  int64_t CurrentBytePosition() const { return current_byte_position_.load(std::memory_order_relaxed); }
+  // TEndAction: 0 none, 1 stop, 2 rewind, 3 pause, 4 pause and rewind, 5
+  // report psEnd only. The int32_t setter (kept for compatibility) takes the
+  // same codes.
+  TEndAction EndAction() const {
+    return static_cast<TEndAction>(end_action_.load(std::memory_order_relaxed));
+  }
+  void SetEndAction(TEndAction value) { SetEndAction(static_cast<int32_t>(value)); }
+  void SetEndAction(int32_t value) { end_action_.store(value, std::memory_order_relaxed); }
+  bool VerticalFlip() const { return vertical_flip_.load(std::memory_order_relaxed); }
+  void SetVerticalFlip(bool value);
+  bool PreferAudioPosition() const { return prefer_audio_position_.load(std::memory_order_relaxed); }
+  void SetPreferAudioPosition(bool value) {
+    prefer_audio_position_.store(value, std::memory_order_relaxed);
+  }
+  // Minimum position change (microseconds) between two OnPosition.
+  int64_t PositionInterval() const { return position_interval_.load(std::memory_order_relaxed); }
+  void SetPositionInterval(int64_t value) {
+    position_interval_.store(value, std::memory_order_relaxed);
+  }
+  bool AudioHook() const { return audio_hook_.load(std::memory_order_relaxed); }
+  void SetAudioHook(bool value) { audio_hook_.store(value, std::memory_order_relaxed); }
+  bool FrameHook() const { return frame_hook_.load(std::memory_order_relaxed); }
+  void SetFrameHook(bool value) { frame_hook_.store(value, std::memory_order_relaxed); }
+  bool VideoHook() const { return video_hook_.load(std::memory_order_relaxed); }
+  void SetVideoHook(bool value) { video_hook_.store(value, std::memory_order_relaxed); }
+  // Current streams, -1 when nothing is open. (Switching streams by setting
+  // them belongs to the stream-selection code.)
+  int32_t VideoStreamIndex() const;
+  int32_t AudioStreamIndex() const;
+  int32_t SubtitleStreamIndex() const;
+  // True when nothing is open or playback is paused.
+  bool Paused() const;
+
+  // ---- Operations. ----
+  // When a video state exists, SetShowMode((current show mode mod 4) + 1):
+  // 1, 2, 3, 4, 1 ...
+  void CycleShowMode();
+  // Application thread: sends a command to the filters of the running video
+  // graph (for example target "hue", command "b", arg "1.5"; an empty arg
+  // is sent as none). It waits while the video decoder thread is inside the
+  // graph. False, with LastErrorMessage set, when there is no video graph
+  // ("filter is not available") or the filter rejects the command. See
+  // engine/filters/filter_commands.h.
+  bool SendVideoFilterCommand(const std::string& target, const std::string& command,
+                              const std::string& arg, int flags);
+
+  // ---- Library and SDL set-up (engine/player/player_setup.cpp). Application's
+  // thread. ----
+  // All player libraries (SDL2 included) are loaded; when they are, the
+  // option dictionaries are set up afresh.
+  bool AVLibLoaded();
+  // Loads the player libraries from `path` (and SoundTouch, optional); logs
+  // the available SDL drivers. False with LastErrorMessage on failure.
+  bool LoadAVLib(const std::string& path);
+  // Attaches to SDL when it is up, else initialises it with AudioDriver and
+  // VideoDriver. False with LastErrorMessage on failure.
+  bool SetupSDL();
+  // The names of SDL's audio output devices.
+  std::vector<std::string> AudioDevices();
+
+  // ---- Playback control (engine/player/player_control.cpp). Application's
+  // thread. ----
+  // Opens `fileName` and starts playback. With waitForOpen the input is open
+  // (or the open failed) when it returns; without it the open goes on in the
+  // background (OnFileOpen / OnOpenFailed tell the outcome). False for a
+  // refusal or a failed waited open, with LastErrorMessage set. An open
+  // still pending is cancelled first.
+  bool OpenMedia(const std::string& fileName, uintptr_t screenHandle, bool openPaused,
+                 bool waitForOpen);
+  // Ends the playback (close request to the play thread). With waitForStop
+  // it returns once the play thread has ended (closing the media itself when
+  // the play thread does not react). Without a current video state it
+  // cancels a pending open (see CancelPendingOpen); with waitForStop it also
+  // waits until that open has given up (OnOpenFailed follows from the fail
+  // thread). May be called from the player's event handlers.
+  void Stop(bool waitForStop);
+  void Pause();
+  void TogglePause();
+  // Shows one more picture, then pauses (psStep once per pending step).
+  void StepToNextFrame();
+  // pts in microseconds from the media start (bytes with sfByte). Nothing
+  // without media or with AV_NOPTS_VALUE. waitForSeek: returns once the seek
+  // was done and (with video) its first picture was decoded.
+  void Seek(int64_t pts, TSeekFlags flags, bool waitForSeek);
+  // The back end's GetCurrentFrame without the pts.
+  TBitmap* CaptureFrame();
+  // Stream switches: a value equal to the current index does nothing; video
+  // and subtitle switch on the caller's thread, audio on a channel thread
+  // the caller waits for. A failure sets LastErrorMessage.
+  void SetVideoStreamIndex(int32_t value);
+  void SetAudioStreamIndex(int32_t value);
+  void SetSubtitleStreamIndex(int32_t value);
+  // Counters of the current or last playback (see engine/player/playback_stats.h).
+  TPlaybackStatsSnapshot PlaybackStats() const;
+  // The media-information component: describes the input while it is open.
+  TFFDecoder& MediaInfo() { return *media_info_; }
+
+ protected:
+  // ---- Output back-end interface, in this order. The engine's threads call
+  // it; the three operations the application calls too are public. ----
+
+  // Video decoder thread, no engine lock held: queue one decoded, filtered
+  // frame (pts and duration in seconds, pos the packet's byte position,
+  // serial the decoder's packet serial). 0, or -1 when the picture queue was
+  // aborted (ends the decoder). The back end takes the frame's reference;
+  // the caller unreferences what is left. See QueuePictureSteps.
+  virtual int QueuePicture(TVideoState* is, AVFrame* frame, double pts, double duration,
+                           int64_t pos, int serial) = 0;
+  // Subtitle decoder thread: the thread's whole body (see
+  // DecodeSubtitleLoop).
+  virtual void DecodeSubtitles(TVideoState* is) = 0;
+  // Play thread, play lock held: show what is due; lower remainingTime
+  // (seconds, never raise it) to the delay until the next action; then
+  // UpdatePosition and clear the force-refresh flag.
+  virtual void RefreshVideo(TVideoState* is, double& remainingTime) = 0;
+  // Play thread, play lock held, on an SDL_USEREVENT command. Empty here.
+  virtual void AllocatePicture(TVideoState* is);
+  // The start step's thread (main thread when TriggerEventInMainThread):
+  // raise OnFileOpen and settle the output size.
+  virtual void DoFileOpen() = 0;
+ public:
+  // Application thread (and CycleShowMode): store the mode in ShowMode;
+  // with a video state, resolve 0 to the back end's default and apply it
+  // when it differs from the video state's show mode. The int32_t form
+  // (kept for compatibility) takes the TShowMode codes.
+  void SetShowMode(TShowMode mode) { SetShowMode(static_cast<int32_t>(mode)); }
+  virtual void SetShowMode(int32_t mode) = 0;
+  // Application thread: the picture on screen as an RGB bitmap owned by the
+  // back end (overwritten by the next call); pts in microseconds from the
+  // media start, -1 when there is no picture.
+  virtual TBitmap* GetCurrentFrame(int64_t& pts) = 0;
+  // Open (before the input is opened) or application thread: move the
+  // output to another window (X11 window id, 0 = none). Empty here.
+  virtual void SetScreenHandle(uintptr_t handle);
+ protected:
+  // CloseMedia, after the video state was released. Empty here.
+  virtual void CloseDisplay();
+  // Video decoder thread, while it builds a video graph: the pixel formats
+  // the graph's sink may deliver, ended by AV_PIX_FMT_NONE (at most
+  // kOutputPixelFormatCount entries). Here: the output pixel format list
+  // (AV_PIX_FMT_YUV420P alone unless the back end fills it in its
+  // constructor). Must stay valid while the player exists.
+  virtual const AVPixelFormat* OutputPixelFormats() const { return output_pix_fmts_.data(); }
+  // The show mode that mode 0 (smDefault) stands for, given which streams
+  // are open: read by the open when ShowMode is 0, and by SetShowMode(0).
+  // Any thread. Here: pictures when there is video, else waves.
+  virtual int32_t DefaultShowMode(bool videoOpen, bool audioOpen) const;
+  // Play thread, play lock held, at every step of its wait (paused too):
+  // let the window system's events of the back end's own windows into SDL's
+  // queue, where the SDL event thread takes them. Empty here.
+  virtual void PumpWindowEvents() {}
+
+  // ---- What the back ends use of the engine. ----
+  // Logs text at llError with this player as sender; when remember, also
+  // stores it as LastErrorMessage. Any thread.
+  void LogError(const std::string& text, bool remember);
+  // The option dictionaries (SwsDict and SwrOpts shape the filter graphs).
+  // Used by one thread at a time: the open, the decoder set-up and the
+  // decoder threads' graph builds; the application changes them only while
+  // nothing plays.
+  TFFOptions& Options() { return options_; }
+  // The command queue read by the play thread.
+  TEventQueue& Commands() { return *commands_; }
+  // The current video state (nil when nothing is open). Set by the open
+  // path, cleared by CloseMedia; read by every thread.
+  TVideoState* CurrentVideoState() const { return video_state_.load(std::memory_order_acquire); }
+  // Posts the close request for `is` to the play thread. Any thread.
+  void RequestClose(TVideoState* is);
+  // Posts a redisplay command for `is`.
+  void RequestRedisplay(TVideoState* is);
+  // Closes the current playback: frees the video state (FreeVideoState),
+  // clears the displayed picture, CloseDisplay,
+  // ResetState and one quiet library log call. Play thread (close request)
+  // or the stop wait.
+  void CloseMedia();
+  // Set when the play thread has ended (and before any started).
+  TEvent& PlayThreadDone() { return play_thread_done_; }
+  // An open is in progress (from OpenMedia until the start step or the
+  // failure).
+  bool Opening() const { return opening_.load(std::memory_order_relaxed); }
+  // The SDL window the back end draws into (0 = none). Read by the SDL event
+  // thread to route window events.
+  uint32_t SDLWindowId() const { return sdl_window_id_.load(std::memory_order_relaxed); }
+  // av_gettime_relative() (µs) at the start of the last audio callback, 0
+  // before the first. Written by the audio callback, read by the
+  // visualisation.
+  int64_t AudioCallbackTime() const { return audio_callback_time_.load(std::memory_order_relaxed); }
+  // Size of the last queued picture.
+  int32_t LastPictureWidth() const { return last_picture_width_.load(std::memory_order_relaxed); }
+  int32_t LastPictureHeight() const { return last_picture_height_.load(std::memory_order_relaxed); }
+  // The output pixel format (the video graph is rebuilt when it changes).
+  // Any thread.
+  AVPixelFormat OutputPixelFormat() const {
+    return static_cast<AVPixelFormat>(output_pix_fmt_.load(std::memory_order_relaxed));
+  }
+  // Calls OnFrameHook (FrameHook True) on the calling thread with an
+  // AVPicture of the three planes; pts in seconds. A handler's exception is
+  // logged ("Error occurs OnFrameHook: ").
+  void FireFrameHook(uint8_t* const planes[3], const int lineSizes[3], AVPixelFormat pixFmt,
+                     int width, int height, double pts);
+  // Position tracking: CurrentPTS, CurrentBytePosition, OnPosition and the
+  // PlayDuration end. Display refresh (play thread) and a decoder thread
+  // that takes its end-of-stream packet.
+  void UpdatePosition();
+  // Display refresh, after it showed a picture (the video clock just set to
+  // it): counts it, records video clock - master clock and lets sound held
+  // for the first picture start.
+  void NotePictureShown(TVideoState* is);
+  // Default display size from a picture size (decoder/open threads).
+  void SetDefaultWindowSize(int width, int height, AVRational sampleAspectRatio);
+  int32_t DefaultWidth() const { return default_width_.load(std::memory_order_relaxed); }
+  int32_t DefaultHeight() const { return default_height_.load(std::memory_order_relaxed); }
+  // Where a picture of picWidth x picHeight goes inside a screen area,
+  // keeping its aspect (single precision) unless forcedAspect > 0.
+  static void CalculateDisplayRect(TRect& rect, int screenLeft, int screenTop, float forcedAspect,
+                                   AVRational sampleAspectRatio, int picWidth, int picHeight,
+                                   int screenHeight, int screenWidth);
+  // A rectangle of the output area (any corner order) to picture pixels of a
+  // picWidth x picHeight picture drawn at `display`: clipped to `display`,
+  // made relative to it and scaled (integer division) to the picture.
+  static TRect ScreenRectToPictureRect(const TRect& display, const TRect& screenRect,
+                                       int picWidth, int picHeight);
+  // First step of the destructor of the most derived player class
+  // (application thread): leaves the player registry, waits for an open in
+  // progress, detaches the application's handlers, stops playback, ends the
+  // event thread and joins the play and fail threads, so no engine thread
+  // calls into the player while it is taken apart (each destructor changes
+  // the object's dynamic type). Back ends detach their own handlers before.
+  // Later calls do nothing.
+  void StopForDestruction();
+  // The back end's last step: leaves the player registry and lets SDL go
+  // (it quits with the last player), keeping the event pump for the others.
+  void ReleaseSDLForDestruction();
+
+  // ---- The back ends' share of the display work. ----
+  // The engine's part of QueuePicture, for the back ends: take a writable
+  // slot of the picture queue (-1 when aborted); fill it (sample aspect
+  // ratio, even width and height, pts, duration, pos, serial); run
+  // beforeQueue(slot) (the back end's hooks and additions, on this thread);
+  // move the frame's reference into the slot under the picture lock; push
+  // and count the picture. 0 on success.
+  int QueuePictureSteps(TVideoState* is, AVFrame* frame, double pts, double duration, int64_t pos,
+                        int serial, const std::function<void(TFrameSlot& slot)>& beforeQueue);
+  // The fill and commit halves of QueuePictureSteps, for back ends that
+  // prepare the slot in their own way.
+  static void FillPictureSlot(TFrameSlot& slot, const AVFrame* frame, double pts, double duration,
+                              int64_t pos, int serial);
+  void CommitPictureSlot(TVideoState* is, TFrameSlot& slot, AVFrame* frame);
+  // The engine's DecodeSubtitles loop, for the back ends: until the subtitle
+  // queue is aborted or decoding fails, decode into a writable slot; bitmap
+  // subtitles get pts/serial/size, pass prepare(slot) (nil = nothing) and are
+  // pushed; other formats are freed. prepare returning false ends the loop
+  // (the slot is not pushed).
+  void DecodeSubtitleLoop(TVideoState* is, const std::function<bool(TFrameSlot& slot)>& prepare);
+  // SetShowMode's common steps: stores mode as ShowMode; with a video
+  // state, resolves 0 through DefaultShowMode and stores the result in the
+  // video state when it differs. Returns the video state when its show mode
+  // changed (the back end then makes the output reflect it), else nil.
+  TVideoState* ApplyShowMode(int32_t mode);
+  // What OnFileOpen reports about `is`: the duration in µs (0 for an image
+  // sequence) and the video stream's coded size (-1, -1 without video or
+  // without a positive width).
+  static void FileOpenFacts(TVideoState* is, int64_t& duration, int& frameWidth,
+                            int& frameHeight);
+  // GetCurrentFrame's common steps, on the first converter's bitmap: sized
+  // to the video stream's coded size and painted black (0 x 0 without a
+  // video stream); then, under the picture lock, for the displayed picture:
+  // pts (µs from the media start) and fill(slot, bitmap), which puts the
+  // picture into the bitmap and returns false when it could not (the
+  // bitmap is then 0 x 0). Application's thread.
+  TBitmap* CurrentFrame(int64_t& pts,
+                        const std::function<bool(TFrameSlot& slot, TBitmap& bitmap)>& fill);
+  // The picture timing of a display refresh, for the back ends' RefreshVideo
+  // (play thread, play lock held, the video state has a video stream): skips
+  // pictures of an old serial; while paused keeps the video clock on the
+  // waiting picture; otherwise waits for the next picture's time (lowering
+  // remainingTime), drops pictures that are late or still before a seek's
+  // target, expires subtitles, advances to the due picture, ends a step and
+  // sets ForceRefresh. True when a new picture became the shown one (the
+  // last shown slot of the picture queue); that also ends an open-paused or
+  // paused-seek wait. The back end then draws the shown picture when
+  // ForceRefresh is set and calls NotePictureShown for a new one.
+  bool AdvancePictures(TVideoState* is, double& remainingTime);
+  // FrameQueueNext of the picture queue under the picture lock (advancing
+  // releases the frame of the picture shown so far).
+  void NextPicture(TFrameQueue& queue);
+  // Play thread: drops the subtitles whose time is over at the video clock.
+  // Back ends that drew a subtitle clear it in their own version.
+  virtual void ExpireSubtitles(TVideoState* is);
+  // Whether the first subtitle waiting is still (or not yet) due at
+  // videoPts. The subtitle queue holds one.
+  static bool SubtitleIsCurrent(TVideoState* is, double videoPts);
+  void SetBitmapOutput(bool value) { bitmap_output_ = value; }
+  void SetSDLWindowId(uint32_t id) { sdl_window_id_.store(id, std::memory_order_relaxed); }
+  void SetLastPictureSize(int32_t width, int32_t height) {
+    last_picture_width_.store(width, std::memory_order_relaxed);
+    last_picture_height_.store(height, std::memory_order_relaxed);
+  }
+  void StoreShowMode(int32_t mode) { show_mode_.store(mode, std::memory_order_relaxed); }
+
+  // The picture lock and the picture on screen it guards.
+  TCriticalSection picture_lock_;
+  TFrameSlot* displayed_picture_ = nullptr;  // guarded by picture_lock_
+  // Option dictionaries and the back ends' converters (owned; used by one
+  // thread at a time as their owners' comments say).
+  TFFOptions options_;
+  TFormatConverter converter_;
+  TFormatConverter converter2_;
+  // Window handle given to the open; default display size.
+  std::atomic<uintptr_t> window_handle_{0};
+  std::atomic<int32_t> default_width_{0};
+  std::atomic<int32_t> default_height_{0};
+  // Where the SDL back end last drew (window pixels); its own lock guards it.
+  TRect display_rect_{};
+  std::atomic<bool> keep_settings_{false};
+
+ private:
+  // The engine's own classes that reach the internals below: its thread
+  // classes, and TPlayerInternals (engine/player/player_internals.h) for the free
+  // functions of its units and the tests of those internals.
+  friend class TPlayThread;
+  friend class TFFEventThread;
+  friend class TFailThread;
+  friend class TPlayerInternals;
+
+  // ---- Engine internals (the engine's threads and control code). ----
+  // Set when a setting that shapes the video graph changed (VerticalFlip);
+  // the video decoder thread rebuilds its graph at the next picture and
+  // clears it. Any thread.
+  bool VideoFiltersChanged() const {
+    return video_filters_changed_.load(std::memory_order_relaxed);
+  }
+  void SetVideoFiltersChanged(bool value) {
+    video_filters_changed_.store(value, std::memory_order_relaxed);
+  }
+  // Runs call on the main thread through CallInMainThread when
+  // TriggerEventInMainThread is set, else directly on the calling thread.
+  // Exceptions from call pass through to the caller.
+  void TriggerEvent(const std::function<void()>& call);
+  // Notification queue (any thread posts; the notification thread takes).
+  void PostNotification(const TPlayerNotification& notification);
+  TPlayerNotification TakeNotification();
+  void ClearNotifications();
+  TNotificationQueue& Notifications() { return *notifications_; }
+  // Stores the state as PlayState, then posts nkState when OnState is
+  // assigned, else nkFinished for psStop, else nothing. Any thread.
+  void PostPlayState(TPlayState state);
+  // The play lock: timeoutMs 10 for the stop wait, kInfinite elsewhere.
+  bool LockPlayer(uint32_t timeoutMs);
+  void UnlockPlayer();
+  // The video state being opened (read by the interrupt callback).
+  TVideoState* OpeningVideoState() const {
+    return opening_video_state_.load(std::memory_order_acquire);
+  }
+  // PlayState psStop, positions -1, last picture 0 x 0, picture state
+  // cleared; per-open settings too unless the keep-settings flag is set.
+  void ResetState();
+  // Flags the play thread and the start step share.
+  std::atomic<bool>& LoopStarted() { return loop_started_; }
+  void SetOpening(bool value) { opening_.store(value, std::memory_order_relaxed); }
+  // Values the notification thread stores just before raising OnPosition and
+  // OnState (the handler sees them stable).
+  int64_t LastDeliveredPosition() const {
+    return last_delivered_position_.load(std::memory_order_relaxed);
+  }
+  void SetLastDeliveredPosition(int64_t value) {
+    last_delivered_position_.store(value, std::memory_order_relaxed);
+  }
+  TPlayState LastDeliveredState() const {
+    return last_delivered_state_.load(std::memory_order_relaxed);
+  }
+  void SetLastDeliveredState(TPlayState value) {
+    last_delivered_state_.store(value, std::memory_order_relaxed);
+  }
+
+  // ---- Audio output (engine/audio/audio_output.h: AudioOpen, InitAudioOutput,
+  // CloseAudioOutput, AudioCallback and the rest of the audio pipeline). ----
+  // The open SDL audio device, 0 = none. Set by AudioOpen, cleared by
+  // CloseAudioOutput; read by any thread.
+  uint32_t AudioDeviceId() const { return audio_device_id_.load(std::memory_order_relaxed); }
+  void SetAudioDeviceId(uint32_t id) { audio_device_id_.store(id, std::memory_order_relaxed); }
+  void SetAudioCallbackTime(int64_t value) {
+    audio_callback_time_.store(value, std::memory_order_relaxed);
+  }
+  bool BitmapOutput() const { return bitmap_output_; }
+  // Raises OnOpenFailed, then clears the opening flag (also when the handler
+  // throws).
+  void FireOpenFailed();
+  // Raises OnBeforeFindStreamInfo(this, formatContext) when assigned, on the
+  // calling thread (the open code marshals it).
+  void FireBeforeFindStreamInfo(AVFormatContext* formatContext);
+
+  // ---- Playback internals of the control code (engine/player/player_control.cpp,
+  // engine/player/position.cpp, engine/video/display_rect.cpp). ----
+  // After a successful open (the opener's thread for a waited open, else the
+  // read thread): describe the input, DoFileOpen, start the notification,
+  // play and SDL event threads; clears the opening flag (also on failure).
+  void StartPlayback();
+  // Waits (up to 10 s) while a previous open is still running; on the main
+  // thread it serves marshalled calls meanwhile.
+  void WaitForOpenDone();
+  // Ends a pending open (engine/open/open_cancel.cpp), any thread: the I/O timer
+  // is cancelled and the opening video state's abort flag set, so the
+  // interrupt callback ends its blocking call; a reader blocked in opening a
+  // FIFO gets a writer for a moment. Takes opening_lock_.
+  void CancelPendingOpen();
+  // Whether the open phase of the opening video state has not decided yet.
+  bool OpenPhasePending();
+  // Cancels the pending open and waits until its open phase has given up
+  // (the failure is then on its way to OnOpenFailed); on the main thread it
+  // serves marshalled calls meanwhile, with MainThreadCallsEnabled off. Not
+  // on the read thread.
+  void WaitForCancelledOpen();
+  // Runs EndAction: 1 stop, 2 rewind, 3 pause, 4 pause and rewind, 5 post
+  // psEnd. Read thread (end of input) or UpdatePosition (PlayDuration).
+  void DoEndAction();
+  // What ToggleStreamPause needs from this player (its seek-done and
+  // video-frame signals, UnpauseVideoClock). Any thread.
+  TPauseLink MakePauseLink();
+
+  // ---- Defined by the media-open and read-thread code (engine/
+  // stream_open.cpp, engine/read/read_thread.cpp; helper OPEN). ----
+  // Creates the video state and starts the read thread; see OpenMedia.
+  bool StreamOpen(const std::string& fileName, const AVInputFormat* inputFormat, bool waitForOpen,
+                  bool openPaused);
+  // Hands a seek to the read thread (ignored while one is pending); seekFlags
+  // are AVSEEK_FLAG_* bits, target/relative in microseconds (bytes with
+  // AVSEEK_FLAG_BYTE). wait: until the seek is done and, with video, its
+  // first picture decoded.
+  void RequestSeek(TVideoState* is, int seekFlags, bool wait, int64_t relative, int64_t target);
+  // Seam for the decoder code: the engine's subtitle decode step. Decodes one
+  // subtitle of the video state's subtitle decoder into `subtitle`: < 0
+  // failure or abort, 0 nothing produced, > 0 produced. Empty = the loop
+  // ends at once. Set before playback starts.
+  std::function<int(TVideoState* is, AVSubtitle* subtitle)> SubtitleDecodeStep;
+  // CloseVideoState, then clears the current and the opening reference when
+  // they point at `is`, clears the displayed picture and deletes the record. Any thread that owns `is` at that
+  // moment (the open path, the fail thread, CloseMedia).
+  void FreeVideoState(TVideoState* is);
+
+  // ---- More of the media-open and read-thread code (engine/open/stream_open.cpp,
+  // engine/open/open_input.cpp, engine/read/read_thread.cpp, engine/read/read_seek.cpp,
+  // engine/open/close_video_state.cpp; helper OPEN). ----
+  // The open phase: open and probe the input, apply StartTime, choose and
+  // open the streams. Read thread (or the opener with OpenInCallerThread).
+  // 0, or a negative error after the failure was logged. Without a waiting
+  // opener a success makes `is` current and runs StartPlayback.
+  int OpenInput(TVideoState* is);
+  // The format contexts' interrupt callback (opaque = the player). Any
+  // library thread. 1 ends the blocking call: abort of the video state being
+  // opened, the I/O timer past Timeout, or the timer cancelled by
+  // CancelIOTimer.
+  static int DecodeInterrupt(void* opaque);
+  // The I/O timer bounding each blocking library call (Timeout ms). Start:
+  // now; stop: no limit; cancel (Stop during an open): the pending call ends
+  // with "connecting/reading canceled". Any thread.
+  void StartIOTimer();
+  void StopIOTimer() { io_timer_start_.store(INT64_MAX, std::memory_order_relaxed); }
+  void CancelIOTimer() { io_timer_start_.store(0, std::memory_order_relaxed); }
+  // The text of a failed library call: "<prefix>: " and what the interrupt
+  // callback said when it ended the call (code AVERROR_EXIT, the callback
+  // ended a call since the last StartIOTimer), else ErrorText(prefix, code).
+  // Any thread.
+  std::string LibraryFailureText(const std::string& prefix, int code) const;
+
+  // ---- Defined by the decoder work (engine/open/stream_component.cpp). ----
+  // Opens the decoder of stream streamIndex of is's input and starts its
+  // thread: 0 or a negative error. Read thread (open phase), application or
+  // channel thread (stream switch).
+  int OpenStreamComponent(TVideoState* is, int streamIndex);
+  // Stops and frees the decoder of stream streamIndex; an index outside the
+  // streams is ignored. Same threads as OpenStreamComponent, and the closing
+  // thread (CloseVideoState).
+  void CloseStreamComponent(TVideoState* is, int streamIndex);
+  // Video decoder thread (engine/decode/video_decoder_thread.cpp), after each
+  // picture it handled: completes a paused seek, sets the video-frame
+  // signal, clears the seeking flag once no seek is pending, and posts
+  // psPause at the first picture of a paused open.
+  void VideoPictureHandled(TVideoState* is);
+  // Worker threads of one playback. StartEventThread and StartPlayThread run
+  // on the start step's thread; StartPlayThread returns once the play loop
+  // has started. StopEventThread terminates and frees the notification
+  // thread (on the main thread it serves marshalled calls while it waits).
+  // StartFailThread runs on the read thread after a background open failed.
+  // A finished play or fail thread is joined and freed when the next one
+  // starts and by the destructor.
+  void StartEventThread();
+  void StopEventThread();
+  void StartPlayThread();
+  void StartFailThread(TVideoState* is, bool waitForOpen);
+
+  // Makes `is` the current video state (the open path does this once the
+  // open succeeded). The player owns it from here on.
+  void SetCurrentVideoState(TVideoState* is) { video_state_.store(is, std::memory_order_release); }
+  // Stops the video state's read thread (abort, join), closes its stream
+  // components, detaches the media information from its input and closes
+  // the input, destroys its queues, scalers and textures
+  // (engine/open/close_video_state.cpp). FreeVideoState calls it before it clears
+  // the references and deletes the record. Not on the read thread itself.
+  void CloseVideoState(TVideoState* is);
+  void SetOpeningVideoState(TVideoState* is) {
+    opening_video_state_.store(is, std::memory_order_release);
+  }
+  void SetFileName(const std::string& value);
+  void SetCurrentPTS(int64_t value) { current_pts_.store(value, std::memory_order_relaxed); }
+  void SetCurrentBytePosition(int64_t value) {
+    current_byte_position_.store(value, std::memory_order_relaxed);
+  }
+
+  // Output pixel format and the filter sink's accepted list (first entry the
+  // format, the rest AV_PIX_FMT_NONE).
+  std::atomic<int32_t> output_pix_fmt_{AV_PIX_FMT_YUV420P};
+  std::array<AVPixelFormat, kOutputPixelFormatCount> output_pix_fmts_;
+  // Playback signals (manual reset): seek done and video frame start
+  // signalled.
+  TEvent seek_done_{true};
+  TEvent video_frame_{true};
+  std::atomic<bool> seeking_{false};
+  std::atomic<int64_t> io_timer_start_{INT64_MAX};
+  // What the interrupt callback logged when it last ended a blocking call
+  // (a static text, nil = nothing since the last StartIOTimer).
+  std::atomic<const char*> interrupt_reason_{nullptr};
+  std::atomic<uint32_t> audio_device_id_{0};
+  std::atomic<int64_t> audio_callback_time_{0};
+  std::atomic<int64_t> last_posted_position_{AV_NOPTS_VALUE};
+  // The notification thread of the current playback (owned; started and
+  // freed on the application's or the start step's thread).
+  std::unique_ptr<TFFEventThread> event_thread_;
+  // Media-information component (owned, created with the player).
+  std::unique_ptr<TFFDecoder> media_info_;
+  // Counters of the current or last playback.
+  TPlaybackStats stats_;
+
+  // Finished worker threads waiting to be joined; guarded by threads_lock_.
+  std::mutex threads_lock_;
+  std::unique_ptr<TPlayThread> play_thread_;  // guarded by threads_lock_
+  std::unique_ptr<TFailThread> fail_thread_;  // guarded by threads_lock_
+  // Joins the play and fail threads (application's thread).
+  void JoinPlaybackThreads();
+  // Set by the first StopForDestruction (application's thread only).
+  bool stopped_for_destruction_ = false;
+
+  std::unique_ptr<TEventQueue> commands_;
+  std::unique_ptr<TNotificationQueue> notifications_;
+  TMutex play_lock_;
+  TEvent play_thread_done_{true};
+  std::atomic<bool> loop_started_{false};
+  std::atomic<bool> opening_{false};
+
+  // Read thread body and the end of the open phase (engine/read/read_thread.cpp,
+  // engine/open/open_input.cpp). FinishOpenPhase runs where the open phase ended
+  // on the opener's thread and when the read thread ends (readingEnded).
+  static int ReadThreadEntry(void* arg);
+  int ReadThread(TVideoState* is);
+  void FinishOpenPhase(TVideoState* is, int result, bool readingEnded);
+
+  std::atomic<TVideoState*> video_state_{nullptr};
+  std::atomic<TVideoState*> opening_video_state_{nullptr};
+  // A canceller dereferences the opening video state only under this lock,
+  // and the reference is cleared under it before anyone may free the record
+  // (FinishOpenPhase, FreeVideoState).
+  std::mutex opening_lock_;
+
+  std::atomic<int64_t> last_delivered_position_{0};
+  std::atomic<TPlayState> last_delivered_state_{psStop};
+
+  bool bitmap_output_ = false;  // set once by the back end's constructor
+  std::atomic<uint32_t> sdl_window_id_{0};
+  std::atomic<int32_t> last_picture_width_{0};
+  std::atomic<int32_t> last_picture_height_{0};
+
+  // Scalar properties.
+  std::atomic<bool> auto_rotate_{true};
+  std::atomic<bool> find_stream_info_{true};
+  std::atomic<int32_t> decoder_reorder_pts_{-1};
+  std::atomic<int32_t> frame_drop_{-1};
+  std::atomic<int32_t> low_res_{0};
+  std::atomic<bool> fast_{false};
+  std::atomic<bool> gen_pts_{false};
+  std::atomic<int32_t> seek_by_bytes_{-1};
+  std::atomic<int64_t> start_time_{AV_NOPTS_VALUE};
+  std::atomic<int64_t> play_duration_{AV_NOPTS_VALUE};
+  std::atomic<bool> disable_audio_{false};
+  std::atomic<bool> disable_video_{false};
+  std::atomic<bool> disable_display_{false};
+  std::atomic<bool> disable_subtitle_{false};
+  std::atomic<int32_t> infinite_buffer_{-1};
+  std::atomic<int32_t> sync_type_{0};
+  std::atomic<int32_t> screen_width_{0};
+  std::atomic<int32_t> screen_height_{0};
+  std::atomic<bool> trigger_event_in_main_thread_{true};
+  std::atomic<bool> mute_{false};
+  std::atomic<TAudioVolume> audio_volume_{kMaxAudioVolume};
+  std::atomic<bool> eof_as_end_{true};
+  std::atomic<bool> stop_on_read_error_{true};
+  std::atomic<bool> error_as_end_{true};
+  std::atomic<bool> use_sound_touch_{true};
+  std::atomic<bool> disable_audio_filter_{false};
+  std::atomic<bool> disable_video_filter_{false};
+  std::atomic<bool> reconfigure_filters_on_seek_{false};
+  std::atomic<bool> unpause_video_clock_{false};
+  std::atomic<int32_t> show_mode_{smDefault};
+  std::atomic<float> audio_pitch_{1.0f};
+  std::atomic<double> playback_speed_{1.0};
+  std::atomic<bool> open_in_caller_thread_{false};
+  std::atomic<TPlayState> play_state_{psStop};
+  std::atomic<int64_t> current_pts_{-1};
+  std::atomic<int64_t> current_byte_position_{-1};
+  std::atomic<int32_t> end_action_{0};
+  std::atomic<bool> vertical_flip_{false};
+  std::atomic<bool> video_filters_changed_{false};
+  std::atomic<bool> prefer_audio_position_{false};
+  std::atomic<int64_t> position_interval_{30000};
+  std::atomic<bool> audio_hook_{false};
+  std::atomic<bool> frame_hook_{false};
+  std::atomic<bool> video_hook_{false};
+
+  // String properties and InputFormat.
+  mutable std::mutex settings_lock_;
+  const AVInputFormat* input_format_ = nullptr;                   // guarded by settings_lock_
+  std::string audio_codec_, video_codec_, subtitle_codec_;        // guarded by settings_lock_
+  std::string video_filters_, audio_filters_;                     // guarded by settings_lock_
+  std::string file_name_;                                         // guarded by settings_lock_
+  std::array<std::string, kStreamSpecifierCount> stream_specifiers_;  // guarded by settings_lock_
+  std::string audio_device_, audio_driver_, video_driver_;        // guarded by settings_lock_
+  std::string last_error_message_;                                // guarded by settings_lock_
+};
+
+// Defined by the media-open code (engine/open/stream_switch.cpp; helper OPEN):
+// replaces the open stream of mediaType by streamIndex (-1 closes subtitles).
+// False, with LastErrorMessage set, when the switch is refused. The stream
+// index setters and the channel thread call it.
+bool SwitchStream(TFFBasePlayer* player, TVideoState* is, AVMediaType mediaType, int streamIndex);

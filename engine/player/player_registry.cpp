@@ -1,0 +1,61 @@
+#include "engine/player/player_registry.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "engine/threads/event_queue.h"
+#include "engine/player/ff_base_player.h"
+#include "engine/player/player_internals.h"
+
+namespace {
+
+struct TRegistry {
+  std::mutex lock;
+  std::vector<TFFBasePlayer*> players;  // guarded by lock
+};
+
+// Never destroyed: players may unregister during static destruction.
+TRegistry& Registry() {
+  static TRegistry* registry = new TRegistry;
+  return *registry;
+}
+
+}  // namespace
+
+void RegisterPlayer(TFFBasePlayer* player) {
+  TRegistry& registry = Registry();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  registry.players.push_back(player);
+}
+
+void UnregisterPlayer(TFFBasePlayer* player) {
+  TRegistry& registry = Registry();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  auto& players = registry.players;
+  players.erase(std::remove(players.begin(), players.end(), player), players.end());
+}
+
+bool IsPlayerRegistered(const TFFBasePlayer* player) {
+  TRegistry& registry = Registry();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  const auto& players = registry.players;
+  return std::find(players.begin(), players.end(), player) != players.end();
+}
+
+void DispatchSDLEvent(const SDL_Event& event) {
+  TRegistry& registry = Registry();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  for (TFFBasePlayer* player : registry.players) {
+    if (event.type == SDL_WINDOWEVENT) {
+      const uint32_t window = Internals(player).SDLWindowId();
+      if (window != 0 && event.window.windowID == window &&
+          (event.window.event == SDL_WINDOWEVENT_RESIZED ||
+           event.window.event == SDL_WINDOWEVENT_EXPOSED))
+        Internals(player).Commands().PushEvent(event);
+    } else if (event.type == SDL_QUIT) {
+      Internals(player).Commands().PushEvent(
+          MakeUserCommand(kCloseRequestEvent, Internals(player).CurrentVideoState()));
+    }
+  }
+}

@@ -1,0 +1,90 @@
+// Library and SDL set-up of the player: AVLibLoaded, LoadAVLib, SetupSDL,
+// AudioDevices. Application's thread.
+
+#include <cstdio>
+#include <string>
+
+#include <SDL2/SDL_render.h>
+
+#include "binding/library_id.h"
+#include "binding/library_loader.h"
+#include "binding/sdl2_slots.h"
+#include "binding/sdl_runtime.h"
+#include "engine/player/ff_base_player.h"
+#include "logging/logger.h"
+
+namespace {
+
+template <class... Args>
+std::string Printf(const char* format, Args... args) {
+  char text[512];
+  std::snprintf(text, sizeof text, format, args...);
+  return text;
+}
+
+}  // namespace
+
+bool TFFBasePlayer::AVLibLoaded() {
+  if (!FFLoader().LibsLoaded(PlayerLibraries)) return false;
+  options_.InitOptions();
+  return true;
+}
+
+bool TFFBasePlayer::LoadAVLib(const std::string& path) {
+  if (AVLibLoaded()) return true;
+  FFLoader().SetLibraryPath(path);
+  if (!FFLoader().LoadLibs(PlayerLibraries)) {
+    LogError(FFLoader().LastErrorMessage(), true);
+    return false;
+  }
+  options_.InitOptions();
+  // SoundTouch is optional: without it speed changes alter the pitch.
+  if (!FFLoader().LoadLib(libSoundTouch))
+    GetLogger()->Log(this, llWarning, FFLoader().LastErrorMessage());
+
+  TFFLogger* logger = GetLogger();
+  const std::vector<std::string> audioDrivers = SDLLoader().AudioDrivers();
+  for (size_t i = 0; i < audioDrivers.size(); ++i)
+    logger->Log(this, llInfo,
+                Printf("Available audio driver #%d: %s", int(i + 1), audioDrivers[i].c_str()));
+  if (!BitmapOutput()) {
+    const std::vector<std::string> videoDrivers = SDLLoader().VideoDrivers();
+    for (size_t i = 0; i < videoDrivers.size(); ++i)
+      logger->Log(this, llInfo,
+                  Printf("Available video driver #%d: %s", int(i + 1), videoDrivers[i].c_str()));
+    const int renderDrivers = slot::SDL_GetNumRenderDrivers();
+    for (int i = 0; i < renderDrivers; ++i) {
+      SDL_RendererInfo info{};
+      if (slot::SDL_GetRenderDriverInfo(i, &info) != 0) continue;
+      logger->Log(this, llInfo,
+                  Printf("Available render driver #%d: %s, flags: %d, formats num: %d, formats: "
+                         "%d, width: %d, heigth: %d",
+                         i + 1, info.name ? info.name : "", int(info.flags),
+                         int(info.num_texture_formats), int(info.texture_formats[0]),
+                         info.max_texture_width, info.max_texture_height));
+    }
+  }
+  return true;
+}
+
+bool TFFBasePlayer::SetupSDL() {
+  if (!SDLLoader().AttachPlayer(this)) {
+    if (!SDLLoader().InitSDL(this, AudioDriver(), VideoDriver())) {
+      LogError(SDLLoader().LastError(), true);
+      return false;
+    }
+  }
+  TFFLogger* logger = GetLogger();
+  if (!BitmapOutput())
+    logger->Log(this, llInfo,
+                Printf("Current video driver: %s", SDLLoader().CurrentVideoDriver().c_str()));
+  logger->Log(this, llInfo,
+              Printf("Current audio driver: %s", SDLLoader().CurrentAudioDriver().c_str()));
+  const std::vector<std::string> devices = SDLLoader().AudioDevices();
+  for (size_t i = 0; i < devices.size(); ++i)
+    logger->Log(this, llInfo,
+                Printf("Available audio device #%d: %s", int(i + 1), devices[i].c_str()));
+  return true;
+}
+
+std::vector<std::string> TFFBasePlayer::AudioDevices() { return SDLLoader().AudioDevices(); }

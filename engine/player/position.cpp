@@ -1,0 +1,142 @@
+// Position tracking (CurrentPTS, CurrentBytePosition, OnPosition), the end
+// actions and the playback statistics.
+//
+// UpdatePosition runs on the play thread (after every refresh) and on a
+// decoder thread that takes its end-of-stream packet, possibly at the same
+// time: everything it writes is a relaxed atomic, and a position computed
+// by one of them a moment late only repeats a notification.
+
+#include <cmath>
+#include <cstdio>
+
+#include "binding/av_format_slots.h"
+#include "engine/player/ff_base_player.h"
+#include "engine/decode/frame_queue.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/sync/sync.h"
+#include "engine/open/video_state.h"
+
+namespace {
+constexpr auto kRelaxed = std::memory_order_relaxed;
+}
+
+void TFFBasePlayer::UpdatePosition() {
+  TVideoState* is = CurrentVideoState();
+  if (!is || is->ImageSequence.load(kRelaxed)) return;
+
+  const bool hasVideo = is->VideoStream.load(kRelaxed) != nullptr;
+  const bool hasAudio = is->AudioStream.load(kRelaxed) != nullptr;
+  bool useVideo = false;
+  if (hasVideo) {
+    if (!hasAudio) {
+      useVideo = true;
+    } else if (is->PicturesSinceSeek.load(kRelaxed) >= 2) {
+      useVideo = !PreferAudioPosition() ||
+                 (GetMasterSyncType(*is) == kSyncExternalClock &&
+                  is->ExternalClk.Speed.load(kRelaxed) != 1.0);
+    }
+  }
+  if (!useVideo && is->AudioClockValid.load(kRelaxed) != 1) {
+    // A seek made while paused ends when its picture is shown, and the
+    // audio side decodes only until then: when the picture came first the
+    // audio clock stays unknown until playback resumes. The picture on
+    // screen gives the position meanwhile.
+    if (!hasVideo || std::isnan(GetClock(is->VideoClk))) return;
+    useVideo = true;
+  }
+  TClock& clock = useVideo ? is->VideoClk : is->AudioClk;
+
+  const double t = GetClock(clock);
+  const double v = GetClockIgnoringSerial(clock);
+  const int64_t mediaStart = is->MediaStartTime.load(kRelaxed);
+  const int64_t mediaDuration = is->MediaDuration.load(kRelaxed);
+  // The audio decoder marks its clock valid when it hands over the first
+  // frame; the callback sets the clock itself only after it has played the
+  // frame's bytes. Until a clock has a value there is no position to report
+  // (0 would be wrong for any playback that does not start at the start).
+  if (std::isnan(v)) return;
+  int64_t pos = std::llround(v * 1000000.0) - mediaStart;
+  // The audio clock runs the device's buffer behind the decoded samples, so
+  // right after the start or a seek to the start it reads a few
+  // milliseconds before the first sample.
+  if (pos < 0) pos = 0;
+
+  if (!useVideo) {
+    // The audio stream may end before the container does.
+    const int64_t audioDuration = is->AudioStreamDuration.load(kRelaxed);
+    if (audioDuration > 0 && pos >= audioDuration && mediaDuration > pos) pos = mediaDuration;
+  }
+
+  int64_t bytePos =
+      FrameQueueLastPos(useVideo ? is->PictureQueue : is->SampleQueue);
+  if (bytePos == -1 && (useVideo ? hasAudio : hasVideo))
+    bytePos = FrameQueueLastPos(useVideo ? is->SampleQueue : is->PictureQueue);
+  if (bytePos == -1) {
+    AVFormatContext* ic = is->FormatContext.load(kRelaxed);
+    if (ic && ic->pb) bytePos = slot::avio_seek(ic->pb, 0, SEEK_CUR);
+  }
+  SetCurrentBytePosition(bytePos);
+  SetCurrentPTS(pos);
+
+  if (mediaDuration > 0 && pos >= mediaDuration) {
+    pos = mediaDuration;
+    // The end is always reported, however close the last position was.
+    if (pos != last_posted_position_.load(kRelaxed)) last_posted_position_.store(0, kRelaxed);
+  }
+  const int64_t lastPosted = last_posted_position_.load(kRelaxed);
+  if (lastPosted == AV_NOPTS_VALUE || std::llabs(pos - lastPosted) > PositionInterval()) {
+    last_posted_position_.store(pos, kRelaxed);
+    if (OnPosition.Assigned()) PostNotification({nkPosition, pos});
+  }
+
+  stats_.StoreDrops(is->FrameDropsEarly.load(kRelaxed), is->FrameDropsLate.load(kRelaxed));
+
+  const int64_t playDuration = PlayDuration();
+  if (playDuration != AV_NOPTS_VALUE && !std::isnan(t)) {
+    const int64_t startTime = StartTime();
+    const int64_t end = startTime != AV_NOPTS_VALUE ? startTime + playDuration : playDuration;
+    if (pos >= end) DoEndAction();
+  }
+}
+
+void TFFBasePlayer::DoEndAction() {
+  auto rewind = [this] {
+    const int64_t startTime = StartTime();
+    if (startTime != AV_NOPTS_VALUE)
+      Seek(startTime, 0, false);
+    else
+      Seek(0, sfAny, false);
+  };
+  switch (EndAction()) {
+    case 1:
+      Stop(false);
+      break;
+    case 2:
+      rewind();
+      break;
+    case 3:
+      Pause();
+      break;
+    case 4:
+      Pause();
+      rewind();
+      break;
+    case 5:
+      // Reached through PlayDuration, which is checked at every refresh:
+      // report the end once, not once per refresh.
+      if (PlayState() != psEnd) PostPlayState(psEnd);
+      break;
+    default:
+      break;
+  }
+}
+
+void TFFBasePlayer::NotePictureShown(TVideoState* is) {
+  is->AudioHeldForPicture.store(false, kRelaxed);
+  const double video = GetClock(is->VideoClk);
+  const double master = GetMasterClock(*is);
+  stats_.NotePictureShown(video - master);
+  stats_.StoreDrops(is->FrameDropsEarly.load(kRelaxed), is->FrameDropsLate.load(kRelaxed));
+}
+
+TPlaybackStatsSnapshot TFFBasePlayer::PlaybackStats() const { return stats_.Snapshot(); }

@@ -1,0 +1,152 @@
+#include "engine/read/packet_queue.h"
+
+#include <SDL2/SDL.h>
+
+#include <string>
+
+#include "binding/av_codec_slots.h"
+#include "binding/av_util_slots.h"
+#include "binding/sdl2_slots.h"
+#include "engine/player/engine_error.h"
+#include "engine/read/flush_packet.h"
+
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+void ResetCounters(TPacketQueue& queue) {
+  queue.PacketCount.store(0, kRelaxed);
+  queue.Size.store(0, kRelaxed);
+  queue.Duration.store(0, kRelaxed);
+}
+
+// Appends `packet` to the chain. Mutex held.
+int PutLocked(TPacketQueue& queue, AVPacket* packet) {
+  if (queue.AbortRequest.load(kRelaxed)) return -1;
+  auto* node = static_cast<TPacketNode*>(slot::av_malloc(sizeof(TPacketNode)));
+  if (!node) return -1;
+  node->Packet = *packet;
+  node->Next = nullptr;
+  if (packet == &FlushPacket()) queue.Serial.fetch_add(1, kRelaxed);
+  node->Serial = queue.Serial.load(kRelaxed);
+
+  if (!queue.Last)
+    queue.First = node;
+  else
+    queue.Last->Next = node;
+  queue.Last = node;
+  queue.PacketCount.fetch_add(1, kRelaxed);
+  queue.Size.fetch_add(node->Packet.size + kPacketNodeOverhead, kRelaxed);
+  queue.Duration.fetch_add(node->Packet.duration, kRelaxed);
+  queue.NoMoreData.store(0, kRelaxed);
+  slot::SDL_CondSignal(queue.Cond);
+  return 0;
+}
+
+}  // namespace
+
+int PacketQueueInit(TPacketQueue& queue, TFFBasePlayer* player) {
+  queue.First = nullptr;
+  queue.Last = nullptr;
+  ResetCounters(queue);
+  queue.Serial.store(0, kRelaxed);
+  queue.NoMoreData.store(0, kRelaxed);
+  queue.Cond = nullptr;
+  queue.Mutex = slot::SDL_CreateMutex();
+  if (!queue.Mutex) {
+    ReportEngineError(player, std::string("SDL_CreateMutex(): ") + slot::SDL_GetError(), true);
+    return AVERROR(ENOMEM);
+  }
+  queue.Cond = slot::SDL_CreateCond();
+  if (!queue.Cond) {
+    ReportEngineError(player, std::string("SDL_CreateCond(): ") + slot::SDL_GetError(), true);
+    return AVERROR(ENOMEM);
+  }
+  queue.AbortRequest.store(1, kRelaxed);
+  return 0;
+}
+
+void PacketQueueStart(TPacketQueue& queue) {
+  slot::SDL_LockMutex(queue.Mutex);
+  queue.AbortRequest.store(0, kRelaxed);
+  PutLocked(queue, &FlushPacket());
+  slot::SDL_UnlockMutex(queue.Mutex);
+}
+
+int PacketQueuePut(TPacketQueue& queue, AVPacket* packet) {
+  slot::SDL_LockMutex(queue.Mutex);
+  int result = PutLocked(queue, packet);
+  slot::SDL_UnlockMutex(queue.Mutex);
+  if (result < 0 && packet != &FlushPacket()) slot::av_packet_unref(packet);
+  return result;
+}
+
+int PacketQueuePutNull(TPacketQueue& queue, int streamIndex) {
+  AVPacket packet{};
+  slot::av_init_packet(&packet);
+  packet.data = nullptr;
+  packet.size = 0;
+  packet.stream_index = streamIndex;
+  return PacketQueuePut(queue, &packet);
+}
+
+int PacketQueueGet(TPacketQueue& queue, AVPacket* packet, bool block, int* serial) {
+  int result;
+  slot::SDL_LockMutex(queue.Mutex);
+  for (;;) {
+    if (queue.AbortRequest.load(kRelaxed)) {
+      result = -1;
+      break;
+    }
+    TPacketNode* node = queue.First;
+    if (node) {
+      queue.First = node->Next;
+      if (!queue.First) queue.Last = nullptr;
+      queue.PacketCount.fetch_sub(1, kRelaxed);
+      queue.Size.fetch_sub(node->Packet.size + kPacketNodeOverhead, kRelaxed);
+      queue.Duration.fetch_sub(node->Packet.duration, kRelaxed);
+      *packet = node->Packet;
+      if (serial) *serial = node->Serial;
+      slot::av_free(node);
+      result = 1;
+      break;
+    }
+    if (!block) {
+      result = 0;
+      break;
+    }
+    slot::SDL_CondWait(queue.Cond, queue.Mutex);
+  }
+  slot::SDL_UnlockMutex(queue.Mutex);
+  return result;
+}
+
+void PacketQueueFlush(TPacketQueue& queue) {
+  slot::SDL_LockMutex(queue.Mutex);
+  TPacketNode* node = queue.First;
+  while (node) {
+    TPacketNode* next = node->Next;
+    slot::av_packet_unref(&node->Packet);
+    slot::av_freep(&node);
+    node = next;
+  }
+  queue.First = nullptr;
+  queue.Last = nullptr;
+  ResetCounters(queue);
+  slot::SDL_UnlockMutex(queue.Mutex);
+}
+
+void PacketQueueAbort(TPacketQueue& queue) {
+  slot::SDL_LockMutex(queue.Mutex);
+  queue.AbortRequest.store(1, kRelaxed);
+  slot::SDL_CondSignal(queue.Cond);
+  slot::SDL_UnlockMutex(queue.Mutex);
+}
+
+void PacketQueueDestroy(TPacketQueue& queue) {
+  if (queue.Mutex) PacketQueueFlush(queue);
+  if (queue.Mutex) slot::SDL_DestroyMutex(queue.Mutex);
+  if (queue.Cond) slot::SDL_DestroyCond(queue.Cond);
+  queue.Mutex = nullptr;
+  queue.Cond = nullptr;
+}

@@ -1,0 +1,389 @@
+// The read thread of a video state: the open phase, then the demultiplexing
+// loop that feeds the packet queues, serves seeks and pauses, throttles
+// reading ahead, reports the end of the input and classifies read errors.
+//
+// Threads: everything here runs on the read thread. It reads the decoders'
+// finished serials and the queues' fill without locks (a stale value delays
+// a decision by one 10 ms wait) and waits on the video state's continue-read
+// signal with its own wait mutex. The application's thread hands it seeks
+// (RequestSeek) and pauses through the video state's atomics.
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "binding/av_codec_slots.h"
+#include "binding/av_format_slots.h"
+#include "binding/av_util_slots.h"
+#include "binding/sdl2_slots.h"
+#include "engine/sync/clock.h"
+#include "engine/player/ff_base_player.h"
+#include "engine/open/file_name_field.h"
+#include "engine/player/handler_error.h"
+#include "engine/read/packet_queue.h"
+#include "engine/player/player_internals.h"
+#include "engine/read/read_ahead.h"
+#include "engine/read/read_seek.h"
+#include "engine/open/video_state.h"
+#include "logging/logger.h"
+
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+constexpr unsigned kIdleWaitUs = 10000;
+constexpr uint32_t kIdleWaitMs = 10;
+constexpr int kEndActionReportOnly = 5;
+
+// A packet with no references and default fields, ready for av_read_frame.
+void ResetPacket(AVPacket& packet) {
+  packet = AVPacket{};
+  packet.pts = AV_NOPTS_VALUE;
+  packet.dts = AV_NOPTS_VALUE;
+  packet.pos = -1;
+}
+
+bool IsAttachedPicture(const AVStream* stream) {
+  return stream && (stream->disposition & AV_DISPOSITION_ATTACHED_PIC);
+}
+
+// Clears the I/O context's end-of-file mark and error code.
+void ClearInputMarks(AVIOContext* pb) {
+  if (!pb) return;
+  pb->eof_reached = 0;
+  pb->error = 0;
+}
+
+// The player's state the loop shares with the application's thread.
+struct TReadLinks {
+  TEvent& SeekDone;
+  TEvent& VideoFrame;
+  std::atomic<bool>& Seeking;
+};
+
+// One run of the demultiplexing loop on an opened video state.
+class TReadLoop {
+ public:
+  TReadLoop(TFFBasePlayer& player, TVideoState& is, const TReadLinks& links, SDL_mutex* waitMutex)
+      : player_(player),
+        is_(is),
+        links_(links),
+        wait_mutex_(waitMutex),
+        ic_(is.FormatContext.load(kRelaxed)),
+        file_name_(LoadFileName(is.FileName, kFileNameUnits)) {}
+
+  // 0 when the loop ended on the abort, else the error that ends the
+  // thread (and the playback): a read error under StopOnReadError, a failed
+  // attached-picture reference.
+  int Run();
+
+ private:
+  void TrackPause();
+  bool PausedNetworkInput() const;
+  void Seek();
+  int QueueAttachedPicture();
+  bool ShouldThrottle() const;
+  // Reports the end of the media once everything is played out; an error
+  // (remembered as LastErrorMessage) that ends the loop when nothing at all
+  // could be decoded from the media's start.
+  int CheckEnd();
+  // Handles a failed read; false when the loop must end.
+  bool HandleReadFailure(int result);
+  // Logs a read error once until the next seek; remembered as
+  // LastErrorMessage when it ends the playback.
+  void ReportReadError(int result, bool remember);
+  void EndOfInput();
+  void Dispatch(AVPacket& packet);
+  void WaitForMore();
+
+  TFFBasePlayer& player_;
+  TVideoState& is_;
+  TReadLinks links_;
+  SDL_mutex* const wait_mutex_;
+  AVFormatContext* const ic_;
+  const std::string file_name_;
+};
+
+int TReadLoop::Run() {
+  AVPacket packet;
+  ResetPacket(packet);
+  while (!is_.AbortRequest.load(kRelaxed)) {
+    TrackPause();
+    if (PausedNetworkInput()) {
+      slot::av_usleep(kIdleWaitUs);
+      continue;
+    }
+    if (is_.SeekRequest.load(kRelaxed)) Seek();
+    if (is_.QueueAttachmentsRequest.load(kRelaxed)) {
+      if (const int result = QueueAttachedPicture(); result < 0) return result;
+    }
+    if (ShouldThrottle()) {
+      WaitForMore();
+      continue;
+    }
+    if (const int result = CheckEnd(); result < 0) return result;
+
+    is_.Reading.store(1, kRelaxed);
+    Internals(player_).StartIOTimer();
+    const int result = slot::av_read_frame(ic_, &packet);
+    is_.Reading.store(0, kRelaxed);
+    if (is_.AbortRequest.load(kRelaxed)) {
+      if (result >= 0) slot::av_packet_unref(&packet);
+      break;
+    }
+    if (result < 0) {
+      if (!HandleReadFailure(result)) {
+        is_.PausedSeek.store(0, kRelaxed);
+        Internals(player_).StopIOTimer();
+        return result;
+      }
+      WaitForMore();
+      continue;
+    }
+    is_.Eof.store(0, kRelaxed);
+    Dispatch(packet);
+  }
+  is_.PausedSeek.store(0, kRelaxed);
+  Internals(player_).StopIOTimer();
+  return 0;
+}
+
+void TReadLoop::TrackPause() {
+  const int paused = is_.Paused.load(kRelaxed);
+  if (paused == is_.LastPaused.load(kRelaxed)) return;
+  is_.LastPaused.store(paused, kRelaxed);
+  if (paused)
+    is_.ReadPauseReturn.store(slot::av_read_pause(ic_), kRelaxed);
+  else
+    slot::av_read_play(ic_);
+}
+
+bool TReadLoop::PausedNetworkInput() const {
+  if (!is_.Paused.load(kRelaxed)) return false;
+  const bool rtsp = ic_->iformat && ic_->iformat->name && std::strcmp(ic_->iformat->name, "rtsp") == 0;
+  return rtsp || (ic_->pb && file_name_.rfind("mmsh:", 0) == 0);
+}
+
+void TReadLoop::Seek() {
+  const TSeekRange range = SeekRange(is_.SeekPos.load(kRelaxed), is_.SeekRel.load(kRelaxed));
+  const int flags = is_.SeekFlags.load(kRelaxed);
+  Internals(player_).StartIOTimer();
+  int result = slot::avformat_seek_file(ic_, -1, range.Min, range.Target, range.Max, flags);
+  if (result < 0) {
+    Internals(player_).StartIOTimer();
+    result = slot::avformat_seek_file(ic_, -1, range.Min, range.Target, range.Max,
+                                      flags ^ AVSEEK_FLAG_BACKWARD);
+  }
+  const bool hasVideo = is_.VideoStreamIndex.load(kRelaxed) >= 0;
+  if (result < 0) {
+    Internals(player_).LogError(file_name_ + ": error while seeking", false);
+    is_.PausedSeek.store(0, kRelaxed);
+    if (hasVideo) links_.VideoFrame.SetEvent();
+  } else {
+    is_.AudioClockValid.store(-1, kRelaxed);
+    if (is_.AudioStreamIndex.load(kRelaxed) >= 0) {
+      PacketQueueFlush(is_.AudioQueue);
+      PacketQueueStart(is_.AudioQueue);
+    }
+    if (is_.SubtitleStreamIndex.load(kRelaxed) >= 0) {
+      PacketQueueFlush(is_.SubtitleQueue);
+      PacketQueueStart(is_.SubtitleQueue);
+    }
+    if (hasVideo) {
+      is_.FlushSeen.store(0, kRelaxed);
+      PacketQueueFlush(is_.VideoQueue);
+      PacketQueueStart(is_.VideoQueue);
+      links_.VideoFrame.ResetEvent();
+    }
+    SetClock(is_.ExternalClk,
+             (flags & AVSEEK_FLAG_BYTE) ? NAN : static_cast<double>(range.Target) / 1000000.0, 0);
+  }
+  is_.EofLogged.store(0, kRelaxed);
+  is_.ReadErrorLogged.store(0, kRelaxed);
+  is_.EndReached.store(0, kRelaxed);
+  is_.AfterSeek.store(1, kRelaxed);
+  is_.PicturesSinceSeek.store(0, kRelaxed);
+  is_.StartedMidway.store(1, kRelaxed);
+  is_.QueueAttachmentsRequest.store(1, kRelaxed);
+  is_.Eof.store(0, kRelaxed);
+  // With video the decoder clears the seeking flag at its first picture.
+  if (!hasVideo) links_.Seeking.store(false, kRelaxed);
+  // The request is cleared before the waiter is released, so a seek the
+  // waiter asks for next is never taken for this one and dropped.
+  is_.SeekRequest.store(0, kRelaxed);
+  links_.SeekDone.SetEvent();
+}
+
+int TReadLoop::QueueAttachedPicture() {
+  AVStream* video = is_.VideoStream.load(kRelaxed);
+  if (is_.VideoStreamIndex.load(kRelaxed) >= 0 && IsAttachedPicture(video)) {
+    AVPacket copy;
+    ResetPacket(copy);
+    if (const int result = slot::av_packet_ref(&copy, &video->attached_pic); result < 0)
+      return result;
+    PacketQueuePut(is_.VideoQueue, &copy);
+    PacketQueuePutNull(is_.VideoQueue, is_.VideoStreamIndex.load(kRelaxed));
+  }
+  is_.QueueAttachmentsRequest.store(0, kRelaxed);
+  return 0;
+}
+
+bool TReadLoop::ShouldThrottle() const {
+  if (player_.InfiniteBuffer() >= 1) return false;
+  const int64_t queued = int64_t{is_.AudioQueue.Size.load(kRelaxed)} +
+                         is_.VideoQueue.Size.load(kRelaxed) + is_.SubtitleQueue.Size.load(kRelaxed);
+  if (queued > kMaxQueueSize) return true;
+  return StreamHasEnoughPackets(is_.AudioStream.load(kRelaxed),
+                                is_.AudioStreamIndex.load(kRelaxed), is_.AudioQueue) &&
+         StreamHasEnoughPackets(is_.VideoStream.load(kRelaxed),
+                                is_.VideoStreamIndex.load(kRelaxed), is_.VideoQueue) &&
+         StreamHasEnoughPackets(is_.SubtitleStream.load(kRelaxed),
+                                is_.SubtitleStreamIndex.load(kRelaxed), is_.SubtitleQueue);
+}
+
+int TReadLoop::CheckEnd() {
+  if (is_.Paused.load(kRelaxed) || is_.CaptureDevice.load(kRelaxed) ||
+      is_.EndReached.load(kRelaxed))
+    return 0;
+  const auto drained = [](const AVStream* stream, const TDecoder& decoder,
+                          const TPacketQueue& queue, const TFrameQueue& frames) {
+    return !stream || (decoder.Finished.load(kRelaxed) == queue.Serial.load(kRelaxed) &&
+                       FrameQueueRemaining(frames) == 0);
+  };
+  // Sound taken from the sample queue is not played yet: a frame may hold a
+  // second of it. The audio output has played out once two callbacks in a
+  // row found nothing left.
+  const bool soundPlayedOut = is_.AudioIdleCallbacks.load(kRelaxed) >= 2;
+  if (!drained(is_.AudioStream.load(kRelaxed), is_.AudioDecoder, is_.AudioQueue, is_.SampleQueue) ||
+      (is_.AudioStream.load(kRelaxed) && !soundPlayedOut) ||
+      !drained(is_.VideoStream.load(kRelaxed), is_.VideoDecoder, is_.VideoQueue, is_.PictureQueue))
+    return 0;
+  is_.EndReached.store(1, kRelaxed);
+  if (!is_.FrameDecoded.load(kRelaxed) && !is_.StartedMidway.load(kRelaxed)) {
+    // A cut-short or broken file whose streams gave no picture and no sound.
+    Internals(player_).LogError(
+        "Nothing could be decoded from \"" + file_name_ + "\": no picture and no sound.", true);
+    return AVERROR_INVALIDDATA;
+  }
+  Internals(player_).PostPlayState(psEnd);
+  if (player_.EndAction() != kEndActionReportOnly) Internals(player_).DoEndAction();
+  return 0;
+}
+
+bool TReadLoop::HandleReadFailure(int result) {
+  if (is_.VideoStreamIndex.load(kRelaxed) >= 0) links_.VideoFrame.SetEvent();
+  AVIOContext* pb = ic_->pb;
+  if (result == AVERROR_EOF || result == AVERROR(EPIPE)) {
+    EndOfInput();
+  } else if (result == AVERROR(EAGAIN)) {
+    slot::av_usleep(kIdleWaitUs);
+    ClearInputMarks(pb);
+  } else if (pb && pb->error == AVERROR(EAGAIN)) {
+    slot::av_usleep(kIdleWaitUs);
+    ClearInputMarks(pb);
+  } else if (slot::avio_feof(pb) && (pb->error == 0 || pb->error == AVERROR_EOF)) {
+    // The I/O context marks a failed read as the end of its data too; only
+    // an end without an error is the end of the input.
+    if (player_.EOFAsEnd())
+      EndOfInput();
+    else
+      ClearInputMarks(pb);  // a growing file: read on
+  } else {
+    const bool ends = pb && pb->error && player_.StopOnReadError();
+    ReportReadError(result, ends);
+    if (result == AVERROR(EPERM) && player_.ErrorAsEnd()) EndOfInput();
+  }
+  if (pb && pb->error) {
+    if (player_.StopOnReadError()) return false;
+    ClearInputMarks(pb);
+  }
+  return true;
+}
+
+void TReadLoop::ReportReadError(int result, bool remember) {
+  if (is_.ImageSequence.load(kRelaxed)) return;
+  if (is_.ReadErrorLogged.exchange(1, kRelaxed) && !remember) return;
+  // A stalled connection names the time-out rather than the library's exit.
+  Internals(player_).LogError(
+      Internals(player_).LibraryFailureText("error while reading file " + file_name_, result),
+      remember);
+}
+
+void TReadLoop::EndOfInput() {
+  if (!is_.Eof.load(kRelaxed)) {
+    if (const int index = is_.VideoStreamIndex.load(kRelaxed); index >= 0)
+      PacketQueuePutNull(is_.VideoQueue, index);
+    if (const int index = is_.AudioStreamIndex.load(kRelaxed); index >= 0)
+      PacketQueuePutNull(is_.AudioQueue, index);
+    if (const int index = is_.SubtitleStreamIndex.load(kRelaxed); index >= 0)
+      PacketQueuePutNull(is_.SubtitleQueue, index);
+    is_.Eof.store(1, kRelaxed);
+  }
+  // An audio output waiting for samples that will never come stops waiting.
+  if (is_.AudioStreamIndex.load(kRelaxed) >= 0 && is_.AudioQueue.PacketCount.load(kRelaxed) == 0) {
+    is_.AudioQueue.NoMoreData.store(1, kRelaxed);
+    FrameQueueSignal(is_.SampleQueue);
+  }
+  if (!is_.ImageSequence.load(kRelaxed) && !is_.EofLogged.load(kRelaxed)) {
+    is_.EofLogged.store(1, kRelaxed);
+    GetLogger()->LogFmt(&player_, llInfo, "reach end of file: %s", file_name_.c_str());
+  }
+  if (ic_->pb) ic_->pb->error = 0;
+}
+
+void TReadLoop::Dispatch(AVPacket& packet) {
+  const int index = packet.stream_index;
+  if (index == is_.AudioStreamIndex.load(kRelaxed))
+    PacketQueuePut(is_.AudioQueue, &packet);
+  else if (index == is_.VideoStreamIndex.load(kRelaxed) &&
+           !IsAttachedPicture(is_.VideoStream.load(kRelaxed)))
+    PacketQueuePut(is_.VideoQueue, &packet);
+  else if (index == is_.SubtitleStreamIndex.load(kRelaxed))
+    PacketQueuePut(is_.SubtitleQueue, &packet);
+  else
+    slot::av_packet_unref(&packet);
+  // The references moved into the queue (or were released).
+  ResetPacket(packet);
+}
+
+void TReadLoop::WaitForMore() {
+  slot::SDL_LockMutex(wait_mutex_);
+  slot::SDL_CondWaitTimeout(is_.ContinueReadCond, wait_mutex_, kIdleWaitMs);
+  slot::SDL_UnlockMutex(wait_mutex_);
+}
+
+}  // namespace
+
+int TFFBasePlayer::ReadThreadEntry(void* arg) {
+  auto* is = static_cast<TVideoState*>(arg);
+  return is->Owner->ReadThread(is);
+}
+
+int TFFBasePlayer::ReadThread(TVideoState* is) {
+  int result = 0;
+  SDL_mutex* waitMutex = slot::SDL_CreateMutex();
+  if (!waitMutex) {
+    GetLogger()->LogFmt(this, llFatal, "SDL_CreateMutex(): %s", slot::SDL_GetError());
+    result = AVERROR(ENOMEM);
+  } else {
+    // Nothing may escape a thread the media library started.
+    try {
+      if (!is->OpenedInCaller.load(kRelaxed)) result = OpenInput(is);
+      if (result >= 0) {
+        TReadLoop loop(*this, *is, TReadLinks{seek_done_, video_frame_, seeking_}, waitMutex);
+        result = loop.Run();
+      }
+    } catch (...) {
+      LogCurrentException(this, llFatal, "ReadThread Exception: ");
+      result = -1;
+    }
+  }
+  // Seek waiters stop waiting for a loop that is gone.
+  is->ReadLoopEnded.store(1, kRelaxed);
+  seek_done_.SetEvent();
+  video_frame_.SetEvent();
+  FinishOpenPhase(is, result, true);  // may hand `is` to the fail thread
+  if (waitMutex) slot::SDL_DestroyMutex(waitMutex);
+  return 0;
+}

@@ -1,0 +1,171 @@
+#include "engine/sync/sync.h"
+
+#include <algorithm>
+#include <cmath>
+
+extern "C" {
+#include <libavutil/error.h>
+}
+
+#include "engine/open/video_state.h"
+#include "platform/event.h"
+
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+constexpr uint32_t kPauseWaitMs = 250;
+
+bool HasVideo(const TVideoState& is) { return is.VideoStream.load(kRelaxed) != nullptr; }
+bool HasAudio(const TVideoState& is) { return is.AudioStream.load(kRelaxed) != nullptr; }
+
+// Waits for a manual-reset signal; a timed-out wait sets it so later waiters
+// do not hang on a thread that will never set it.
+void WaitOrSet(TEvent* signal) {
+  if (signal && signal->WaitFor(kPauseWaitMs) == TWaitResult::wrTimeout) signal->SetEvent();
+}
+
+bool StillCurrent(const TPauseLink& link) { return !link.HasVideoState || link.HasVideoState(); }
+
+void TogglePause(const TPauseLink& link, TVideoState& is, const std::function<double()>& now) {
+  WaitOrSet(link.SeekDone);
+  if (!StillCurrent(link)) return;
+  if (is.Paused.load(kRelaxed)) {
+    double t = now();
+    is.FrameTimer.store(is.FrameTimer.load(kRelaxed) + t - is.VideoClk.LastUpdated.load(kRelaxed),
+                        kRelaxed);
+    if (link.UnpauseVideoClock && is.ReadPauseReturn.load(kRelaxed) != AVERROR(ENOSYS))
+      is.VideoClk.Paused.store(0, kRelaxed);
+    SetClockAt(is.VideoClk, GetClockAt(is.VideoClk, t), is.VideoClk.Serial.load(kRelaxed), t);
+    is.Paused.store(0, kRelaxed);
+  } else {
+    if (HasVideo(is)) {
+      WaitOrSet(link.VideoFrame);
+      if (!StillCurrent(link)) return;
+    }
+    is.Paused.store(1, kRelaxed);
+  }
+  double t = now();
+  SetClockAt(is.ExternalClk, GetClockAt(is.ExternalClk, t), is.ExternalClk.Serial.load(kRelaxed), t);
+  int paused = is.Paused.load(kRelaxed);
+  is.AudioClk.Paused.store(paused, kRelaxed);
+  is.VideoClk.Paused.store(paused, kRelaxed);
+  is.ExternalClk.Paused.store(paused, kRelaxed);
+}
+
+}  // namespace
+
+int GetMasterSyncType(TVideoState& is) {
+  if (is.MasterSyncCacheValid.load(std::memory_order_acquire))
+    return is.MasterSyncTypeCache.load(kRelaxed);
+  int type;
+  switch (is.SyncType.load(kRelaxed)) {
+    case kSyncVideoMaster:
+      type = HasVideo(is) ? kSyncVideoMaster : HasAudio(is) ? kSyncAudioMaster : kSyncExternalClock;
+      break;
+    case kSyncAudioMaster:
+      type = HasAudio(is) ? kSyncAudioMaster : HasVideo(is) ? kSyncVideoMaster : kSyncExternalClock;
+      break;
+    default:
+      type = kSyncExternalClock;
+  }
+  is.MasterSyncTypeCache.store(type, kRelaxed);
+  is.MasterSyncCacheValid.store(1, std::memory_order_release);
+  return type;
+}
+
+void DropMasterSyncCache(TVideoState& is) { is.MasterSyncCacheValid.store(0, std::memory_order_release); }
+
+double GetMasterClockAt(TVideoState& is, double now) {
+  switch (GetMasterSyncType(is)) {
+    case kSyncVideoMaster:
+      return GetClockAt(is.VideoClk, now);
+    case kSyncAudioMaster:
+      return GetClockAt(is.AudioClk, now);
+    default:
+      return GetClockAt(is.ExternalClk, now);
+  }
+}
+
+double GetMasterClock(TVideoState& is) { return GetMasterClockAt(is, ClockNow()); }
+
+void CheckExternalClockSpeedAt(TVideoState& is, double now) {
+  int videoPackets = is.VideoQueue.PacketCount.load(kRelaxed);
+  int audioPackets = is.AudioQueue.PacketCount.load(kRelaxed);
+  double speed = is.ExternalClk.Speed.load(kRelaxed);
+  if ((HasVideo(is) && videoPackets <= kExternalClockMinFrames) ||
+      (HasAudio(is) && audioPackets <= kExternalClockMinFrames)) {
+    SetClockSpeedAt(is.ExternalClk,
+                    std::max(kExternalClockSpeedMin, speed - kExternalClockSpeedStep), now);
+  } else if ((!HasVideo(is) || videoPackets > kExternalClockMaxFrames) &&
+             (!HasAudio(is) || audioPackets > kExternalClockMaxFrames)) {
+    SetClockSpeedAt(is.ExternalClk,
+                    std::min(kExternalClockSpeedMax, speed + kExternalClockSpeedStep), now);
+  } else if (speed != 1.0) {
+    // Step toward 1.0, landing on it instead of stepping across it: the
+    // steps do not add up to 1.0 exactly, and stepping across would make the
+    // speed swing around 1.0 for ever.
+    double distance = 1.0 - speed;
+    double next = std::fabs(distance) <= kExternalClockSpeedStep + 1e-9
+                      ? 1.0
+                      : speed + kExternalClockSpeedStep * distance / std::fabs(distance);
+    SetClockSpeedAt(is.ExternalClk, next, now);
+  }
+}
+
+void CheckExternalClockSpeed(TVideoState& is) { CheckExternalClockSpeedAt(is, ClockNow()); }
+
+void FollowRealtimeInput(TVideoState& is) {
+  if (!is.Paused.load(std::memory_order_relaxed) && GetMasterSyncType(is) == kSyncExternalClock &&
+      is.Realtime.load(std::memory_order_relaxed))
+    CheckExternalClockSpeed(is);
+}
+
+double ComputeTargetDelayAt(TVideoState& is, double delay, double now) {
+  int master = GetMasterSyncType(is);
+  if (master == kSyncVideoMaster) return delay;
+  double diff = GetClockAt(is.VideoClk, now) - GetMasterClockAt(is, now);
+  double threshold = std::max(kSyncThresholdMin, std::min(kSyncThresholdMax, delay));
+  if (!std::isnan(diff) && std::fabs(diff) < is.MaxFrameDuration.load(kRelaxed)) {
+    if (diff <= -threshold) {
+      delay = std::max(0.0, delay + diff);
+    } else if (diff >= threshold && delay > kSyncFrameDupThreshold) {
+      delay = delay + diff;
+    } else if (diff >= threshold) {
+      double speed = is.ExternalClk.Speed.load(kRelaxed);
+      if (master == kSyncExternalClock && speed != 1.0)
+        delay = delay / speed;
+      else
+        delay = 2 * delay;
+    }
+  }
+  return delay;
+}
+
+double ComputeTargetDelay(TVideoState& is, double delay) {
+  return ComputeTargetDelayAt(is, delay, ClockNow());
+}
+
+double FrameDuration(const TVideoState& is, const TFrameSlot& slot, const TFrameSlot& next) {
+  if (slot.Serial != next.Serial) return 0.0;
+  double duration = next.Pts - slot.Pts;
+  if (std::isnan(duration) || duration <= 0 || duration > is.MaxFrameDuration.load(kRelaxed))
+    return slot.Duration;
+  return duration;
+}
+
+void UpdateVideoPTSAt(TVideoState& is, double pts, int serial, double now) {
+  SetClockAt(is.VideoClk, pts, serial, now);
+  SyncClockToSlaveAt(is.ExternalClk, is.VideoClk, now);
+}
+
+void UpdateVideoPTS(TVideoState& is, double pts, int serial) {
+  UpdateVideoPTSAt(is, pts, serial, ClockNow());
+}
+
+void ToggleStreamPause(const TPauseLink& link, TVideoState& is) {
+  TogglePause(link, is, [] { return ClockNow(); });
+}
+
+void ToggleStreamPauseAt(const TPauseLink& link, TVideoState& is, double now) {
+  TogglePause(link, is, [now] { return now; });
+}

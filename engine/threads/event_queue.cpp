@@ -1,0 +1,56 @@
+#include "engine/threads/event_queue.h"
+
+#include <cstring>
+
+namespace {
+int Advance(int index) { return (index + 1) % TEventQueue::kCapacity; }
+}  // namespace
+
+TEventQueue::TEventQueue() { ResetLocked(); }
+
+TEventQueue::~TEventQueue() {
+  Reset();
+  // Let a producer that is still inside an operation leave before the lock
+  // goes away.
+  std::lock_guard<std::mutex> guard(lock_);
+}
+
+void TEventQueue::PushEvent(const SDL_Event& event) {
+  std::lock_guard<std::mutex> guard(lock_);
+  slots_[write_] = event;
+  write_ = Advance(write_);
+  if (write_ == read_) read_ = Advance(read_);
+}
+
+bool TEventQueue::PopEvent(SDL_Event& event) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (read_ == write_) return false;
+  event = slots_[read_];
+  std::memset(&slots_[read_], 0, sizeof(SDL_Event));
+  read_ = Advance(read_);
+  return true;
+}
+
+void TEventQueue::Reset() {
+  std::lock_guard<std::mutex> guard(lock_);
+  ResetLocked();
+}
+
+int TEventQueue::Count() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return (write_ - read_ + kCapacity) % kCapacity;
+}
+
+void TEventQueue::ResetLocked() {
+  read_ = 0;
+  write_ = 0;
+  std::memset(slots_.data(), 0, sizeof(SDL_Event) * slots_.size());
+}
+
+SDL_Event MakeUserCommand(uint32_t type, void* videoState) {
+  SDL_Event event;
+  std::memset(&event, 0, sizeof(event));
+  event.type = type;
+  event.user.data1 = videoState;
+  return event;
+}

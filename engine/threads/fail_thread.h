@@ -1,0 +1,29 @@
+#pragma once
+// TFailThread: reports a failed background open. Created by the read thread
+// through TFFBasePlayer::StartFailThread; the player joins and frees it
+// later.
+//
+// Execute: when the open was not waited for, free the half-opened video
+// state; then FireOpenFailed through TriggerEvent (main thread when
+// TriggerEventInMainThread), which raises OnOpenFailed and clears the
+// player's opening flag. A handler's exception is logged
+// ("Error occurs OnOpenFailed: ").
+
+#include "platform/thread.h"
+
+class TFFBasePlayer;
+struct TVideoState;
+
+class TFailThread : public TThread {
+ public:
+  TFailThread(TFFBasePlayer& player, TVideoState* is, bool waitForOpen);
+  ~TFailThread() override;
+
+ protected:
+  void Execute() override;
+
+ private:
+  TFFBasePlayer& player_;
+  TVideoState* const video_state_;
+  const bool wait_for_open_;
+};

@@ -1,0 +1,44 @@
+#include "engine/threads/notification_queue.h"
+
+namespace {
+int Advance(int index) { return (index + 1) % TNotificationQueue::kCapacity; }
+int Previous(int index) {
+  return (index + TNotificationQueue::kCapacity - 1) % TNotificationQueue::kCapacity;
+}
+}  // namespace
+
+void TNotificationQueue::Post(const TPlayerNotification& notification) {
+  std::lock_guard<std::mutex> guard(lock_);
+  // Only positions collapse: every state change reaches the application
+  // (psEnd followed at once by the end action's psPause must show both).
+  if (read_ == write_ || notification.Kind != nkPosition ||
+      entries_[Previous(write_)].Kind != nkPosition) {
+    write_ = Advance(write_);
+    if (write_ == read_) read_ = Advance(read_);
+  }
+  entries_[Previous(write_)] = notification;
+  signal_.SetEvent();
+}
+
+TPlayerNotification TNotificationQueue::Take() {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (read_ == write_) return {};
+  TPlayerNotification result = entries_[read_];
+  entries_[read_] = {};
+  read_ = Advance(read_);
+  if (read_ == write_) signal_.ResetEvent();
+  return result;
+}
+
+void TNotificationQueue::Clear() {
+  std::lock_guard<std::mutex> guard(lock_);
+  read_ = 0;
+  write_ = 0;
+  entries_.fill({});
+  signal_.SetEvent();
+}
+
+int TNotificationQueue::Count() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return (write_ - read_ + kCapacity) % kCapacity;
+}

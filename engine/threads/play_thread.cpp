@@ -1,0 +1,142 @@
+#include "engine/threads/play_thread.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "binding/av_util_slots.h"
+#include "binding/sdl2_slots.h"
+#include "engine/threads/event_queue.h"
+#include "engine/player/ff_base_player.h"
+#include "engine/player/player_internals.h"
+#include "engine/player/handler_error.h"
+#include "engine/open/video_state.h"
+
+namespace {
+
+// Holds the player's play lock (waiting without limit) for one scope.
+class TPlayLockHolder {
+ public:
+  explicit TPlayLockHolder(TFFBasePlayer& player) : player_(player) {
+    locked_ = Internals(player_).LockPlayer(kInfinite);
+  }
+  ~TPlayLockHolder() {
+    if (locked_) Internals(player_).UnlockPlayer();
+  }
+  TPlayLockHolder(const TPlayLockHolder&) = delete;
+  TPlayLockHolder& operator=(const TPlayLockHolder&) = delete;
+  bool Locked() const { return locked_; }
+
+ private:
+  TFFBasePlayer& player_;
+  bool locked_;
+};
+
+bool NeedsRefresh(const TVideoState& is) {
+  return !is.Paused.load(std::memory_order_relaxed) ||
+         is.ForceRefresh.load(std::memory_order_relaxed) ||
+         is.OpenPausedFrames.load(std::memory_order_relaxed) ||
+         is.PausedSeek.load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
+TPlayThread::TPlayThread(TFFBasePlayer& player) : player_(player) {
+  player_.PlayThreadDone().ResetEvent();
+  Start();
+}
+
+TPlayThread::~TPlayThread() {
+  Terminate();
+  WaitFor();
+}
+
+void TPlayThread::Execute() {
+  try {
+    player_.PostPlayState(psPlay);
+    try {
+      RunEventLoop();
+    } catch (...) {
+      LogCurrentException(&player_, llFatal, "PlayThread Exception: ");
+      try {
+        player_.CloseMedia();
+      } catch (...) {
+        LogCurrentException(&player_, llFatal, "PlayThread Exception: ");
+      }
+    }
+    player_.PostPlayState(psStop);
+  } catch (...) {
+    player_.PlayThreadDone().SetEvent();
+    throw;
+  }
+  player_.PlayThreadDone().SetEvent();
+}
+
+void TPlayThread::RunEventLoop() {
+  player_.LoopStarted().store(true);
+  for (;;) {
+    SDL_Event event;
+    if (!WaitForCommand(event)) return;
+    TPlayLockHolder lock(player_);
+    if (!lock.Locked()) return;
+    if (!HandleCommand_Locked(event)) return;
+    if (!player_.CurrentVideoState()) return;
+  }
+}
+
+bool TPlayThread::HandleCommand_Locked(const SDL_Event& event) {
+  TVideoState* is = player_.CurrentVideoState();
+  if (!is) {
+    player_.CloseMedia();
+    return false;
+  }
+  switch (event.type) {
+    case SDL_QUIT:
+    case kCloseRequestEvent:
+      player_.CloseMedia();
+      return false;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_RESIZED) {
+        player_.SetScreenWidth(event.window.data1);
+        player_.SetScreenHeight(event.window.data2);
+        is->Width.store(event.window.data1, std::memory_order_relaxed);
+        is->Height.store(event.window.data2, std::memory_order_relaxed);
+        if (is->VisTexture) {
+          slot::SDL_DestroyTexture(is->VisTexture);
+          is->VisTexture = nullptr;
+        }
+        is->ForceRefresh.store(1, std::memory_order_relaxed);
+      } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        is->ForceRefresh.store(1, std::memory_order_relaxed);
+      }
+      return true;
+    case kRedisplayEvent:
+    case kRedrawEvent:
+      is->ForceRefresh.store(1, std::memory_order_relaxed);
+      return true;
+    case kAllocatePictureEvent:
+      player_.AllocatePicture(is);
+      return true;
+    default:
+      return true;
+  }
+}
+
+bool TPlayThread::WaitForCommand(SDL_Event& event) {
+  double remainingTime = 0.0;
+  while (!player_.Commands().PopEvent(event)) {
+    if (remainingTime > 0.0)
+      slot::av_usleep(static_cast<unsigned>(std::llround(remainingTime * 1000000.0)));
+    remainingTime = 0.01;
+    // The video state is read and used under the play lock: the stop wait
+    // may close the media from its own thread while it holds that lock.
+    TPlayLockHolder lock(player_);
+    if (!lock.Locked()) return false;
+    TVideoState* is = player_.CurrentVideoState();
+    if (!is) return false;
+    if (NeedsRefresh(*is)) player_.RefreshVideo(is, remainingTime);
+    // After the refresh: a window it has just made has its events read
+    // even when a command ends the loop next.
+    player_.PumpWindowEvents();
+  }
+  return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The video hook both output back ends offer: the picture as an RGB bitmap,
+// which the application may draw on before the picture is queued.
+//
+// Threads: raised on the video decoder thread.
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/bitmap.h"
+
+class TFFBasePlayer;
+
+// The picture as a bitmap before it is queued; pts in microseconds from the
+// media start. Setting update to false keeps the decoded picture.
+using TVideoHookEvent = void(TFFBasePlayer* sender, TBitmap* bitmap, int64_t pts, bool& update);
+
+// Raises hook(player, bitmap, pts of `seconds` from the media start, update)
+// with the bitmap's canvas locked. Returns update as the handler left it
+// (true when it did not touch it); false when the handler threw, which is
+// logged as "Error occurs OnVideoHook: " and its message.
+bool RaiseVideoHook(TFFBasePlayer* player, const std::function<TVideoHookEvent>& hook,
+                    TBitmap& bitmap, double seconds);

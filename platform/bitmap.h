@@ -1,0 +1,122 @@
+#pragma once
+// The suite's bitmap: an RGB picture in memory that application code can
+// draw on and that the programs paint (they wrap its memory in a QImage).
+//
+// Layout: rows top-down, row 0 first in memory; each row is Stride() bytes,
+// a multiple of 4. Pixel formats: 8 bits (BGR 3:3:2, blue in the top bits),
+// 15 bits (BGR 5:5:5 little-endian, top bit clear), 16 bits (BGR 5:6:5
+// little-endian), 24 bits (B, G, R bytes), 32 bits (B, G, R, A bytes).
+// Memory is owned by the bitmap and zero-filled on every reallocation.
+//
+// Threads: the bitmap takes no lock of its own. Whoever touches the pixels
+// or changes the size while another thread may read them holds the canvas
+// lock (Canvas().Lock() / Unlock(), re-entrant).
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "platform/export.h"
+
+enum class TPixelFormat { pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
+
+// Bits per pixel of a format: 8, 15, 16, 24 or 32.
+int PixelFormatBits(TPixelFormat format);
+// Bytes per pixel in memory: 1, 2, 2, 3 or 4.
+int PixelFormatBytes(TPixelFormat format);
+
+// A colour with red in the low byte, then green, then blue: 0x00BBGGRR.
+using TColor = uint32_t;
+constexpr TColor RGBColor(uint8_t red, uint8_t green, uint8_t blue) {
+  return static_cast<TColor>(red) | static_cast<TColor>(green) << 8 |
+         static_cast<TColor>(blue) << 16;
+}
+// Red, green, blue.
+struct TRGBColor {
+  uint8_t R = 0;
+  uint8_t G = 0;
+  uint8_t B = 0;
+};
+
+// Left and Top are inside the rectangle, Right and Bottom just outside.
+struct TRect {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+};
+
+class TBitmap;
+
+// The bitmap's drawing surface and its lock.
+class SUITE_API TCanvas {
+ public:
+  explicit TCanvas(TBitmap& bitmap) : bitmap_(bitmap) {}
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  void Lock() { lock_.lock(); }
+  void Unlock() { lock_.unlock(); }
+  bool TryLock() { return lock_.try_lock(); }
+  void lock() { Lock(); }
+  void unlock() { Unlock(); }
+  bool try_lock() { return TryLock(); }
+
+  // Fills rect, clipped to the bitmap, with color in the bitmap's pixel
+  // format; a 32-bit fill writes alpha 255. An empty rectangle draws nothing.
+  // Takes no lock.
+  void FillRect(const TRect& rect, TColor color);
+
+ private:
+  TBitmap& bitmap_;
+  std::recursive_mutex lock_;
+};
+
+class SUITE_API TBitmap {
+ public:
+  // An empty 32-bit bitmap.
+  TBitmap() = default;
+  TBitmap(int width, int height, TPixelFormat format);
+  TBitmap(const TBitmap&) = delete;
+  TBitmap& operator=(const TBitmap&) = delete;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  TPixelFormat PixelFormat() const { return format_; }
+  // Bytes from one row to the next.
+  int Stride() const { return stride_; }
+  std::size_t SizeInBytes() const { return pixels_.size(); }
+
+  // Reallocate (and clear) when the size or format really changes; negative
+  // sizes count as 0.
+  void SetSize(int width, int height);
+  void SetWidth(int width) { SetSize(width, height_); }
+  void SetHeight(int height) { SetSize(width_, height); }
+  void SetPixelFormat(TPixelFormat format);
+
+  // For 32 bits: whether the fourth byte is a real alpha channel (the
+  // programs then paint with alpha instead of ignoring the byte).
+  bool AlphaDefined() const { return alpha_defined_; }
+  void SetAlphaDefined(bool value) { alpha_defined_ = value; }
+
+  // First byte of row y (0 = top row); y must be in 0 .. Height() - 1.
+  uint8_t* ScanLine(int y);
+  const uint8_t* ScanLine(int y) const;
+  // First byte of the top row; nullptr while the bitmap is empty.
+  uint8_t* Bits() { return pixels_.empty() ? nullptr : pixels_.data(); }
+  const uint8_t* Bits() const { return pixels_.empty() ? nullptr : pixels_.data(); }
+
+  TCanvas& Canvas() { return canvas_; }
+
+ private:
+  void Reallocate();
+
+  int width_ = 0;
+  int height_ = 0;
+  TPixelFormat format_ = TPixelFormat::pf32bit;
+  bool alpha_defined_ = false;
+  int stride_ = 0;
+  std::vector<uint8_t> pixels_;
+  TCanvas canvas_{*this};
+};

@@ -1,8 +1,0 @@
-#include "util/thread_id.h"
-
-#include <unistd.h>
-
-pid_t CurrentThreadId() {
-  thread_local const pid_t tid = gettid();
-  return tid;
-}
