@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "binding/av_codec_slots.h"
+#include "platform/lock.h"
 #include "platform/log_sink.h"
 
 namespace {
@@ -17,30 +18,30 @@ namespace {
 class OwnedMutex {
  public:
   void Obtain() {
-    std::unique_lock<std::mutex> lock(mutex_);
+    TUniqueLock lock(mutex_);
     std::thread::id self = std::this_thread::get_id();
     if (count_ > 0 && owner_ == self) {
       ++count_;
       return;
     }
-    released_.wait(lock, [&] { return count_ == 0; });
+    released_.wait(lock.Std(), [&]() SUITE_REQUIRES(mutex_) { return count_ == 0; });
     owner_ = self;
     count_ = 1;
   }
 
   // False when the calling thread does not own the mutex.
   bool Release() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    TLockGuard lock(mutex_);
     if (count_ == 0 || owner_ != std::this_thread::get_id()) return false;
     if (--count_ == 0) released_.notify_one();
     return true;
   }
 
  private:
-  std::mutex mutex_;
+  TLock mutex_;
   std::condition_variable released_;  // signalled when count_ drops to 0
-  std::thread::id owner_;             // guarded by mutex_
-  int count_ = 0;                     // guarded by mutex_
+  std::thread::id owner_ SUITE_GUARDED_BY(mutex_);
+  int count_ SUITE_GUARDED_BY(mutex_) = 0;
 };
 
 struct TLockEntry {
@@ -49,15 +50,15 @@ struct TLockEntry {
 };
 
 std::atomic<bool> g_finalizing{false};
-std::mutex g_listLock;
-TLockEntry* g_head = nullptr;  // guarded by g_listLock
+TLock g_listLock;
+TLockEntry* g_head SUITE_GUARDED_BY(g_listLock) = nullptr;
 
 int MutexId(const OwnedMutex* mutex) {
   return static_cast<int32_t>(reinterpret_cast<intptr_t>(mutex));
 }
 
 TLockEntry* EntryForSlot(void** slot) {
-  std::lock_guard<std::mutex> lock(g_listLock);
+  TLockGuard lock(g_listLock);
   if (!*slot) {
     auto* entry = new TLockEntry;
     entry->Next = g_head;
@@ -69,7 +70,7 @@ TLockEntry* EntryForSlot(void** slot) {
 
 void UnlinkAndFree(TLockEntry* entry) {
   {
-    std::lock_guard<std::mutex> lock(g_listLock);
+    TLockGuard lock(g_listLock);
     assert(g_head && "lock entry list is empty");
     if (g_head == entry) {
       g_head = entry->Next;
@@ -145,7 +146,7 @@ void BeginLockManagerFinalization() { g_finalizing.store(true); }
 bool LockManagerFinalizing() { return g_finalizing.load(); }
 
 void FreeLockEntries() {
-  std::lock_guard<std::mutex> lock(g_listLock);
+  TLockGuard lock(g_listLock);
   while (g_head) {
     TLockEntry* next = g_head->Next;
     delete g_head->Mutex;
@@ -155,7 +156,7 @@ void FreeLockEntries() {
 }
 
 int LockEntryCount() {
-  std::lock_guard<std::mutex> lock(g_listLock);
+  TLockGuard lock(g_listLock);
   int count = 0;
   for (TLockEntry* entry = g_head; entry; entry = entry->Next) ++count;
   return count;

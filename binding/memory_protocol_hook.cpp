@@ -1,11 +1,12 @@
 #include "binding/memory_protocol_hook.h"
 
 #include <mutex>
+#include "platform/lock.h"
 
 namespace {
 
-std::mutex& RecordLock() {
-  static std::mutex lock;
+TLock& RecordLock() {
+  static TLock lock;
   return lock;
 }
 
@@ -17,7 +18,7 @@ MemoryProtocolCallbacks& Record() {  // guarded by RecordLock()
 }  // namespace
 
 MemoryProtocolCallbacks CurrentMemoryProtocolCallbacks() {
-  std::lock_guard<std::mutex> hold(RecordLock());
+  TLockGuard hold(RecordLock());
   return Record();
 }
 
@@ -26,12 +27,12 @@ namespace legacy {
 void qivra_set_memory_protocol_callback(MemoryOpenCallback open, MemoryReadCallback read,
                                         MemoryWriteCallback write, MemorySeekCallback seek,
                                         MemoryCloseCallback close) {
-  std::lock_guard<std::mutex> hold(RecordLock());
+  TLockGuard hold(RecordLock());
   Record() = MemoryProtocolCallbacks{open, read, write, seek, close};
 }
 
 void qivra_reset_memory_protocol_callback() {
-  std::lock_guard<std::mutex> hold(RecordLock());
+  TLockGuard hold(RecordLock());
   Record() = MemoryProtocolCallbacks{};
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "binding/sdl2_slots.h"
+#include "platform/lock.h"
 #include "platform/text.h"
 
 namespace {
@@ -45,7 +46,7 @@ void FreeSDLLoader() {
 }
 
 void TSDLLoader::RefreshDrivers() {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  TLockGuard guard(lock_);
   currentAudioDriver_.clear();
   currentVideoDriver_.clear();
   audioDevices_.clear();
@@ -69,7 +70,7 @@ void TSDLLoader::RefreshDrivers() {
 
 bool TSDLLoader::InitSDL(Player player, const std::string& audioDriver,
                          const std::string& videoDriver) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  TLockGuard guard(lock_);
   if (!slot::SDL_Init) {
     lastError_ = "SDL2 not loaded.";
     return false;
@@ -107,27 +108,27 @@ bool TSDLLoader::InitSDL(Player player, const std::string& audioDriver,
 }
 
 bool TSDLLoader::AttachPlayer(Player player) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  TLockGuard guard(lock_);
   if (users_.empty()) return false;
   if (std::find(users_.begin(), users_.end(), player) == users_.end()) users_.push_back(player);
   return true;
 }
 
 void TSDLLoader::ReleasePlayer(Player player) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  TLockGuard guard(lock_);
   if (player)
     users_.erase(std::remove(users_.begin(), users_.end(), player), users_.end());
   else
     users_.clear();
-  if (users_.empty()) QuitLocked();
+  if (users_.empty()) Quit_Locked();
 }
 
 void TSDLLoader::Shutdown() {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
-  QuitLocked();
+  TLockGuard guard(lock_);
+  Quit_Locked();
 }
 
-void TSDLLoader::QuitLocked() {
+void TSDLLoader::Quit_Locked() {
   users_.clear();
   currentAudioDriver_.clear();
   currentVideoDriver_.clear();
@@ -136,34 +137,34 @@ void TSDLLoader::QuitLocked() {
 }
 
 TSDLVersion TSDLLoader::SDLVersion() const {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  TLockGuard guard(lock_);
   return version_;
 }
 std::vector<std::string> TSDLLoader::AudioDrivers() const {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  TLockGuard guard(lock_);
   return audioDrivers_;
 }
 std::vector<std::string> TSDLLoader::VideoDrivers() const {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  TLockGuard guard(lock_);
   return videoDrivers_;
 }
 std::vector<std::string> TSDLLoader::AudioDevices() const {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  TLockGuard guard(lock_);
   return audioDevices_;
 }
 std::string TSDLLoader::CurrentAudioDriver() const {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  TLockGuard guard(lock_);
   return currentAudioDriver_;
 }
 std::string TSDLLoader::CurrentVideoDriver() const {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  TLockGuard guard(lock_);
   return currentVideoDriver_;
 }
 std::string TSDLLoader::LastError() const {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  TLockGuard guard(lock_);
   return lastError_;
 }
 bool TSDLLoader::Initialized() const {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  TLockGuard guard(lock_);
   return !users_.empty();
 }

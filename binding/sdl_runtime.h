@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include "platform/locks.h"
 
 struct TSDLVersion {
   uint8_t major = 0, minor = 0, patch = 0;
@@ -29,8 +30,9 @@ class TSDLLoader {
   void ReleasePlayer(Player player);
   void Shutdown();
   void RefreshDrivers();
-  void Lock() { lock_.lock(); }
-  void Unlock() { lock_.unlock(); }
+  // The runtime's lock, for a caller that must keep SDL's state still
+  // across several calls (re-entrant).
+  TCriticalSection& RuntimeLock() SUITE_RETURN_CAPABILITY(lock_) { return lock_; }
 
   TSDLVersion SDLVersion() const;
   std::vector<std::string> AudioDrivers() const;
@@ -42,17 +44,17 @@ class TSDLLoader {
   bool Initialized() const;
 
  private:
-  void QuitLocked();
+  void Quit_Locked() SUITE_REQUIRES(lock_);
 
-  mutable std::recursive_mutex lock_;
-  TSDLVersion version_;                       // guarded by lock_
-  std::vector<std::string> audioDrivers_;     // guarded by lock_
-  std::vector<std::string> videoDrivers_;     // guarded by lock_
-  std::vector<std::string> audioDevices_;     // guarded by lock_
-  std::string currentAudioDriver_;            // guarded by lock_
-  std::string currentVideoDriver_;            // guarded by lock_
-  std::string lastError_;                     // guarded by lock_
-  std::vector<Player> users_;                 // guarded by lock_
+  mutable TCriticalSection lock_;
+  TSDLVersion version_ SUITE_GUARDED_BY(lock_);
+  std::vector<std::string> audioDrivers_ SUITE_GUARDED_BY(lock_);
+  std::vector<std::string> videoDrivers_ SUITE_GUARDED_BY(lock_);
+  std::vector<std::string> audioDevices_ SUITE_GUARDED_BY(lock_);
+  std::string currentAudioDriver_ SUITE_GUARDED_BY(lock_);
+  std::string currentVideoDriver_ SUITE_GUARDED_BY(lock_);
+  std::string lastError_ SUITE_GUARDED_BY(lock_);
+  std::vector<Player> users_ SUITE_GUARDED_BY(lock_);
 };
 
 // The process's SDL loader, created on first use.

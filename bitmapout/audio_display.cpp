@@ -6,8 +6,9 @@
 
 #include "binding/av_util_slots.h"
 #include "bitmapout/custom_player_x.h"
-#include "engine/video/sound_picture.h"
 #include "engine/open/video_state.h"
+#include "engine/video/sound_picture.h"
+#include "platform/lock.h"
 #include "platform/main_thread.h"
 
 namespace {
@@ -49,7 +50,7 @@ class TBitmapSoundSurface : public TSoundSurface {
 }  // namespace
 
 void TCustomPlayerX::MeasureAudioScreen(TVideoState* is) {
-  std::lock_guard<TCriticalSection> guard(audio_lock_);
+  TLockGuard guard(audio_lock_);
   int width = is->Width.load(kRelaxed);
   int height = is->Height.load(kRelaxed);
   OnMeasureAudioScreen(this, width, height);
@@ -58,7 +59,7 @@ void TCustomPlayerX::MeasureAudioScreen(TVideoState* is) {
   is->Width.store(width, kRelaxed);
   is->Height.store(height, kRelaxed);
   if (audio_bitmap_.Width() != width || audio_bitmap_.Height() != height) {
-    std::lock_guard<TCanvas> canvas(audio_bitmap_.Canvas());
+    TLockGuard canvas(audio_bitmap_.Canvas());
     audio_bitmap_.SetSize(width, height);
     FillAudioRect(0, 0, false, false, background_color_, height, width);
   }
@@ -69,8 +70,8 @@ void TCustomPlayerX::DisplayAudio(TVideoState* is) {
   MeasureAudioScreen(is);
   if (is->Height.load(kRelaxed) < 5) return;
   {
-    std::lock_guard<TCriticalSection> guard(audio_lock_);
-    std::lock_guard<TCanvas> canvas(audio_bitmap_.Canvas());
+    TLockGuard guard(audio_lock_);
+    TLockGuard canvas(audio_bitmap_.Canvas());
     TBitmapSoundSurface surface(audio_bitmap_, background_color_, wave_color_, separator_color_);
     DrawSoundPicture(*is, surface, AudioCallbackTime(), slot::av_gettime_relative());
   }
@@ -78,7 +79,7 @@ void TCustomPlayerX::DisplayAudio(TVideoState* is) {
 }
 
 void TCustomPlayerX::DoDisplayAudio() {
-  std::lock_guard<TCriticalSection> guard(audio_lock_);
+  TLockGuard guard(audio_lock_);
   if (!OnDisplayAudio.Assigned() || !CurrentVideoState()) return;
   const float aspect = audio_bitmap_.Height() > 0 ? static_cast<float>(audio_bitmap_.Width()) /
                                                         static_cast<float>(audio_bitmap_.Height())
@@ -88,9 +89,9 @@ void TCustomPlayerX::DoDisplayAudio() {
 
 void TCustomPlayerX::FillAudioRect(int x, int y, bool lockCanvas, bool takeBitmapLock,
                                    TColor color, int height, int width) {
-  if (takeBitmapLock) audio_lock_.Enter();
-  if (lockCanvas) audio_bitmap_.Canvas().Lock();
+  std::unique_lock<TCriticalSection> bitmapLock(audio_lock_, std::defer_lock);
+  if (takeBitmapLock) bitmapLock.lock();
+  std::unique_lock<TCanvas> canvasLock(audio_bitmap_.Canvas(), std::defer_lock);
+  if (lockCanvas) canvasLock.lock();
   audio_bitmap_.Canvas().FillRect(TRect{x, y, x + width, y + height}, color);
-  if (lockCanvas) audio_bitmap_.Canvas().Unlock();
-  if (takeBitmapLock) audio_lock_.Leave();
 }

@@ -8,9 +8,10 @@
 #include <cmath>
 
 #include "bitmapout/picture_buffer.h"
-#include "engine/threads/event_queue.h"
 #include "engine/decode/frame_queue.h"
 #include "engine/open/video_state.h"
+#include "engine/threads/event_queue.h"
+#include "platform/lock.h"
 #include "platform/main_thread.h"
 
 TCustomPlayerX::TCustomPlayerX() { SetBitmapOutput(true); }
@@ -67,7 +68,7 @@ void TCustomPlayerX::SetShowMode(int32_t mode) {
   if (!is) return;
   MeasureAudioScreen(is);
   {
-    std::lock_guard<TCriticalSection> guard(audio_lock_);
+    TLockGuard guard(audio_lock_);
     FillAudioRect(0, 0, true, false, background_color_, audio_bitmap_.Height(),
                   audio_bitmap_.Width());
   }
@@ -101,11 +102,11 @@ TBitmap* TCustomPlayerX::GetCurrentFrame(int64_t& pts) {
     if (!buffer) return true;
     // The play or decoder thread may hold the buffer while it waits for
     // the main thread.
-    std::unique_lock<std::mutex> bufferLock = LockPictureBufferServing(*buffer);
+    std::unique_lock<TLock> bufferLock = LockPictureBufferServing(*buffer);
     if (ConvertOnDecode() && buffer->Converted) {
       TBitmap& source = buffer->Converter.Bitmap();
-      std::lock_guard<TCanvas> sourceCanvas(source.Canvas());
-      std::lock_guard<TCanvas> canvas(bitmap.Canvas());
+      TLockGuard sourceCanvas(source.Canvas());
+      TLockGuard canvas(bitmap.Canvas());
       bitmap.SetPixelFormat(source.PixelFormat());
       bitmap.SetSize(source.Width(), source.Height());
       if (source.Bits()) std::copy_n(source.Bits(), source.SizeInBytes(), bitmap.Bits());

@@ -5,6 +5,7 @@
 
 #include "binding/av_codec_slots.h"
 #include "binding/av_util_slots.h"
+#include "platform/lock.h"
 #include "platform/main_thread.h"
 
 TPictureBuffer::~TPictureBuffer() {
@@ -25,7 +26,7 @@ std::unique_ptr<TPictureBuffer> CreatePictureBuffer(int width, int height, AVPix
   slot::avpicture_fill(&buffer->Picture, buffer->Memory, format, width, height);
   buffer->Converter.SetBitsPixel(bitsPerPixel);
   TBitmap& bitmap = buffer->Converter.Bitmap();
-  std::lock_guard<TCanvas> canvas(bitmap.Canvas());
+  TLockGuard canvas(bitmap.Canvas());
   bitmap.SetSize(width, height);
   bitmap.Canvas().FillRect(TRect{0, 0, width, height}, RGBColor(0, 0, 0));
   return buffer;
@@ -33,9 +34,9 @@ std::unique_ptr<TPictureBuffer> CreatePictureBuffer(int width, int height, AVPix
 
 void ReleasePictureBuffer(void* buffer) { delete static_cast<TPictureBuffer*>(buffer); }
 
-std::unique_lock<std::mutex> LockPictureBufferServing(TPictureBuffer& buffer) {
-  if (!IsMainThread()) return std::unique_lock<std::mutex>(buffer.Lock);
-  std::unique_lock<std::mutex> lock(buffer.Lock, std::try_to_lock);
+std::unique_lock<TLock> LockPictureBufferServing(TPictureBuffer& buffer) {
+  if (!IsMainThread()) return std::unique_lock<TLock>(buffer.Lock);
+  std::unique_lock<TLock> lock(buffer.Lock, std::try_to_lock);
   while (!lock.owns_lock()) {
     if (!ServeMainThreadCalls()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     lock.try_lock();

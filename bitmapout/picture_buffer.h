@@ -23,6 +23,7 @@ extern "C" {
 
 #include "binding/legacy_api.h"
 #include "ffhelpers/format_converter.h"
+#include "platform/lock.h"
 
 struct TPictureBuffer {
   TPictureBuffer() = default;
@@ -33,7 +34,7 @@ struct TPictureBuffer {
   int Width = 0;
   int Height = 0;
   AVPixelFormat PixelFormat = AV_PIX_FMT_NONE;
-  std::mutex Lock;
+  TLock Lock;
   AVPicture Picture{};         // planes inside Memory
   uint8_t* Memory = nullptr;   // owned (av_malloc)
   int MemorySize = 0;
@@ -53,4 +54,4 @@ void ReleasePictureBuffer(void* buffer);
 // Main thread: takes the buffer's lock, serving queued main-thread calls
 // while another thread holds it (that thread may be waiting for the main
 // thread inside a conversion). Other threads simply wait.
-std::unique_lock<std::mutex> LockPictureBufferServing(TPictureBuffer& buffer);
+std::unique_lock<TLock> LockPictureBufferServing(TPictureBuffer& buffer);

@@ -10,10 +10,11 @@
 #include "bitmapout/picture_buffer.h"
 #include "bitmapout/subtitle_image.h"
 #include "engine/decode/frame_queue.h"
+#include "engine/open/video_state.h"
 #include "engine/player/handler_error.h"
 #include "engine/sync/sync.h"
-#include "engine/open/video_state.h"
 #include "logging/logger.h"
+#include "platform/lock.h"
 #include "platform/main_thread.h"
 
 namespace {
@@ -43,7 +44,7 @@ void TCustomPlayerX::RefreshVideo(TVideoState* is, double& remainingTime) {
 void TCustomPlayerX::ExpireSubtitles(TVideoState* is) {
   // A picture being converted on the decoder thread may be blending the
   // first waiting subtitle.
-  std::lock_guard<TCriticalSection> guard(subtitle_lock_);
+  TLockGuard guard(subtitle_lock_);
   TFFBasePlayer::ExpireSubtitles(is);
 }
 
@@ -53,7 +54,7 @@ void TCustomPlayerX::BlendDueSubtitle_Locked(TVideoState* is, TPictureBuffer& bu
   // The blend walks the three planes of a 4:2:0 picture.
   if (buffer.PixelFormat != AV_PIX_FMT_YUV420P && buffer.PixelFormat != AV_PIX_FMT_YUVJ420P)
     return;
-  std::lock_guard<TCriticalSection> guard(subtitle_lock_);
+  TLockGuard guard(subtitle_lock_);
   TFrameQueue& queue = is->SubtitleFrameQueue;
   if (FrameQueueRemaining(queue) <= 0) return;
   const TFrameSlot* sp = FrameQueuePeek(queue);
@@ -73,7 +74,7 @@ void TCustomPlayerX::DisplayVideo(TVideoState* is) {
   TFrameSlot* shown = nullptr;
   if (is->VideoStream.load(kRelaxed) && (OnDisplayFrame.Assigned() || OnDisplayVideo.Assigned()))
     shown = DisplayImage(is);
-  std::lock_guard<TCriticalSection> guard(picture_lock_);
+  TLockGuard guard(picture_lock_);
   displayed_picture_ = shown;
 }
 
@@ -88,7 +89,7 @@ TFrameSlot* TCustomPlayerX::DisplayImage(TVideoState* is) {
   const int64_t pts = StreamPts(is, vp->Pts);
   bool show = false;
   {
-    std::lock_guard<std::mutex> bufferLock(buffer->Lock);
+    TLockGuard bufferLock(buffer->Lock);
     const bool converted = ConvertOnDecode() && buffer->Converted;
     if (!converted) BlendDueSubtitle_Locked(is, *buffer, vp->Pts);
     if (OnDisplayFrame.Assigned())

@@ -13,15 +13,17 @@ extern "C" {
 
 #include "binding/av_util_slots.h"
 #include "binding/sdl2_slots.h"
+#include "binding/sdl_mutex_guard.h"
 #include "binding/sw_scale_slots.h"
 #include "bitmapout/custom_player_x.h"
 #include "bitmapout/picture_buffer.h"
 #include "bitmapout/subtitle_image.h"
-#include "engine/threads/event_queue.h"
 #include "engine/decode/frame_queue.h"
-#include "engine/video/video_hook.h"
 #include "engine/open/video_state.h"
+#include "engine/threads/event_queue.h"
+#include "engine/video/video_hook.h"
 #include "logging/logger.h"
+#include "platform/lock.h"
 
 namespace {
 
@@ -41,32 +43,36 @@ int TCustomPlayerX::QueuePicture(TVideoState* is, AVFrame* frame, double pts, do
   const int height = frame->height & ~1;
   const AVPixelFormat outputFormat = OutputPixelFormat();
 
-  slot::SDL_LockMutex(queue.Mutex);
-  const bool allocated = slot->Allocated != 0;
-  slot::SDL_UnlockMutex(queue.Mutex);
+  bool allocated;
+  {
+    TSDLMutexGuard guard(queue.Mutex);
+    allocated = slot->Allocated != 0;
+  }
   if (!allocated || !BufferFits(slot->BackEndPicture.As<TPictureBuffer>(), width, height,
                                 outputFormat)) {
     {
       // The slot may still be the displayed picture GetCurrentFrame reads.
-      std::lock_guard<TCriticalSection> guard(picture_lock_);
+      TLockGuard guard(picture_lock_);
       slot->Width = width;
       slot->Height = height;
     }
-    slot::SDL_LockMutex(queue.Mutex);
-    slot->Allocated = 0;
-    slot::SDL_UnlockMutex(queue.Mutex);
+    {
+      TSDLMutexGuard guard(queue.Mutex);
+      slot->Allocated = 0;
+    }
     Commands().PushEvent(MakeUserCommand(kAllocatePictureEvent, is));
-    slot::SDL_LockMutex(queue.Mutex);
-    while (!slot->Allocated && !is->VideoQueue.AbortRequest.load(kRelaxed))
-      slot::SDL_CondWait(queue.Cond, queue.Mutex);
-    slot::SDL_UnlockMutex(queue.Mutex);
+    {
+      TSDLMutexGuard guard(queue.Mutex);
+      while (!slot->Allocated && !is->VideoQueue.AbortRequest.load(kRelaxed))
+        slot::SDL_CondWait(queue.Cond, queue.Mutex);
+    }
     if (is->VideoQueue.AbortRequest.load(kRelaxed)) return -1;
   }
   TPictureBuffer* buffer = slot->BackEndPicture.As<TPictureBuffer>();
   if (!buffer) return 0;
 
   {
-    std::lock_guard<std::mutex> bufferLock(buffer->Lock);
+    TLockGuard bufferLock(buffer->Lock);
     buffer->Converted = false;
     if (!DisableVideoFilter()) {
       // The filter graph delivers the output format and size.
@@ -91,7 +97,7 @@ int TCustomPlayerX::QueuePicture(TVideoState* is, AVFrame* frame, double pts, do
   }
 
   {
-    std::lock_guard<TCriticalSection> guard(picture_lock_);
+    TLockGuard guard(picture_lock_);
     FillPictureSlot(*slot, frame, pts, duration, pos, serial);
   }
   CommitPictureSlot(is, *slot, frame);
@@ -156,17 +162,16 @@ void TCustomPlayerX::AllocatePicture(TVideoState* is) {
   {
     // GetCurrentFrame may still read the old buffer of a slot that was on
     // screen a moment ago.
-    std::lock_guard<TCriticalSection> guard(picture_lock_);
+    TLockGuard guard(picture_lock_);
     SetLastPictureSize(slot.Width, slot.Height);
     if (buffer)
       slot.BackEndPicture.Reset(buffer.release(), ReleasePictureBuffer);
     else
       slot.BackEndPicture.Reset();
   }
-  slot::SDL_LockMutex(queue.Mutex);
+  TSDLMutexGuard guard(queue.Mutex);
   slot.Allocated = 1;
   slot::SDL_CondSignal(queue.Cond);
-  slot::SDL_UnlockMutex(queue.Mutex);
 }
 
 // ---- Subtitles ----

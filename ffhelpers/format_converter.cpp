@@ -10,6 +10,7 @@
 #include "binding/av_codec_slots.h"
 #include "binding/av_util_slots.h"
 #include "binding/sw_scale_slots.h"
+#include "platform/lock.h"
 #include "platform/main_thread.h"
 
 namespace {
@@ -55,7 +56,7 @@ void TFormatConverter::Reset() {
   const TFormatRow& row = RowOf(pixel_format_);
   bits_pixel_ = row.BitsPixel;
   av_pix_fmt_ = row.AVPixFmt;
-  std::lock_guard lock(bitmap_.Canvas());
+  TLockGuard lock(bitmap_.Canvas());
   bitmap_.SetPixelFormat(pixel_format_);
   if (bits_pixel_ == 32) bitmap_.SetAlphaDefined(true);
 }
@@ -84,7 +85,7 @@ void TFormatConverter::SetBitsPixel(int value) {
 bool TFormatConverter::ToRGB(const uint8_t* const planes[], const int lineSizes[],
                              AVPixelFormat srcFormat, int width, int height, bool copyToBitmap) {
   {
-    std::lock_guard lock(bitmap_.Canvas());
+    TLockGuard lock(bitmap_.Canvas());
     bitmap_.SetSize(width, height);
   }
   // The scaler's fast conversions write whole groups of pixels and leave the
@@ -152,7 +153,7 @@ size_t TFormatConverter::CommonRowBytes() const {
 void TFormatConverter::PictureToBitmap() {
   RequireConverted("PictureToBitmap");
   FetchScanLine0();
-  std::lock_guard lock(bitmap_.Canvas());
+  TLockGuard lock(bitmap_.Canvas());
   uint8_t* bitmap_row = bitmap_.Bits();
   if (!bitmap_row) return;
   const uint8_t* picture_row = picture_.data[0];
@@ -170,7 +171,7 @@ void TFormatConverter::PictureToBitmap() {
 void TFormatConverter::BitmapToPicture() {
   RequireConverted("BitmapToPicture");
   FetchScanLine0();
-  std::lock_guard lock(bitmap_.Canvas());
+  TLockGuard lock(bitmap_.Canvas());
   const uint8_t* bitmap_row = bitmap_.Bits();
   if (!bitmap_row) return;
   uint8_t* picture_row = picture_.data[0];

@@ -8,6 +8,7 @@
 #include "info/media_report.h"
 #include "logging/log_levels.h"
 #include "logging/logger.h"
+#include "platform/lock.h"
 
 TCustomDecoder::TCustomDecoder() : options_(std::make_unique<TFFOptions>()) { UpdateInfo(); }
 
@@ -18,7 +19,7 @@ TCustomDecoder::~TCustomDecoder() {
 }
 
 std::string TCustomDecoder::LastError() const {
-  std::lock_guard<std::mutex> lock(last_error_lock_);
+  TLockGuard lock(last_error_lock_);
   return last_error_;
 }
 
@@ -120,7 +121,7 @@ bool TCustomDecoder::IsSubtitleStream(int index) {
 
 void TCustomDecoder::LogMessage(int libLevel, const std::string& text) {
   {
-    std::lock_guard<std::mutex> lock(last_error_lock_);
+    TLockGuard lock(last_error_lock_);
     last_error_ = text;
   }
   GetLogger()->Log(this, LibLevelToLogLevel(libLevel), text);

@@ -23,9 +23,10 @@
 #include <mutex>
 #include <string>
 
+#include "ffhelpers/ff_options.h"
 #include "platform/base_component.h"
 #include "platform/export.h"
-#include "ffhelpers/ff_options.h"
+#include "platform/lock.h"
 
 struct AVFormatContext;
 
@@ -118,6 +119,6 @@ class SUITE_API TCustomDecoder : public TFFBaseComponent {
   std::atomic<int32_t> first_video_stream_{-1};
   std::atomic<int32_t> first_subtitle_stream_{-1};
 
-  mutable std::mutex last_error_lock_;
-  std::string last_error_;  // guarded by last_error_lock_
+  mutable TLock last_error_lock_;
+  std::string last_error_ SUITE_GUARDED_BY(last_error_lock_);
 };

@@ -7,6 +7,7 @@
 #include "logging/log_levels.h"
 #include "logging/log_output.h"
 #include "logging/logger.h"
+#include "platform/locks.h"
 #include "platform/thread_id.h"
 
 std::atomic<int> LibLogLevel{32};
@@ -18,8 +19,8 @@ constexpr size_t kFirstLongTextSize = 4096;
 constexpr size_t kLongTextStep = 2048;
 
 // Never destroyed: library threads may still log during process exit.
-std::recursive_mutex& CallbackLock() {
-  static auto* lock = new std::recursive_mutex;
+TCriticalSection& CallbackLock() {
+  static auto* lock = new TCriticalSection;
   return *lock;
 }
 
@@ -143,7 +144,7 @@ extern "C" void LibraryLogCallback(void* avcl, int level, const char* fmt, va_li
   if (level > LibLogLevel.load(std::memory_order_relaxed)) return;
   try {
     TDeliveryScope delivery;
-    std::lock_guard<std::recursive_mutex> lock(CallbackLock());
+    TLockGuard lock(CallbackLock());
     if (RegisteredLoggerMuted()) return;
     TLogEntry entry;
     if (!PendingLines().TakeByThread(entry, static_cast<uint32_t>(CurrentThreadId())))
@@ -161,7 +162,7 @@ extern "C" void LibraryLogCallback(void* avcl, int level, const char* fmt, va_li
 }
 
 void ClearLibraryLogState() {
-  std::lock_guard<std::recursive_mutex> lock(CallbackLock());
+  TLockGuard lock(CallbackLock());
   PendingLines().Clear();
   LastLibraryEntry().Clear();
 }

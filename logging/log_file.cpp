@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <stdexcept>
 #include <unistd.h>
+#include "platform/lock.h"
 
 TLogFile& ProcessLogFile() {
   // Never destroyed: the output thread may still write during shut-down.
@@ -13,23 +14,23 @@ TLogFile& ProcessLogFile() {
 }
 
 std::string TLogFile::Path() const {
-  std::lock_guard<std::mutex> lock(lock_);
+  TLockGuard lock(lock_);
   return path_;
 }
 
 void TLogFile::SetPath(const std::string& path) {
-  std::lock_guard<std::mutex> lock(lock_);
+  TLockGuard lock(lock_);
   path_ = path;
 }
 
 bool TLogFile::Wanted() const {
   if (!Enabled()) return false;
-  std::lock_guard<std::mutex> lock(lock_);
+  TLockGuard lock(lock_);
   return !path_.empty();
 }
 
 void TLogFile::WriteLine(const std::string& line) {
-  std::lock_guard<std::mutex> lock(lock_);
+  TLockGuard lock(lock_);
   if (path_.empty()) return;
   if (fd_ < 0) {
     // O_APPEND: an existing file is appended to, and lines of another
@@ -53,12 +54,12 @@ void TLogFile::WriteLine(const std::string& line) {
 }
 
 void TLogFile::Close() {
-  std::lock_guard<std::mutex> lock(lock_);
+  TLockGuard lock(lock_);
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }
 
 bool TLogFile::IsOpen() const {
-  std::lock_guard<std::mutex> lock(lock_);
+  TLockGuard lock(lock_);
   return fd_ >= 0;
 }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include "platform/lock.h"
 
 class TLogFile {
  public:
@@ -30,9 +31,9 @@ class TLogFile {
   bool IsOpen() const;
 
  private:
-  mutable std::mutex lock_;
-  std::string path_;  // guarded by lock_
-  int fd_ = -1;       // guarded by lock_
+  mutable TLock lock_;
+  std::string path_ SUITE_GUARDED_BY(lock_);
+  int fd_ SUITE_GUARDED_BY(lock_) = -1;
   std::atomic<bool> enabled_{false};
 };
 

@@ -14,6 +14,7 @@
 #include "logging/log_line.h"
 #include "logging/logger.h"
 #include "logging/show_information.h"
+#include "platform/lock.h"
 #include "platform/main_thread.h"
 #include "platform/thread.h"
 #include "platform/thread_id.h"
@@ -51,7 +52,7 @@ class TLogOutput {
   void Shutdown() {
     std::unique_ptr<TThread> thread;
     {
-      std::lock_guard<std::mutex> lock(thread_lock_);
+      TLockGuard lock(thread_lock_);
       thread = std::move(thread_);
     }
     if (thread && thread->ThreadId() == CurrentThreadId()) {
@@ -72,7 +73,7 @@ class TLogOutput {
 
  private:
   void EnsureThread() {
-    std::lock_guard<std::mutex> lock(thread_lock_);
+    TLockGuard lock(thread_lock_);
     if (thread_ || g_finalizing.load()) return;
     thread_ = std::make_unique<TThread>([this](TThread& self) { Run(self); });
     thread_->Start();
@@ -97,8 +98,8 @@ class TLogOutput {
   TLogQueue queue_;
   TLogEntry working_;  // output thread only
   std::string line_;   // output thread only
-  std::mutex thread_lock_;
-  std::unique_ptr<TThread> thread_;  // guarded by thread_lock_
+  TLock thread_lock_;
+  std::unique_ptr<TThread> thread_ SUITE_GUARDED_BY(thread_lock_);
 };
 
 TLogOutput& Output() {

@@ -1,15 +1,16 @@
 #include "logging/log_queue.h"
+#include "platform/lock.h"
 
 TLogQueue::TLogQueue() : slots_(new TLogEntry[kSlots]) {}
 
 TLogQueue::~TLogQueue() {
   Clear();
   // A thread still inside an operation finishes before the ring goes away.
-  std::lock_guard<std::recursive_mutex> lock(lock_);
+  TLockGuard lock(lock_);
 }
 
 void TLogQueue::Push(TLogEntry&& entry) {
-  std::lock_guard<std::recursive_mutex> lock(lock_);
+  TLockGuard lock(lock_);
   const bool wasEmpty = head_ == tail_;
   const int slot = tail_;
   tail_ = Next(tail_);
@@ -25,7 +26,7 @@ void TLogQueue::Push(TLogEntry&& entry) {
 }
 
 bool TLogQueue::Pop(TLogEntry& out) {
-  std::lock_guard<std::recursive_mutex> lock(lock_);
+  TLockGuard lock(lock_);
   bool taken = false;
   if (head_ != tail_) {
     out = std::move(slots_[head_]);
@@ -38,7 +39,7 @@ bool TLogQueue::Pop(TLogEntry& out) {
 }
 
 bool TLogQueue::TakeByThread(TLogEntry& out, uint32_t threadId) {
-  std::lock_guard<std::recursive_mutex> lock(lock_);
+  TLockGuard lock(lock_);
   for (int i = head_; i != tail_; i = Next(i)) {
     if (slots_[i].ThreadID == threadId) {
       out = std::move(slots_[i]);
@@ -50,7 +51,7 @@ bool TLogQueue::TakeByThread(TLogEntry& out, uint32_t threadId) {
 }
 
 void TLogQueue::RemoveAt(int index) {
-  std::lock_guard<std::recursive_mutex> lock(lock_);
+  TLockGuard lock(lock_);
   slots_[index].Clear();
   if (index == head_) {
     head_ = Next(head_);
@@ -64,7 +65,7 @@ void TLogQueue::RemoveAt(int index) {
 }
 
 void TLogQueue::Clear() {
-  std::lock_guard<std::recursive_mutex> lock(lock_);
+  TLockGuard lock(lock_);
   head_ = 0;
   tail_ = 0;
   for (int i = 0; i < kSlots; ++i) slots_[i].Clear();
@@ -72,6 +73,6 @@ void TLogQueue::Clear() {
 }
 
 int TLogQueue::Count() const {
-  std::lock_guard<std::recursive_mutex> lock(lock_);
+  TLockGuard lock(lock_);
   return (tail_ - head_ + kSlots) % kSlots;
 }

@@ -15,6 +15,7 @@
 
 #include "logging/log_entry.h"
 #include "platform/event.h"
+#include "platform/locks.h"
 
 class TLogQueue {
  public:
@@ -44,8 +45,8 @@ class TLogQueue {
  private:
   static int Next(int index) { return (index + 1) % kSlots; }
 
-  mutable std::recursive_mutex lock_;
-  std::unique_ptr<TLogEntry[]> slots_;  // guarded by lock_
+  mutable TCriticalSection lock_;
+  std::unique_ptr<TLogEntry[]> slots_ SUITE_GUARDED_BY(lock_);
   int head_ = 0;                        // guarded by lock_: oldest entry
   int tail_ = 0;                        // guarded by lock_: next free slot
   TEvent ready_;

@@ -13,17 +13,18 @@
 #include "logging/log_file.h"
 #include "logging/log_levels.h"
 #include "logging/log_output.h"
+#include "platform/locks.h"
 #include "platform/main_thread.h"
 
 namespace {
 
 // Never destroyed: other threads may log while the process exits.
-std::recursive_mutex& PropertiesLock() {
-  static auto* lock = new std::recursive_mutex;
+TCriticalSection& PropertiesLock() {
+  static auto* lock = new TCriticalSection;
   return *lock;
 }
 
-TFFLogger* g_registered = nullptr;  // guarded by PropertiesLock
+TFFLogger* g_registered = nullptr;  // guarded by PropertiesLock()
 
 // Internal loggers replaced by an application's logger; kept (muted) until
 // process exit. Guarded by PropertiesLock.
@@ -34,12 +35,12 @@ std::vector<TFFLogger*>& RetiredLoggers() {
 
 void LoggerSink(const TFFBaseComponent* sender, TLogLevel level, const std::string& text) {
   TDeliveryScope delivery;  // before the lock: see TDeliveryScope
-  std::lock_guard<std::recursive_mutex> lock(PropertiesLock());
+  TLockGuard lock(PropertiesLock());
   GetLogger()->Log(sender, level, text);
 }
 
 void InstallRegisteredLoggerLibraryLog() {
-  std::lock_guard<std::recursive_mutex> lock(PropertiesLock());
+  TLockGuard lock(PropertiesLock());
   GetLogger()->InstallLibraryLog();
 }
 
@@ -60,7 +61,7 @@ TFFLogger::TFFLogger() : TFFLogger(false) {}
 
 TFFLogger::TFFLogger(bool autoCreated) : auto_created_(autoCreated) {
   InstallLoggingHooks();
-  std::lock_guard<std::recursive_mutex> lock(PropertiesLock());
+  TLockGuard lock(PropertiesLock());
   if (g_registered && g_registered->auto_created_) {
     TFFLogger* internal = g_registered;
     internal->on_log_ = nullptr;
@@ -76,20 +77,20 @@ TFFLogger::TFFLogger(bool autoCreated) : auto_created_(autoCreated) {
 }
 
 TFFLogger::~TFFLogger() {
-  std::lock_guard<std::recursive_mutex> lock(PropertiesLock());
+  TLockGuard lock(PropertiesLock());
   on_log_ = nullptr;
   if (g_registered == this) g_registered = nullptr;
   ProcessLogFile().Close();
 }
 
 void TFFLogger::SetActive(bool value) {
-  std::lock_guard<std::recursive_mutex> lock(PropertiesLock());
+  TLockGuard lock(PropertiesLock());
   active_.store(value);
   UpdateMuted_Locked();
 }
 
 void TFFLogger::SetLogLevel(TLogLevel value) {
-  std::lock_guard<std::recursive_mutex> lock(PropertiesLock());
+  TLockGuard lock(PropertiesLock());
   if (log_level_.load() == value) return;
   log_level_.store(value);
   ApplyLogLevel_Locked();
@@ -98,7 +99,7 @@ void TFFLogger::SetLogLevel(TLogLevel value) {
 std::string TFFLogger::LogFile() const { return ProcessLogFile().Path(); }
 
 void TFFLogger::SetLogFile(const std::string& value) {
-  std::lock_guard<std::recursive_mutex> lock(PropertiesLock());
+  TLockGuard lock(PropertiesLock());
   TLogFile& file = ProcessLogFile();
   if (file.Path() == value) return;
   file.SetPath(value);
@@ -109,7 +110,7 @@ void TFFLogger::SetLogFile(const std::string& value) {
 bool TFFLogger::LogToFile() const { return ProcessLogFile().Enabled(); }
 
 void TFFLogger::SetLogToFile(bool value) {
-  std::lock_guard<std::recursive_mutex> lock(PropertiesLock());
+  TLockGuard lock(PropertiesLock());
   TLogFile& file = ProcessLogFile();
   if (file.Enabled() == value) return;
   file.SetEnabled(value);
@@ -118,18 +119,18 @@ void TFFLogger::SetLogToFile(bool value) {
 }
 
 void TFFLogger::SetOnLog(TLogEvent handler) {
-  std::lock_guard<std::recursive_mutex> lock(PropertiesLock());
+  TLockGuard lock(PropertiesLock());
   on_log_ = std::move(handler);
   UpdateMuted_Locked();
 }
 
 bool TFFLogger::HasOnLog() const {
-  std::lock_guard<std::recursive_mutex> lock(PropertiesLock());
+  TLockGuard lock(PropertiesLock());
   return static_cast<bool>(on_log_);
 }
 
 void TFFLogger::SetFlags(int value) {
-  std::lock_guard<std::recursive_mutex> lock(PropertiesLock());
+  TLockGuard lock(PropertiesLock());
   flags_.store(value);
   ApplyLogFlags_Locked();
 }
@@ -154,7 +155,7 @@ void TFFLogger::ApplyLogLevel_Locked() {
 void TFFLogger::Log(const TFFBaseComponent* sender, TLogLevel level, const std::string& message) {
   if (muted_.load() || level > log_level_.load()) return;
   TDeliveryScope delivery;  // before the lock: see TDeliveryScope
-  std::lock_guard<std::recursive_mutex> lock(PropertiesLock());
+  TLockGuard lock(PropertiesLock());
   TLogEntry entry;
   InitLogEntry(entry, true, sender, level);
   const size_t length = message.size();
@@ -192,20 +193,20 @@ void TFFLogger::LogFmt(const TFFBaseComponent* sender, TLogLevel level, const ch
 void TFFLogger::InstallLibraryLog() {
   if (!slot::av_log_set_callback || !slot::av_log_set_level)
     throw std::logic_error("Assertion failed: the library log entry points are not bound.");
-  std::lock_guard<std::recursive_mutex> lock(PropertiesLock());
+  TLockGuard lock(PropertiesLock());
   slot::av_log_set_callback(&LibraryLogCallback);
   ApplyLogFlags_Locked();
   ApplyLogLevel_Locked();
 }
 
 TFFLogger* GetLogger() {
-  std::lock_guard<std::recursive_mutex> lock(PropertiesLock());
+  TLockGuard lock(PropertiesLock());
   if (!g_registered) new TFFLogger(true);  // registers itself; owned by the registry
   return g_registered;
 }
 
 bool RegisteredLoggerMuted() {
-  std::lock_guard<std::recursive_mutex> lock(PropertiesLock());
+  TLockGuard lock(PropertiesLock());
   return GetLogger()->Muted();
 }
 
@@ -214,7 +215,7 @@ void FireOnLog(const TLogEntry& entry, const std::string& line) {
   const TFFBaseComponent* sender = nullptr;
   bool inMainThread = true;
   {
-    std::lock_guard<std::recursive_mutex> lock(PropertiesLock());
+    TLockGuard lock(PropertiesLock());
     TFFLogger* logger = g_registered;
     if (!logger || !logger->HasOnLog()) return;
     handler = logger->on_log_;

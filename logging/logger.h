@@ -28,6 +28,7 @@
 #include "platform/base_component.h"
 #include "platform/export.h"
 #include "platform/log_sink.h"
+#include "platform/thread_annotations.h"
 
 struct TLogEntry;  // logging/log_entry.h
 
@@ -122,7 +123,7 @@ class SUITE_API TFFLogger : public TFFBaseComponent {
   std::atomic<bool> trigger_in_main_{true};
   std::atomic<TLogLevel> log_level_{llInfo};
   std::atomic<int> flags_{3};
-  TLogEvent on_log_;  // guarded by PropertiesLock
+  TLogEvent on_log_;  // guarded by PropertiesLock() (logger.cpp)
 };
 
 void FireOnLog(const TLogEntry& entry, const std::string& line);

@@ -2,10 +2,11 @@
 
 #include <cstdio>
 #include <mutex>
+#include "platform/lock.h"
 
 namespace {
-std::mutex& HookLock() {
-  static std::mutex lock;
+TLock& HookLock() {
+  static TLock lock;
   return lock;
 }
 ShowInformationHook& Hook() {  // guarded by HookLock()
@@ -17,7 +18,7 @@ ShowInformationHook& Hook() {  // guarded by HookLock()
 void ShowInformation(const std::string& text) {
   ShowInformationHook hook;
   {
-    std::lock_guard<std::mutex> lock(HookLock());
+    TLockGuard lock(HookLock());
     hook = Hook();
   }
   if (hook)
@@ -27,6 +28,6 @@ void ShowInformation(const std::string& text) {
 }
 
 void SetShowInformationHook(ShowInformationHook hook) {
-  std::lock_guard<std::mutex> lock(HookLock());
+  TLockGuard lock(HookLock());
   Hook() = std::move(hook);
 }

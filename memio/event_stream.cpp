@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include "platform/lock.h"
 #include "platform/main_thread.h"
 
 TCustomEventStream::~TCustomEventStream() {
@@ -21,17 +22,17 @@ TCustomEventStream::~TCustomEventStream() {
 }
 
 void* TCustomEventStream::Connection() const {
-  std::lock_guard<std::mutex> hold(fields_lock_);
+  TLockGuard hold(fields_lock_);
   return connection_;
 }
 
 std::string TCustomEventStream::PrivateData() const {
-  std::lock_guard<std::mutex> hold(fields_lock_);
+  TLockGuard hold(fields_lock_);
   return private_data_;
 }
 
 int32_t TCustomEventStream::Flags() const {
-  std::lock_guard<std::mutex> hold(fields_lock_);
+  TLockGuard hold(fields_lock_);
   return flags_;
 }
 
@@ -50,7 +51,7 @@ bool TCustomEventStream::Raise(std::function<void()> call, TInterruptCheck inter
 int32_t TCustomEventStream::OpenStream(void* connection, const std::string& privateData,
                                        int32_t flags) {
   {
-    std::lock_guard<std::mutex> hold(fields_lock_);
+    TLockGuard hold(fields_lock_);
     connection_ = connection;
     private_data_ = privateData;
     flags_ = flags;

@@ -27,6 +27,7 @@
 #include "memio/main_thread_courier.h"
 #include "memio/stream.h"
 #include "platform/export.h"
+#include "platform/lock.h"
 
 class TCustomEventStream;
 
@@ -90,9 +91,9 @@ class SUITE_API TCustomEventStream : public TStream {
 
   std::atomic<bool> opened_{false};
   std::atomic<bool> in_main_thread_{true};
-  mutable std::mutex fields_lock_;
-  void* connection_ = nullptr;  // guarded by fields_lock_
-  std::string private_data_;    // guarded by fields_lock_
-  int32_t flags_ = 0;           // guarded by fields_lock_
+  mutable TLock fields_lock_;
+  void* connection_ SUITE_GUARDED_BY(fields_lock_) = nullptr;
+  std::string private_data_ SUITE_GUARDED_BY(fields_lock_);
+  int32_t flags_ SUITE_GUARDED_BY(fields_lock_) = 0;
   TMainThreadCourier courier_;  // last: ends before the rest goes
 };

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "platform/lock.h"
 #include "platform/main_thread.h"
 
 namespace {
@@ -13,7 +14,7 @@ constexpr std::chrono::milliseconds kPollStep(10);
 
 TMainThreadCourier::~TMainThreadCourier() {
   {
-    std::lock_guard<std::mutex> hold(lock_);
+    TLockGuard hold(lock_);
     stopping_ = true;
   }
   changed_.notify_all();
@@ -21,7 +22,7 @@ TMainThreadCourier::~TMainThreadCourier() {
   if (IsMainThread()) {
     WaitWhileServing(
         [this] {
-          std::lock_guard<std::mutex> hold(lock_);
+          TLockGuard hold(lock_);
           return carrier_done_;
         },
         kInfinite, 10, false);
@@ -38,12 +39,12 @@ bool TMainThreadCourier::Run(std::function<void()> call, TInterruptCheck interru
 
   auto job = std::make_shared<TJob>();
   job->call = std::move(call);
-  std::unique_lock<std::mutex> lock(lock_);
+  TUniqueLock lock(lock_);
   if (!thread_.joinable()) thread_ = std::thread([this] { Carry(); });
   jobs_.push_back(job);
   changed_.notify_all();
   while (!job->done) {
-    changed_.wait_for(lock, kPollStep);
+    changed_.wait_for(lock.Std(), kPollStep);
     if (job->done) break;
     // The check calls into the player: not under the lock.
     lock.unlock();
@@ -56,9 +57,9 @@ bool TMainThreadCourier::Run(std::function<void()> call, TInterruptCheck interru
 }
 
 void TMainThreadCourier::Carry() {
-  std::unique_lock<std::mutex> lock(lock_);
+  TUniqueLock lock(lock_);
   for (;;) {
-    changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+    changed_.wait(lock.Std(), [this]() SUITE_REQUIRES(lock_) { return stopping_ || !jobs_.empty(); });
     if (jobs_.empty()) break;  // stopping, nothing left
     std::shared_ptr<TJob> job = std::move(jobs_.front());
     jobs_.pop_front();

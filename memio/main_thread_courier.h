@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "memio/interrupt_scope.h"
+#include "platform/lock.h"
 
 class TMainThreadCourier {
  public:
@@ -46,16 +47,16 @@ class TMainThreadCourier {
  private:
   struct TJob {
     std::function<void()> call;
-    bool done = false;           // guarded by lock_
-    std::exception_ptr failure;  // guarded by lock_
+    bool done = false;             // guarded by the courier's lock_
+    std::exception_ptr failure;    // guarded by the courier's lock_
   };
 
   void Carry();  // the courier thread
 
-  std::mutex lock_;
+  TLock lock_;
   std::condition_variable changed_;
-  std::deque<std::shared_ptr<TJob>> jobs_;  // guarded by lock_
-  bool stopping_ = false;                   // guarded by lock_
-  bool carrier_done_ = false;               // guarded by lock_
+  std::deque<std::shared_ptr<TJob>> jobs_ SUITE_GUARDED_BY(lock_);
+  bool stopping_ SUITE_GUARDED_BY(lock_) = false;
+  bool carrier_done_ SUITE_GUARDED_BY(lock_) = false;
   std::thread thread_;                      // started by the first Run that needs it
 };

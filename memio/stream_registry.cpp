@@ -2,11 +2,12 @@
 
 #include <mutex>
 #include <unordered_map>
+#include "platform/lock.h"
 
 namespace {
 
-std::mutex& RegistryLock() {
-  static std::mutex lock;
+TLock& RegistryLock() {
+  static TLock lock;
   return lock;
 }
 
@@ -23,7 +24,7 @@ TRegistry& Registry() {  // guarded by RegistryLock()
 }  // namespace
 
 int64_t RegisterStream(TStream* stream) {
-  std::lock_guard<std::mutex> hold(RegistryLock());
+  TLockGuard hold(RegistryLock());
   TRegistry& registry = Registry();
   const int64_t handle = ++registry.last_handle;
   registry.streams.emplace(handle, stream);
@@ -31,12 +32,12 @@ int64_t RegisterStream(TStream* stream) {
 }
 
 void UnregisterStream(int64_t handle) {
-  std::lock_guard<std::mutex> hold(RegistryLock());
+  TLockGuard hold(RegistryLock());
   Registry().streams.erase(handle);
 }
 
 TStream* FindStream(int64_t handle) {
-  std::lock_guard<std::mutex> hold(RegistryLock());
+  TLockGuard hold(RegistryLock());
   const auto& streams = Registry().streams;
   const auto found = streams.find(handle);
   return found == streams.end() ? nullptr : found->second;

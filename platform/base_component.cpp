@@ -4,15 +4,16 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
+#include "platform/lock.h"
 #endif
 
 std::string TFFBaseComponent::Name() const {
-  std::lock_guard<std::mutex> lock(name_lock_);
+  TLockGuard lock(name_lock_);
   return name_;
 }
 
 void TFFBaseComponent::SetName(const std::string& value) {
-  std::lock_guard<std::mutex> lock(name_lock_);
+  TLockGuard lock(name_lock_);
   name_ = value;
 }
 

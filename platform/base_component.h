@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/export.h"
+#include "platform/lock.h"
 
 class SUITE_API TFFBaseComponent {
  public:
@@ -60,6 +61,6 @@ class SUITE_API TFFBaseComponent {
   std::string about_;
   std::atomic<int32_t> timeout_{kDefaultSetting};
   std::atomic<int32_t> secondary_timeout_{kDefaultSetting};
-  mutable std::mutex name_lock_;
-  std::string name_;  // guarded by name_lock_
+  mutable TLock name_lock_;
+  std::string name_ SUITE_GUARDED_BY(name_lock_);
 };

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/export.h"
+#include "platform/locks.h"
 
 enum class TPixelFormat { pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
 
@@ -50,18 +51,19 @@ struct TRect {
 class TBitmap;
 
 // The bitmap's drawing surface and its lock.
-class SUITE_API TCanvas {
+class SUITE_CAPABILITY("mutex") SUITE_API TCanvas {
  public:
   explicit TCanvas(TBitmap& bitmap) : bitmap_(bitmap) {}
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
 
-  void Lock() { lock_.lock(); }
-  void Unlock() { lock_.unlock(); }
-  bool TryLock() { return lock_.try_lock(); }
-  void lock() { Lock(); }
-  void unlock() { Unlock(); }
-  bool try_lock() { return TryLock(); }
+  // (The canvas is the capability; lock_ only implements it.)
+  void Lock() SUITE_ACQUIRE() SUITE_NO_THREAD_SAFETY_ANALYSIS { lock_.lock(); }
+  void Unlock() SUITE_RELEASE() SUITE_NO_THREAD_SAFETY_ANALYSIS { lock_.unlock(); }
+  bool TryLock() SUITE_TRY_ACQUIRE(true) SUITE_NO_THREAD_SAFETY_ANALYSIS { return lock_.try_lock(); }
+  void lock() SUITE_ACQUIRE() { Lock(); }
+  void unlock() SUITE_RELEASE() { Unlock(); }
+  bool try_lock() SUITE_TRY_ACQUIRE(true) { return TryLock(); }
 
   // Fills rect, clipped to the bitmap, with color in the bitmap's pixel
   // format; a 32-bit fill writes alpha 255. An empty rectangle draws nothing.
@@ -70,7 +72,7 @@ class SUITE_API TCanvas {
 
  private:
   TBitmap& bitmap_;
-  std::recursive_mutex lock_;
+  TCriticalSection lock_;
 };
 
 class SUITE_API TBitmap {

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/export.h"
+#include "platform/lock.h"
 
 // Wait time meaning "no time-out".
 inline constexpr uint32_t kInfinite = 0xFFFFFFFFu;
@@ -32,7 +33,7 @@ class SUITE_API TEvent {
   TWaitResult WaitFor(uint32_t timeoutMs = kInfinite);
 
  private:
-  mutable std::mutex lock_;
+  mutable TLock lock_;
   std::condition_variable changed_;
-  bool state_;  // guarded by lock_
+  bool state_ SUITE_GUARDED_BY(lock_);
 };

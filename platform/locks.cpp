@@ -5,15 +5,15 @@
 
 TWaitResult TMutex::WaitFor(uint32_t timeoutMs) {
   const std::thread::id me = std::this_thread::get_id();
-  std::unique_lock<std::mutex> lock(lock_);
+  TUniqueLock lock(lock_);
   if (depth_ > 0 && owner_ == me) {
     ++depth_;
     return TWaitResult::wrSignaled;
   }
-  const auto free = [this] { return depth_ == 0; };
+  const auto free = [this]() SUITE_REQUIRES(lock_) { return depth_ == 0; };
   if (timeoutMs == kInfinite) {
-    released_.wait(lock, free);
-  } else if (!released_.wait_for(lock, std::chrono::milliseconds(timeoutMs), free)) {
+    released_.wait(lock.Std(), free);
+  } else if (!released_.wait_for(lock.Std(), std::chrono::milliseconds(timeoutMs), free)) {
     return TWaitResult::wrTimeout;
   }
   owner_ = me;
@@ -23,7 +23,7 @@ TWaitResult TMutex::WaitFor(uint32_t timeoutMs) {
 
 void TMutex::Release() {
   {
-    std::lock_guard<std::mutex> lock(lock_);
+    TLockGuard lock(lock_);
     assert(depth_ > 0 && owner_ == std::this_thread::get_id());
     if (--depth_ > 0) return;
     owner_ = std::thread::id();

@@ -1,8 +1,8 @@
 #pragma once
 // Lock classes with the class library's names. Both are re-entrant: the
 // owning thread may enter again and must leave as often as it entered. Both
-// meet the standard Lockable requirements, so std::lock_guard and
-// std::unique_lock work on them.
+// meet the standard Lockable requirements; take them with TLockGuard
+// (platform/lock.h), which the thread-safety analysis understands.
 
 #include <condition_variable>
 #include <cstdint>
@@ -11,16 +11,17 @@
 
 #include "platform/event.h"
 #include "platform/export.h"
+#include "platform/lock.h"
 
-class SUITE_API TCriticalSection {
+class SUITE_CAPABILITY("mutex") SUITE_API TCriticalSection {
  public:
-  void Enter() { mutex_.lock(); }
-  void Leave() { mutex_.unlock(); }
-  bool TryEnter() { return mutex_.try_lock(); }
+  void Enter() SUITE_ACQUIRE() { mutex_.lock(); }
+  void Leave() SUITE_RELEASE() { mutex_.unlock(); }
+  bool TryEnter() SUITE_TRY_ACQUIRE(true) { return mutex_.try_lock(); }
 
-  void lock() { Enter(); }
-  void unlock() { Leave(); }
-  bool try_lock() { return TryEnter(); }
+  void lock() SUITE_ACQUIRE() { Enter(); }
+  void unlock() SUITE_RELEASE() { Leave(); }
+  bool try_lock() SUITE_TRY_ACQUIRE(true) { return TryEnter(); }
 
  private:
   std::recursive_mutex mutex_;
@@ -33,22 +34,24 @@ class SUITE_API TCriticalSection {
 // pthread_mutex_clocklock, which ThreadSanitizer does not see, so it would
 // lose track of who holds the lock. owner_ and depth_ are guarded by lock_;
 // released_ is notified when depth_ drops to 0.
-class SUITE_API TMutex {
+class SUITE_CAPABILITY("mutex") SUITE_API TMutex {
  public:
   // Takes the lock, giving up after timeoutMs milliseconds (kInfinite: waits
   // as long as it takes).
-  TWaitResult WaitFor(uint32_t timeoutMs = kInfinite);
-  void Acquire() { WaitFor(kInfinite); }
+  // (The analysis cannot follow a result of that kind: callers that keep
+  // the lock on wrSignaled say so on their own function.)
+  TWaitResult WaitFor(uint32_t timeoutMs = kInfinite) SUITE_NO_THREAD_SAFETY_ANALYSIS;
+  void Acquire() SUITE_ACQUIRE() { WaitFor(kInfinite); }
   // The owner only, once per successful acquire.
-  void Release();
+  void Release() SUITE_RELEASE();
 
-  void lock() { Acquire(); }
-  void unlock() { Release(); }
-  bool try_lock() { return WaitFor(0) == TWaitResult::wrSignaled; }
+  void lock() SUITE_ACQUIRE() { Acquire(); }
+  void unlock() SUITE_RELEASE() { Release(); }
+  bool try_lock() SUITE_TRY_ACQUIRE(true) { return WaitFor(0) == TWaitResult::wrSignaled; }
 
  private:
-  std::mutex lock_;
+  TLock lock_;
   std::condition_variable released_;
-  std::thread::id owner_;  // guarded by lock_
-  int depth_ = 0;          // guarded by lock_
+  std::thread::id owner_ SUITE_GUARDED_BY(lock_);
+  int depth_ SUITE_GUARDED_BY(lock_) = 0;
 };

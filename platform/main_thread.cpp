@@ -10,6 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/lock.h"
 #include "platform/thread_id.h"
 
 namespace {
@@ -24,8 +25,8 @@ struct PendingCall {
 };
 
 // Function-local statics: usable from other units' static initialisation.
-std::mutex& QueueLock() {
-  static std::mutex lock;
+TLock& QueueLock() {
+  static TLock lock;
   return lock;
 }
 // Notified when a call is queued or done and when the switch changes.
@@ -38,8 +39,8 @@ std::deque<PendingCall*>& Queue() {  // guarded by QueueLock()
   return queue;
 }
 
-std::mutex& HookLock() {
-  static std::mutex lock;
+TLock& HookLock() {
+  static TLock lock;
   return lock;
 }
 std::function<void()>& WakeUpHook() {  // guarded by HookLock()
@@ -52,7 +53,7 @@ std::function<void()>& PumpHook() {  // guarded by HookLock()
 }
 
 std::function<void()> CopyHook(std::function<void()>& hook) {
-  std::lock_guard<std::mutex> lock(HookLock());
+  TLockGuard lock(HookLock());
   return hook;
 }
 
@@ -103,7 +104,7 @@ void SetMainThreadCallsEnabled(bool enabled) {
   {
     // Under the queue lock, so a waiting caller cannot miss the change
     // between testing the switch and going to sleep.
-    std::lock_guard<std::mutex> lock(QueueLock());
+    TLockGuard lock(QueueLock());
     calls_enabled.store(enabled);
   }
   QueueChanged().notify_all();
@@ -117,13 +118,13 @@ void CallInMainThread(std::function<void()> call) {
   PendingCall pending;
   pending.call = std::move(call);
   {
-    std::lock_guard<std::mutex> lock(QueueLock());
+    TLockGuard lock(QueueLock());
     Queue().push_back(&pending);
   }
   QueueChanged().notify_all();
   if (auto wake = CopyHook(WakeUpHook())) wake();
 
-  std::unique_lock<std::mutex> lock(QueueLock());
+  TUniqueLock lock(QueueLock());
   for (;;) {
     if (pending.state == PendingCall::kDone) break;
     if (pending.state == PendingCall::kQueued && !calls_enabled.load()) {
@@ -135,7 +136,7 @@ void CallInMainThread(std::function<void()> call) {
       pending.call();
       return;
     }
-    QueueChanged().wait(lock);
+    QueueChanged().wait(lock.Std());
   }
   if (pending.failure) std::rethrow_exception(pending.failure);
 }
@@ -146,7 +147,7 @@ bool ServeMainThreadCalls() {
   for (;;) {
     PendingCall* pending;
     {
-      std::lock_guard<std::mutex> lock(QueueLock());
+      TLockGuard lock(QueueLock());
       if (Queue().empty()) break;
       pending = Queue().front();
       Queue().pop_front();
@@ -158,7 +159,7 @@ bool ServeMainThreadCalls() {
       pending->failure = std::current_exception();
     }
     {
-      std::lock_guard<std::mutex> lock(QueueLock());
+      TLockGuard lock(QueueLock());
       pending->state = PendingCall::kDone;  // pending may be gone after this
     }
     QueueChanged().notify_all();
@@ -168,17 +169,17 @@ bool ServeMainThreadCalls() {
 }
 
 int PendingMainThreadCalls() {
-  std::lock_guard<std::mutex> lock(QueueLock());
+  TLockGuard lock(QueueLock());
   return static_cast<int>(Queue().size());
 }
 
 void SetMainThreadWakeUpHook(std::function<void()> hook) {
-  std::lock_guard<std::mutex> lock(HookLock());
+  TLockGuard lock(HookLock());
   WakeUpHook() = std::move(hook);
 }
 
 void SetPumpMessagesHook(std::function<void()> hook) {
-  std::lock_guard<std::mutex> lock(HookLock());
+  TLockGuard lock(HookLock());
   PumpHook() = std::move(hook);
 }
 
@@ -198,8 +199,8 @@ bool WaitWhileServing(const std::function<bool()>& done, uint32_t timeoutMs, uin
     if (on_main) ServeStep(pumpMessages);
     const auto step = NextStep(deadline, stepMs);
     if (on_main) {
-      std::unique_lock<std::mutex> lock(QueueLock());
-      QueueChanged().wait_for(lock, step, [] { return !Queue().empty(); });
+      TUniqueLock lock(QueueLock());
+      QueueChanged().wait_for(lock.Std(), step, [] { return !Queue().empty(); });
     } else {
       std::this_thread::sleep_for(step);
     }

@@ -3,6 +3,7 @@
 #include <future>
 #include <stdexcept>
 
+#include "platform/lock.h"
 #include "platform/main_thread.h"
 #include "platform/thread_id.h"
 
@@ -47,7 +48,7 @@ void TThread::WaitFor() {
   if (!started_) return;
   if (CurrentThreadId() == tid_.load()) throw std::logic_error("Thread cannot wait for itself");
   if (IsMainThread()) WaitWhileServing([this] { return Finished(); }, kInfinite, 10, false);
-  std::lock_guard<std::mutex> lock(join_lock_);
+  TLockGuard lock(join_lock_);
   if (thread_.joinable()) thread_.join();
 }
 

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <sys/types.h>
 #include <thread>
+#include "platform/lock.h"
 
 class TThread {
  public:
@@ -73,5 +74,5 @@ class TThread {
   std::atomic<bool> finished_{false};
   std::atomic<pid_t> tid_{0};
   std::exception_ptr failure_;
-  std::mutex join_lock_;
+  TLock join_lock_;
 };

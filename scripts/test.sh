@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs the tests.
 #   scripts/test.sh
-#       the whole suite in build/, then the sanitizer jobs: the programs of
+#       the whole suite in build/, the library built with clang's
+#       thread-safety analysis (scripts/thread-safety-build.sh), then the
+#       sanitizer jobs: the programs of
 #       scripts/sanitizer-test-programs.txt under AddressSanitizer+UBSan in
 #       build-asan/ and under ThreadSanitizer in build-tsan/ (CI runs this).
 #       SUITE_SANITIZER_JOBS=0 leaves the sanitizer jobs out.
@@ -38,6 +40,7 @@ step() {
   fi
 }
 step "whole suite" whole_suite "$here/build"
+step "thread-safety analysis" "$here/scripts/thread-safety-build.sh"
 if [ "${SUITE_SANITIZER_JOBS:-1}" != 0 ]; then
   step "AddressSanitizer+UBSan" "$here/scripts/sanitizer-tests.sh" address
   step "ThreadSanitizer" "$here/scripts/sanitizer-tests.sh" thread

@@ -9,11 +9,12 @@
 #include <cstring>
 
 #include "binding/sdl2_slots.h"
-#include "engine/threads/event_queue.h"
 #include "engine/decode/frame_queue.h"
 #include "engine/open/video_state.h"
-#include "sdlout/x11_window_watcher.h"
+#include "engine/threads/event_queue.h"
+#include "platform/locks.h"
 #include "platform/main_thread.h"
+#include "sdlout/x11_window_watcher.h"
 
 TCustomPlayer::TCustomPlayer() {
   SetBitmapOutput(false);
@@ -24,7 +25,7 @@ TCustomPlayer::TCustomPlayer() {
 TCustomPlayer::~TCustomPlayer() {
   StopOutputForDestruction();
   {
-    std::lock_guard<TCriticalSection> guard(display_lock_);
+    TLockGuard guard(display_lock_);
     if (renderer_) {
       slot::SDL_DestroyRenderer(renderer_);
       renderer_ = nullptr;
@@ -46,12 +47,12 @@ void TCustomPlayer::StopOutputForDestruction() {
 // ---- Settings ----
 
 std::string TCustomPlayer::WindowTitle() const {
-  std::lock_guard<std::mutex> guard(settings_lock_);
+  TLockGuard guard(settings_lock_);
   return window_title_;
 }
 
 void TCustomPlayer::SetWindowTitle(const std::string& value) {
-  std::lock_guard<std::mutex> guard(settings_lock_);
+  TLockGuard guard(settings_lock_);
   window_title_ = value;
 }
 
@@ -62,12 +63,12 @@ void TCustomPlayer::SetAspectRatio(float value) {
 }
 
 std::string TCustomPlayer::RenderDriverName() const {
-  std::lock_guard<TCriticalSection> guard(const_cast<TCriticalSection&>(display_lock_));
+  TLockGuard guard(const_cast<TCriticalSection&>(display_lock_));
   return renderer_name_;
 }
 
 TRect TCustomPlayer::DisplayRect() {
-  std::lock_guard<TCriticalSection> guard(rect_lock_);
+  TLockGuard guard(rect_lock_);
   return display_rect_;
 }
 
@@ -92,7 +93,7 @@ void TCustomPlayer::ScreenRectToVideoRect(const TRect& windowRect, TRect& videoR
 void TCustomPlayer::WindowResized(uintptr_t handle, int width, int height) {
   if (handle == 0 || width <= 0 || height <= 0) return;
   {
-    std::lock_guard<std::mutex> guard(settings_lock_);
+    TLockGuard guard(settings_lock_);
     reported_handle_ = handle;
     reported_width_ = width;
     reported_height_ = height;
@@ -128,12 +129,12 @@ void TCustomPlayer::WindowClosing(uintptr_t handle) {
   Stop(true);
   // The SDL window (kept for the next playback by most render drivers) must
   // not outlive the X11 window it draws into.
-  std::lock_guard<TCriticalSection> guard(display_lock_);
+  TLockGuard guard(display_lock_);
   ReleaseWindow_Locked(nullptr, 0);
 }
 
 bool TCustomPlayer::ReportedSize(uintptr_t handle, int& width, int& height) const {
-  std::lock_guard<std::mutex> guard(settings_lock_);
+  TLockGuard guard(settings_lock_);
   if (handle == 0 || handle != reported_handle_) return false;
   width = reported_width_;
   height = reported_height_;

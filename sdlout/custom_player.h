@@ -54,11 +54,11 @@
 #include "engine/player/event_handler.h"
 #include "engine/player/ff_base_player.h"
 #include "engine/video/video_hook.h"
-#include "sdlout/software_presenter.h"
 #include "platform/bitmap.h"
 #include "platform/event.h"
 #include "platform/export.h"
 #include "platform/locks.h"
+#include "sdlout/software_presenter.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -182,7 +182,10 @@ class SUITE_API TCustomPlayer : public TFFBasePlayer {
   void FillRectangle(int x, int y, int width, int height);
 
   // One complete frame of output: clear, picture or visualisation, present.
-  void DisplayVideo(TVideoState* is);
+  // It skips the frame when display_lock_ is busy and opens a missing window
+  // with the lock given up, which the thread-safety analysis cannot follow
+  // (the lock is held through a std::unique_lock).
+  void DisplayVideo(TVideoState* is) SUITE_NO_THREAD_SAFETY_ANALYSIS;
   // Draws the last shown picture with its subtitle; returns that slot.
   TFrameSlot* DisplayImage(TVideoState* is);
 
@@ -196,10 +199,10 @@ class SUITE_API TCustomPlayer : public TFFBasePlayer {
   void MoveOutput(uintptr_t handle);
   // Releases textures, renderer and SDL window and shows an adopted window
   // again; the screen handle becomes `newHandle`. Display lock held.
-  void ReleaseWindow_Locked(TVideoState* is, uintptr_t newHandle);
+  void ReleaseWindow_Locked(TVideoState* is, uintptr_t newHandle) SUITE_REQUIRES(display_lock_);
   // SDL_DestroyWindow, then maps an adopted application window again (SDL
   // unmaps the windows it lets go). Display lock held.
-  void DestroySDLWindow_Locked();
+  void DestroySDLWindow_Locked() SUITE_REQUIRES(display_lock_);
   // Open (application's thread, before the input is opened and before any
   // play thread runs): makes window and renderer for an adopted window, so
   // that the first picture is not held back by the renderer's set-up while
@@ -210,7 +213,7 @@ class SUITE_API TCustomPlayer : public TFFBasePlayer {
   void ServeScreenSwitch(TVideoState* is);
   // Resizes the SDL window to the video state's display size when they
   // differ (after a resize command). Display lock held.
-  void FollowDisplaySize_Locked(TVideoState* is);
+  void FollowDisplaySize_Locked(TVideoState* is) SUITE_REQUIRES(display_lock_);
   // Drops the subtitles whose time is over and clears what they drew.
   void ExpireSubtitles(TVideoState* is) override;
   // The last client size the application reported for `handle`; false when
@@ -219,8 +222,8 @@ class SUITE_API TCustomPlayer : public TFFBasePlayer {
 
   // The window watch (window_watch.cpp). Watches `handle`, adopted as
   // `window`, when HookWindowProc is set; display lock held.
-  void WatchWindow_Locked(SDL_Window* window, uintptr_t handle);
-  void UnwatchWindow_Locked();
+  void WatchWindow_Locked(SDL_Window* window, uintptr_t handle) SUITE_REQUIRES(display_lock_);
+  void UnwatchWindow_Locked() SUITE_REQUIRES(display_lock_);
   // Ends the watcher thread and its connection (destructor).
   void StopWatcher();
   // Watcher thread: the adopted window `handle` was destroyed.
@@ -242,7 +245,7 @@ class SUITE_API TCustomPlayer : public TFFBasePlayer {
   std::string renderer_name_;   // the renderer's own name
   TSoftwarePresenter presenter_;  // how pictures reach renderer_
   std::atomic<bool> switching_{false};
-  std::unique_ptr<TX11WindowWatcher> watcher_;  // guarded by display_lock_
+  std::unique_ptr<TX11WindowWatcher> watcher_ SUITE_GUARDED_BY(display_lock_);
   std::atomic<uintptr_t> gone_window_{0};  // the adopted window seen destroyed
 
   // A SetScreenHandle waiting for the play thread.
@@ -250,11 +253,11 @@ class SUITE_API TCustomPlayer : public TFFBasePlayer {
   std::atomic<uintptr_t> switch_handle_{0};
 
   // Settings.
-  mutable std::mutex settings_lock_;
-  std::string window_title_;      // guarded by settings_lock_
-  uintptr_t reported_handle_ = 0;  // guarded by settings_lock_
-  int reported_width_ = 0;         // guarded by settings_lock_
-  int reported_height_ = 0;        // guarded by settings_lock_
+  mutable TLock settings_lock_;
+  std::string window_title_ SUITE_GUARDED_BY(settings_lock_);
+  uintptr_t reported_handle_ SUITE_GUARDED_BY(settings_lock_) = 0;
+  int reported_width_ SUITE_GUARDED_BY(settings_lock_) = 0;
+  int reported_height_ SUITE_GUARDED_BY(settings_lock_) = 0;
   std::atomic<bool> hook_window_proc_{true};
   std::atomic<int32_t> clear_on_close_{-1};
   std::atomic<bool> full_screen_{false};

@@ -6,9 +6,10 @@
 
 #include "binding/av_util_slots.h"
 #include "engine/decode/frame_queue.h"
-#include "engine/video/video_hook.h"
 #include "engine/open/video_state.h"
+#include "engine/video/video_hook.h"
 #include "logging/logger.h"
+#include "platform/lock.h"
 #include "sdlout/custom_player.h"
 
 int TCustomPlayer::QueuePicture(TVideoState* is, AVFrame* frame, double pts, double duration,
@@ -29,7 +30,7 @@ int TCustomPlayer::QueuePicture(TVideoState* is, AVFrame* frame, double pts, dou
   {
     // The slot may still be the displayed picture, which GetCurrentFrame
     // reads under the picture lock.
-    std::lock_guard<TCriticalSection> guard(picture_lock_);
+    TLockGuard guard(picture_lock_);
     FillPictureSlot(*slot, frame, pts, duration, pos, serial);
     slot->Format = frame->format;
     slot->Uploaded = 0;

@@ -168,7 +168,7 @@ void FillRectangle(SDL_Renderer* renderer, TCriticalSection* renderLock, int x, 
   if (width <= 0 || height <= 0) return;
   const SDL_Rect rect{x, y, width, height};
   if (renderLock) {
-    std::lock_guard<TCriticalSection> guard(*renderLock);
+    TLockGuard guard(*renderLock);
     slot::SDL_RenderFillRect(renderer, &rect);
   } else {
     slot::SDL_RenderFillRect(renderer, &rect);

@@ -20,10 +20,11 @@
 #include "engine/decode/frame_queue.h"
 #include "engine/open/video_state.h"
 #include "logging/logger.h"
+#include "platform/locks.h"
+#include "platform/main_thread.h"
 #include "sdlout/custom_player.h"
 #include "sdlout/sdl_texture.h"
 #include "sdlout/sdl_window_lock.h"
-#include "platform/main_thread.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ constexpr int kSwitchWaitMs = 2000;
 
 int TCustomPlayer::OpenWindow(TVideoState* is) {
   if (switching_.load(kRelaxed)) return -1;
-  std::lock_guard<TCriticalSection> guard(display_lock_);
+  TLockGuard guard(display_lock_);
   const uintptr_t handle = ScreenHandle();
   int width = ScreenWidth() > 0 ? ScreenWidth() : DefaultWidth();
   int height = ScreenWidth() > 0 ? ScreenHeight() : DefaultHeight();
@@ -78,8 +79,8 @@ int TCustomPlayer::OpenWindow(TVideoState* is) {
 
 bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& height,
                                             bool closeOnFailure) {
-  std::lock_guard<TCriticalSection> guard(display_lock_);
-  std::lock_guard<std::recursive_mutex> windows(SDLWindowLock());
+  TLockGuard guard(display_lock_);
+  TLockGuard windows(SDLWindowLock());
   // A window kept from the previous playback serves only the same target:
   // an open for another window (or a pop-up instead of an adopted window)
   // must not draw into the old one, which may be gone by now.
@@ -176,7 +177,7 @@ bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& h
 void TCustomPlayer::PrepareWindow() {
   const uintptr_t handle = ScreenHandle();
   if (!handle) return;
-  std::lock_guard<TCriticalSection> guard(display_lock_);
+  TLockGuard guard(display_lock_);
   if (window_ && renderer_) return;
   int width = ScreenWidth() > 0 ? ScreenWidth() : DefaultWidth();
   int height = ScreenWidth() > 0 ? ScreenHeight() : DefaultHeight();
@@ -197,7 +198,7 @@ void TCustomPlayer::SetScreenHandle(uintptr_t handle) {
 
 void TCustomPlayer::MoveOutput(uintptr_t handle) {
   {
-    std::lock_guard<TCriticalSection> guard(display_lock_);
+    TLockGuard guard(display_lock_);
     if (!window_) {
       window_handle_.store(handle, kRelaxed);
       return;
@@ -214,7 +215,7 @@ void TCustomPlayer::MoveOutput(uintptr_t handle) {
                      kSwitchWaitMs);
     if (!switch_pending_.exchange(false)) return;
   }
-  std::lock_guard<TCriticalSection> guard(display_lock_);
+  TLockGuard guard(display_lock_);
   switching_.store(true, kRelaxed);
   ReleaseWindow_Locked(CurrentVideoState(), handle);
   switching_.store(false, kRelaxed);
@@ -223,7 +224,7 @@ void TCustomPlayer::MoveOutput(uintptr_t handle) {
 void TCustomPlayer::ServeScreenSwitch(TVideoState* is) {
   if (!switch_pending_.load()) return;
   {
-    std::lock_guard<TCriticalSection> guard(display_lock_);
+    TLockGuard guard(display_lock_);
     switching_.store(true, kRelaxed);
     ReleaseWindow_Locked(is, switch_handle_.load(kRelaxed));
     switching_.store(false, kRelaxed);
@@ -238,7 +239,7 @@ void TCustomPlayer::ReleaseWindow_Locked(TVideoState* is, uintptr_t newHandle) {
     DestroyTexture(is->VidTexture);
     // What was uploaded went with the textures: the picture on screen and
     // the waiting subtitles are uploaded again into the new window's.
-    std::lock_guard<TCriticalSection> guard(picture_lock_);
+    TLockGuard guard(picture_lock_);
     ForEachReaderSlot(is->PictureQueue, [](TFrameSlot& slot) { slot.Uploaded = 0; });
     ForEachReaderSlot(is->SubtitleFrameQueue, [](TFrameSlot& slot) { slot.Uploaded = 0; });
   }
@@ -255,7 +256,7 @@ void TCustomPlayer::ReleaseWindow_Locked(TVideoState* is, uintptr_t newHandle) {
 
 void TCustomPlayer::DestroySDLWindow_Locked() {
   UnwatchWindow_Locked();
-  std::lock_guard<std::recursive_mutex> windows(SDLWindowLock());
+  TLockGuard windows(SDLWindowLock());
   SetSDLWindowId(0);
   slot::SDL_DestroyWindow(window_);
   window_ = nullptr;
@@ -263,9 +264,9 @@ void TCustomPlayer::DestroySDLWindow_Locked() {
 }
 
 void TCustomPlayer::CloseDisplay() {
-  std::lock_guard<TCriticalSection> guard(display_lock_);
+  TLockGuard guard(display_lock_);
   const bool gone = WindowGone();
-  std::unique_lock<std::recursive_mutex> windows(SDLWindowLock(), std::defer_lock);
+  std::unique_lock<TCriticalSection> windows(SDLWindowLock(), std::defer_lock);
   if (own_window_) windows.lock();
   if (renderer_) {
     const int32_t clear = ClearOnClose();
@@ -273,7 +274,7 @@ void TCustomPlayer::CloseDisplay() {
       slot::SDL_SetRenderDrawColor(renderer_, background_color_.R, background_color_.G,
                                    background_color_.B, 255);
       slot::SDL_RenderClear(renderer_);
-      std::lock_guard<TCriticalSection> render(render_lock_);
+      TLockGuard render(render_lock_);
       slot::SDL_RenderPresent(renderer_);
     }
     slot::SDL_DestroyRenderer(renderer_);
@@ -293,9 +294,9 @@ void TCustomPlayer::CloseDisplay() {
 }
 
 void TCustomPlayer::PumpWindowEvents() {
-  std::lock_guard<TCriticalSection> guard(display_lock_);
+  TLockGuard guard(display_lock_);
   if (!window_ || !own_window_) return;
-  std::lock_guard<std::recursive_mutex> windows(SDLWindowLock());
+  TLockGuard windows(SDLWindowLock());
   slot::SDL_PumpEvents();
 }
 

@@ -13,8 +13,8 @@
 
 #include <mutex>
 
-inline std::recursive_mutex& SDLWindowLock() {
+inline TCriticalSection& SDLWindowLock() {
   // Never destroyed: players may end during static destruction.
-  static auto* lock = new std::recursive_mutex;
+  static auto* lock = new TCriticalSection;
   return *lock;
 }

@@ -17,11 +17,12 @@ extern "C" {
 #include "binding/av_util_slots.h"
 #include "binding/sdl2_slots.h"
 #include "binding/sw_scale_slots.h"
-#include "engine/sync/clock.h"
 #include "engine/decode/frame_queue.h"
-#include "engine/sync/sync.h"
 #include "engine/open/video_state.h"
+#include "engine/sync/clock.h"
+#include "engine/sync/sync.h"
 #include "logging/logger.h"
+#include "platform/locks.h"
 #include "sdlout/audio_visualisation.h"
 #include "sdlout/custom_player.h"
 #include "sdlout/sdl_texture.h"
@@ -98,18 +99,17 @@ void TCustomPlayer::ExpireSubtitles(TVideoState* is) {
 }
 
 void TCustomPlayer::DisplayVideo(TVideoState* is) {
-  if (switching_.load(kRelaxed) || !display_lock_.TryEnter()) return;
+  if (switching_.load(kRelaxed)) return;
+  std::unique_lock<TCriticalSection> display(display_lock_, std::try_to_lock);
+  if (!display.owns_lock()) return;
   if (!window_ || !renderer_) {
-    display_lock_.Leave();
+    display.unlock();
     if (OpenWindow(is) < 0) return;
-    display_lock_.Enter();
-    if (!window_ || !renderer_) {
-      display_lock_.Leave();
-      return;
-    }
+    display.lock();
+    if (!window_ || !renderer_) return;
   }
   // A pop-up draws in turn with other players' pumps and window changes.
-  std::unique_lock<std::recursive_mutex> windows(SDLWindowLock(), std::defer_lock);
+  std::unique_lock<TCriticalSection> windows(SDLWindowLock(), std::defer_lock);
   if (own_window_) windows.lock();
   FollowDisplaySize_Locked(is);
   slot::SDL_SetRenderDrawColor(renderer_, background_color_.R, background_color_.G,
@@ -117,33 +117,27 @@ void TCustomPlayer::DisplayVideo(TVideoState* is) {
   slot::SDL_RenderClear(renderer_);
 
   TFrameSlot* shown = nullptr;
-  try {
-    if (is->AudioStream.load(kRelaxed) && is->ShowMode.load(kRelaxed) != smVideo) {
-      TAudioDisplayParams params;
-      params.Renderer = renderer_;
-      params.RenderLock = &render_lock_;
-      params.Sender = this;
-      params.WaveColor = wave_color_;
-      params.SeparatorColor = separator_color_;
-      params.LastAudioCallbackTime = AudioCallbackTime();
-      params.Now = slot::av_gettime_relative();
-      DisplayAudio(*is, is->VisTexture, params);
-    } else if (is->VideoStream.load(kRelaxed)) {
-      shown = DisplayImage(is);
-    }
-  } catch (...) {
-    display_lock_.Leave();
-    throw;
+  if (is->AudioStream.load(kRelaxed) && is->ShowMode.load(kRelaxed) != smVideo) {
+    TAudioDisplayParams params;
+    params.Renderer = renderer_;
+    params.RenderLock = &render_lock_;
+    params.Sender = this;
+    params.WaveColor = wave_color_;
+    params.SeparatorColor = separator_color_;
+    params.LastAudioCallbackTime = AudioCallbackTime();
+    params.Now = slot::av_gettime_relative();
+    DisplayAudio(*is, is->VisTexture, params);
+  } else if (is->VideoStream.load(kRelaxed)) {
+    shown = DisplayImage(is);
   }
   {
-    std::lock_guard<TCriticalSection> guard(picture_lock_);
+    TLockGuard guard(picture_lock_);
     displayed_picture_ = shown;
   }
   {
-    std::lock_guard<TCriticalSection> guard(render_lock_);
+    TLockGuard guard(render_lock_);
     slot::SDL_RenderPresent(renderer_);
   }
-  display_lock_.Leave();
 }
 
 TFrameSlot* TCustomPlayer::DisplayImage(TVideoState* is) {
@@ -205,7 +199,7 @@ TFrameSlot* TCustomPlayer::DisplayImage(TVideoState* is) {
                                                       Options().SwsFlags, this);
   if (drawn) {
     if (!vp->Uploaded || vp->VerticalFlip) {
-      std::lock_guard<TCriticalSection> guard(picture_lock_);
+      TLockGuard guard(picture_lock_);
       vp->Uploaded = 1;
       vp->VerticalFlip = false;
     }
@@ -215,19 +209,19 @@ TFrameSlot* TCustomPlayer::DisplayImage(TVideoState* is) {
       if (presenter_.Upload(renderer_, is->VidTexture, vp->Frame, target.w, target.h,
                             Options().SwsFlags, this) < 0)
         return vp;
-      std::lock_guard<TCriticalSection> guard(picture_lock_);
+      TLockGuard guard(picture_lock_);
       vp->Uploaded = 1;
       vp->VerticalFlip = false;
     }
   } else if (!vp->Uploaded) {
     if (UploadTexture(is->VidTexture, vp->Frame, is->ImgConvertCtx) < 0) return vp;
-    std::lock_guard<TCriticalSection> guard(picture_lock_);
+    TLockGuard guard(picture_lock_);
     vp->Uploaded = 1;
     vp->VerticalFlip = vp->Frame->linesize[0] < 0;
   }
 
   {
-    std::lock_guard<TCriticalSection> guard(rect_lock_);
+    TLockGuard guard(rect_lock_);
     if (display_rect_.Left != rect.Left || display_rect_.Top != rect.Top ||
         display_rect_.Right != rect.Right || display_rect_.Bottom != rect.Bottom)
       display_rect_ = rect;

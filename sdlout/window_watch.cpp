@@ -10,6 +10,7 @@
 
 #include "binding/sdl2_slots.h"
 #include "logging/logger.h"
+#include "platform/lock.h"
 #include "sdlout/custom_player.h"
 #include "sdlout/x11_error_filter.h"
 #include "sdlout/x11_window_watcher.h"
@@ -31,7 +32,7 @@ std::string SDLDisplayName(SDL_Window* window) {
 
 void TCustomPlayer::SetHookWindowProc(bool value) {
   if (hook_window_proc_.exchange(value, kRelaxed) == value) return;
-  std::lock_guard<TCriticalSection> guard(display_lock_);
+  TLockGuard guard(display_lock_);
   if (value && window_ && !own_window_)
     WatchWindow_Locked(window_, ScreenHandle());
   else if (!value && watcher_)
@@ -67,7 +68,7 @@ void TCustomPlayer::UnwatchWindow_Locked() {
 void TCustomPlayer::StopWatcher() {
   std::unique_ptr<TX11WindowWatcher> watcher;
   {
-    std::lock_guard<TCriticalSection> guard(display_lock_);
+    TLockGuard guard(display_lock_);
     watcher = std::move(watcher_);
   }
   // Joined outside the display lock: a report may be waiting for it.
@@ -85,7 +86,7 @@ void TCustomPlayer::WatchedWindowDestroyed(uintptr_t handle) {
     RequestClose(is);
     return;
   }
-  std::lock_guard<TCriticalSection> guard(display_lock_);
+  TLockGuard guard(display_lock_);
   if (!CurrentVideoState() && ScreenHandle() == handle) ReleaseWindow_Locked(nullptr, 0);
   switching_.store(false, kRelaxed);
 }
@@ -97,7 +98,7 @@ bool TCustomPlayer::WindowGone() const {
 
 void TCustomPlayer::ForgetGoneWindow() {
   if (!gone_window_.load(kRelaxed) || CurrentVideoState()) return;
-  std::lock_guard<TCriticalSection> guard(display_lock_);
+  TLockGuard guard(display_lock_);
   if (WindowGone()) ReleaseWindow_Locked(nullptr, 0);
   gone_window_.store(0, kRelaxed);
   switching_.store(false, kRelaxed);

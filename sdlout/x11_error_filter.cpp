@@ -7,6 +7,7 @@
 #include <atomic>
 #include <mutex>
 #include <vector>
+#include "platform/lock.h"
 
 namespace x11_error_filter {
 namespace {
@@ -16,8 +17,8 @@ using XErrorHandlerFunction = int (*)(Display*, XErrorEvent*);
 constexpr size_t kForgivenWindows = 64;
 
 // Guards everything below except swallowed_ (atomic).
-std::mutex& FilterLock() {
-  static auto* lock = new std::mutex;
+TLock& FilterLock() {
+  static auto* lock = new TLock;
   return *lock;
 }
 XErrorHandlerFunction previous_handler = nullptr;   // guarded by FilterLock()
@@ -32,7 +33,7 @@ std::atomic<uint64_t> swallowed{0};
 int FilterError(Display* display, XErrorEvent* error) {
   XErrorHandlerFunction next = nullptr;
   {
-    std::lock_guard<std::mutex> guard(FilterLock());
+    TLockGuard guard(FilterLock());
     const auto& quiet = QuietDisplays();
     const bool quietDisplay = std::find(quiet.begin(), quiet.end(), display) != quiet.end();
     const bool forgivenWindow =
@@ -54,25 +55,25 @@ void Install() {
   // connection locked and takes the filter's lock.
   XErrorHandlerFunction previous = XSetErrorHandler(FilterError);
   if (previous == FilterError) return;
-  std::lock_guard<std::mutex> guard(FilterLock());
+  TLockGuard guard(FilterLock());
   previous_handler = previous;
 }
 
 void Forgive(uintptr_t window) {
   if (window == 0) return;
-  std::lock_guard<std::mutex> guard(FilterLock());
+  TLockGuard guard(FilterLock());
   if (std::find(forgiven.begin(), forgiven.end(), window) != forgiven.end()) return;
   forgiven[next_forgiven] = window;
   next_forgiven = (next_forgiven + 1) % kForgivenWindows;
 }
 
 void AddQuietDisplay(_XDisplay* display) {
-  std::lock_guard<std::mutex> guard(FilterLock());
+  TLockGuard guard(FilterLock());
   QuietDisplays().push_back(display);
 }
 
 void RemoveQuietDisplay(_XDisplay* display) {
-  std::lock_guard<std::mutex> guard(FilterLock());
+  TLockGuard guard(FilterLock());
   auto& quiet = QuietDisplays();
   quiet.erase(std::remove(quiet.begin(), quiet.end(), display), quiet.end());
 }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/lock.h"
 #include "sdlout/x11_error_filter.h"
 
 TX11WindowWatcher::TX11WindowWatcher(const std::string& displayName, TWindowWatchEvents events)
@@ -33,7 +34,7 @@ TX11WindowWatcher::TX11WindowWatcher(const std::string& displayName, TWindowWatc
 TX11WindowWatcher::~TX11WindowWatcher() {
   if (thread_.joinable()) {
     {
-      std::lock_guard<std::mutex> guard(lock_);
+      TLockGuard guard(lock_);
       stopping_ = true;
     }
     Wake();
@@ -49,7 +50,7 @@ TX11WindowWatcher::~TX11WindowWatcher() {
 
 void TX11WindowWatcher::Watch(uintptr_t window) {
   {
-    std::lock_guard<std::mutex> guard(lock_);
+    TLockGuard guard(lock_);
     if (wanted_ == window) return;
     wanted_ = window;
   }
@@ -67,7 +68,7 @@ void TX11WindowWatcher::Run() {
   const int xfd = ConnectionNumber(display_);
   for (;;) {
     {
-      std::lock_guard<std::mutex> guard(lock_);
+      TLockGuard guard(lock_);
       if (stopping_) break;
     }
     FollowWish();
@@ -88,7 +89,7 @@ void TX11WindowWatcher::Run() {
 void TX11WindowWatcher::FollowWish() {
   uintptr_t wanted = 0;
   {
-    std::lock_guard<std::mutex> guard(lock_);
+    TLockGuard guard(lock_);
     wanted = wanted_;
   }
   if (wanted == watched_) return;
@@ -138,7 +139,7 @@ void TX11WindowWatcher::HandleEvents() {
           const uintptr_t gone = watched_;
           watched_ = 0;
           {
-            std::lock_guard<std::mutex> guard(lock_);
+            TLockGuard guard(lock_);
             if (wanted_ == gone) wanted_ = 0;
           }
           if (events_.Destroyed) events_.Destroyed(gone);

@@ -26,6 +26,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include "platform/lock.h"
 
 struct _XDisplay;
 
@@ -66,9 +67,9 @@ class TX11WindowWatcher {
   int wake_read_ = -1;
   int wake_write_ = -1;
 
-  std::mutex lock_;
-  uintptr_t wanted_ = 0;   // guarded by lock_
-  bool stopping_ = false;  // guarded by lock_
+  TLock lock_;
+  uintptr_t wanted_ SUITE_GUARDED_BY(lock_) = 0;
+  bool stopping_ SUITE_GUARDED_BY(lock_) = false;
 
   uintptr_t watched_ = 0;  // watcher thread
   int width_ = 0;          // watcher thread: last size reported

@@ -21,21 +21,12 @@ extern "C" {
 #include "binding/sw_resample_slots.h"
 #include "engine/audio/audio_math.h"
 #include "engine/audio/audio_output.h"
+#include "engine/open/video_state.h"
 #include "engine/player/ff_base_player.h"
 #include "engine/player/player_internals.h"
-#include "engine/open/video_state.h"
 #include "logging/logger.h"
 
 namespace {
-
-// Holds the SDL runtime lock (re-entrant) for one scope.
-class TSDLRuntimeGuard {
- public:
-  TSDLRuntimeGuard() { SDLLoader().Lock(); }
-  ~TSDLRuntimeGuard() { SDLLoader().Unlock(); }
-  TSDLRuntimeGuard(const TSDLRuntimeGuard&) = delete;
-  TSDLRuntimeGuard& operator=(const TSDLRuntimeGuard&) = delete;
-};
 
 int ChannelCountOf(int64_t layout) {
   return slot::av_get_channel_layout_nb_channels(static_cast<uint64_t>(layout));
@@ -97,7 +88,7 @@ int AudioOpen(TFFBasePlayer* player, TVideoState* is, int wantedChannels, TAudio
   wanted.userdata = is;
   SDL_AudioSpec obtained{};
 
-  TSDLRuntimeGuard sdlGuard;
+  TLockGuard sdlGuard(SDLLoader().RuntimeLock());
   const std::string deviceName = player->AudioDevice();
   const SDL_AudioDeviceID id =
       OpenDeviceWithFallbacks(player, deviceName.empty() ? nullptr : deviceName.c_str(), wanted,
@@ -163,7 +154,7 @@ void InitAudioOutput(TVideoState* is, int hwBufSize) {
 
 void CloseAudioOutput(TFFBasePlayer* player, TVideoState* is) {
   {
-    TSDLRuntimeGuard sdlGuard;
+    TLockGuard sdlGuard(SDLLoader().RuntimeLock());
     if (const uint32_t id = Internals(player).AudioDeviceId()) {
       // Returns once SDL's audio thread has stopped calling back.
       slot::SDL_CloseAudioDevice(id);

@@ -8,6 +8,7 @@
 #include "binding/av_codec_slots.h"
 #include "binding/av_util_slots.h"
 #include "binding/sdl2_slots.h"
+#include "binding/sdl_mutex_guard.h"
 #include "engine/player/engine_error.h"
 #include "engine/read/packet_queue.h"
 
@@ -97,9 +98,8 @@ void FrameQueueDestroy(TFrameQueue& queue) {
 }
 
 void FrameQueueSignal(TFrameQueue& queue) {
-  slot::SDL_LockMutex(queue.Mutex);
+  TSDLMutexGuard guard(queue.Mutex);
   slot::SDL_CondSignal(queue.Cond);
-  slot::SDL_UnlockMutex(queue.Mutex);
 }
 
 TFrameSlot* FrameQueuePeek(TFrameQueue& queue) {
@@ -115,21 +115,24 @@ TFrameSlot* FrameQueuePeekLast(TFrameQueue& queue) {
 }
 
 TFrameSlot* FrameQueuePeekWritable(TFrameQueue& queue) {
-  slot::SDL_LockMutex(queue.Mutex);
-  while (queue.Size.load(kRelaxed) >= queue.MaxSize && !Aborted(queue))
-    slot::SDL_CondWait(queue.Cond, queue.Mutex);
-  slot::SDL_UnlockMutex(queue.Mutex);
+  {
+    TSDLMutexGuard guard(queue.Mutex);
+    while (queue.Size.load(kRelaxed) >= queue.MaxSize && !Aborted(queue))
+      slot::SDL_CondWait(queue.Cond, queue.Mutex);
+  }
   if (Aborted(queue)) return nullptr;
   return &queue.Slots[queue.WriteIndex.load(kRelaxed)];
 }
 
 TFrameSlot* FrameQueuePeekReadable(TFrameQueue& queue) {
-  slot::SDL_LockMutex(queue.Mutex);
-  while (queue.Size.load(kRelaxed) - queue.Shown.load(kRelaxed) <= 0 && !Aborted(queue) &&
-         !queue.PacketQueue->NoMoreData.load(kRelaxed))
-    slot::SDL_CondWait(queue.Cond, queue.Mutex);
-  bool readable = queue.Size.load(kRelaxed) - queue.Shown.load(kRelaxed) > 0;
-  slot::SDL_UnlockMutex(queue.Mutex);
+  bool readable;
+  {
+    TSDLMutexGuard guard(queue.Mutex);
+    while (queue.Size.load(kRelaxed) - queue.Shown.load(kRelaxed) <= 0 && !Aborted(queue) &&
+           !queue.PacketQueue->NoMoreData.load(kRelaxed))
+      slot::SDL_CondWait(queue.Cond, queue.Mutex);
+    readable = queue.Size.load(kRelaxed) - queue.Shown.load(kRelaxed) > 0;
+  }
   if (Aborted(queue) || !readable) return nullptr;
   return FrameQueuePeek(queue);
 }
@@ -137,10 +140,9 @@ TFrameSlot* FrameQueuePeekReadable(TFrameQueue& queue) {
 void FrameQueuePush(TFrameQueue& queue) {
   int next = queue.WriteIndex.load(kRelaxed) + 1;
   queue.WriteIndex.store(next == queue.MaxSize ? 0 : next, kRelaxed);
-  slot::SDL_LockMutex(queue.Mutex);
+  TSDLMutexGuard guard(queue.Mutex);
   queue.Size.fetch_add(1, std::memory_order_release);  // publishes the slot
   slot::SDL_CondSignal(queue.Cond);
-  slot::SDL_UnlockMutex(queue.Mutex);
 }
 
 void FrameQueueNext(TFrameQueue& queue) {
@@ -151,10 +153,9 @@ void FrameQueueNext(TFrameQueue& queue) {
   int read = queue.ReadIndex.load(kRelaxed);
   FrameQueueUnrefItem(queue.Slots[read]);
   queue.ReadIndex.store(read + 1 == queue.MaxSize ? 0 : read + 1, kRelaxed);
-  slot::SDL_LockMutex(queue.Mutex);
+  TSDLMutexGuard guard(queue.Mutex);
   queue.Size.fetch_sub(1, std::memory_order_release);  // hands the slot back
   slot::SDL_CondSignal(queue.Cond);
-  slot::SDL_UnlockMutex(queue.Mutex);
 }
 
 int FrameQueueRemaining(const TFrameQueue& queue) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <utility>
+#include "platform/lock.h"
 
 template <typename Signature>
 class TEventHandler {
@@ -25,21 +26,21 @@ class TEventHandler {
   template <typename F>
   TEventHandler& operator=(F&& handler) {
     Function next(std::forward<F>(handler));
-    std::lock_guard<std::mutex> guard(lock_);
+    TLockGuard guard(lock_);
     handler_.swap(next);
     return *this;
   }
 
   // Whether a handler is assigned ("if OnState is assigned").
   bool Assigned() const {
-    std::lock_guard<std::mutex> guard(lock_);
+    TLockGuard guard(lock_);
     return static_cast<bool>(handler_);
   }
   explicit operator bool() const { return Assigned(); }
 
   // A copy of the current handler (empty when none is assigned).
   Function Get() const {
-    std::lock_guard<std::mutex> guard(lock_);
+    TLockGuard guard(lock_);
     return handler_;
   }
 
@@ -54,6 +55,6 @@ class TEventHandler {
   }
 
  private:
-  mutable std::mutex lock_;
+  mutable TLock lock_;
   Function handler_;
 };

@@ -49,12 +49,12 @@ extern "C" {
 #include "engine/player/event_handler.h"
 #include "engine/player/playback_stats.h"
 #include "engine/player/player_types.h"
+#include "ffhelpers/ff_options.h"
+#include "ffhelpers/format_converter.h"
 #include "platform/base_component.h"
 #include "platform/bitmap.h"
 #include "platform/event.h"
 #include "platform/export.h"
-#include "ffhelpers/ff_options.h"
-#include "ffhelpers/format_converter.h"
 #include "platform/locks.h"
 
 struct TVideoState;
@@ -604,8 +604,8 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   // assigned, else nkFinished for psStop, else nothing. Any thread.
   void PostPlayState(TPlayState state);
   // The play lock: timeoutMs 10 for the stop wait, kInfinite elsewhere.
-  bool LockPlayer(uint32_t timeoutMs);
-  void UnlockPlayer();
+  bool LockPlayer(uint32_t timeoutMs) SUITE_TRY_ACQUIRE(true, play_lock_) SUITE_NO_THREAD_SAFETY_ANALYSIS;
+  void UnlockPlayer() SUITE_RELEASE(play_lock_) SUITE_NO_THREAD_SAFETY_ANALYSIS;
   // The video state being opened (read by the interrupt callback).
   TVideoState* OpeningVideoState() const {
     return opening_video_state_.load(std::memory_order_acquire);

@@ -110,8 +110,10 @@ class TPlayerInternals {
   }
   std::atomic<bool>& LoopStarted() { return player_.LoopStarted(); }
   TEvent& PlayThreadDone() { return player_.PlayThreadDone(); }
-  bool LockPlayer(uint32_t timeoutMs) { return player_.LockPlayer(timeoutMs); }
-  void UnlockPlayer() { player_.UnlockPlayer(); }
+  bool LockPlayer(uint32_t timeoutMs) SUITE_TRY_ACQUIRE(true, player_.play_lock_) {
+    return player_.LockPlayer(timeoutMs);
+  }
+  void UnlockPlayer() SUITE_RELEASE(player_.play_lock_) { player_.UnlockPlayer(); }
 
  private:
   TFFBasePlayer& player_;

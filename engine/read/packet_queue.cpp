@@ -7,6 +7,7 @@
 #include "binding/av_codec_slots.h"
 #include "binding/av_util_slots.h"
 #include "binding/sdl2_slots.h"
+#include "binding/sdl_mutex_guard.h"
 #include "engine/player/engine_error.h"
 #include "engine/read/flush_packet.h"
 
@@ -21,7 +22,7 @@ void ResetCounters(TPacketQueue& queue) {
 }
 
 // Appends `packet` to the chain. Mutex held.
-int PutLocked(TPacketQueue& queue, AVPacket* packet) {
+int Put_Locked(TPacketQueue& queue, AVPacket* packet) {
   if (queue.AbortRequest.load(kRelaxed)) return -1;
   auto* node = static_cast<TPacketNode*>(slot::av_malloc(sizeof(TPacketNode)));
   if (!node) return -1;
@@ -67,16 +68,17 @@ int PacketQueueInit(TPacketQueue& queue, TFFBasePlayer* player) {
 }
 
 void PacketQueueStart(TPacketQueue& queue) {
-  slot::SDL_LockMutex(queue.Mutex);
+  TSDLMutexGuard guard(queue.Mutex);
   queue.AbortRequest.store(0, kRelaxed);
-  PutLocked(queue, &FlushPacket());
-  slot::SDL_UnlockMutex(queue.Mutex);
+  Put_Locked(queue, &FlushPacket());
 }
 
 int PacketQueuePut(TPacketQueue& queue, AVPacket* packet) {
-  slot::SDL_LockMutex(queue.Mutex);
-  int result = PutLocked(queue, packet);
-  slot::SDL_UnlockMutex(queue.Mutex);
+  int result;
+  {
+    TSDLMutexGuard guard(queue.Mutex);
+    result = Put_Locked(queue, packet);
+  }
   if (result < 0 && packet != &FlushPacket()) slot::av_packet_unref(packet);
   return result;
 }
@@ -91,13 +93,9 @@ int PacketQueuePutNull(TPacketQueue& queue, int streamIndex) {
 }
 
 int PacketQueueGet(TPacketQueue& queue, AVPacket* packet, bool block, int* serial) {
-  int result;
-  slot::SDL_LockMutex(queue.Mutex);
+  TSDLMutexGuard guard(queue.Mutex);
   for (;;) {
-    if (queue.AbortRequest.load(kRelaxed)) {
-      result = -1;
-      break;
-    }
+    if (queue.AbortRequest.load(kRelaxed)) return -1;
     TPacketNode* node = queue.First;
     if (node) {
       queue.First = node->Next;
@@ -108,21 +106,15 @@ int PacketQueueGet(TPacketQueue& queue, AVPacket* packet, bool block, int* seria
       *packet = node->Packet;
       if (serial) *serial = node->Serial;
       slot::av_free(node);
-      result = 1;
-      break;
+      return 1;
     }
-    if (!block) {
-      result = 0;
-      break;
-    }
+    if (!block) return 0;
     slot::SDL_CondWait(queue.Cond, queue.Mutex);
   }
-  slot::SDL_UnlockMutex(queue.Mutex);
-  return result;
 }
 
 void PacketQueueFlush(TPacketQueue& queue) {
-  slot::SDL_LockMutex(queue.Mutex);
+  TSDLMutexGuard guard(queue.Mutex);
   TPacketNode* node = queue.First;
   while (node) {
     TPacketNode* next = node->Next;
@@ -133,14 +125,12 @@ void PacketQueueFlush(TPacketQueue& queue) {
   queue.First = nullptr;
   queue.Last = nullptr;
   ResetCounters(queue);
-  slot::SDL_UnlockMutex(queue.Mutex);
 }
 
 void PacketQueueAbort(TPacketQueue& queue) {
-  slot::SDL_LockMutex(queue.Mutex);
+  TSDLMutexGuard guard(queue.Mutex);
   queue.AbortRequest.store(1, kRelaxed);
   slot::SDL_CondSignal(queue.Cond);
-  slot::SDL_UnlockMutex(queue.Mutex);
 }
 
 void PacketQueueDestroy(TPacketQueue& queue) {

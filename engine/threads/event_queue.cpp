@@ -1,29 +1,33 @@
 #include "engine/threads/event_queue.h"
 
 #include <cstring>
+#include "platform/lock.h"
 
 namespace {
 int Advance(int index) { return (index + 1) % TEventQueue::kCapacity; }
 }  // namespace
 
-TEventQueue::TEventQueue() { ResetLocked(); }
+TEventQueue::TEventQueue() {
+  TLockGuard guard(lock_);
+  Reset_Locked();
+}
 
 TEventQueue::~TEventQueue() {
   Reset();
   // Let a producer that is still inside an operation leave before the lock
   // goes away.
-  std::lock_guard<std::mutex> guard(lock_);
+  TLockGuard guard(lock_);
 }
 
 void TEventQueue::PushEvent(const SDL_Event& event) {
-  std::lock_guard<std::mutex> guard(lock_);
+  TLockGuard guard(lock_);
   slots_[write_] = event;
   write_ = Advance(write_);
   if (write_ == read_) read_ = Advance(read_);
 }
 
 bool TEventQueue::PopEvent(SDL_Event& event) {
-  std::lock_guard<std::mutex> guard(lock_);
+  TLockGuard guard(lock_);
   if (read_ == write_) return false;
   event = slots_[read_];
   std::memset(&slots_[read_], 0, sizeof(SDL_Event));
@@ -32,16 +36,16 @@ bool TEventQueue::PopEvent(SDL_Event& event) {
 }
 
 void TEventQueue::Reset() {
-  std::lock_guard<std::mutex> guard(lock_);
-  ResetLocked();
+  TLockGuard guard(lock_);
+  Reset_Locked();
 }
 
 int TEventQueue::Count() const {
-  std::lock_guard<std::mutex> guard(lock_);
+  TLockGuard guard(lock_);
   return (write_ - read_ + kCapacity) % kCapacity;
 }
 
-void TEventQueue::ResetLocked() {
+void TEventQueue::Reset_Locked() {
   read_ = 0;
   write_ = 0;
   std::memset(slots_.data(), 0, sizeof(SDL_Event) * slots_.size());

@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include <SDL2/SDL_events.h>
+#include "platform/lock.h"
 
 class TEventQueue {
  public:
@@ -35,12 +36,12 @@ class TEventQueue {
   int Count() const;
 
  private:
-  void ResetLocked();
+  void Reset_Locked() SUITE_REQUIRES(lock_);
 
-  mutable std::mutex lock_;
-  std::array<SDL_Event, kCapacity> slots_;  // guarded by lock_
-  int read_ = 0;                            // guarded by lock_
-  int write_ = 0;                           // guarded by lock_
+  mutable TLock lock_;
+  std::array<SDL_Event, kCapacity> slots_ SUITE_GUARDED_BY(lock_);
+  int read_ SUITE_GUARDED_BY(lock_) = 0;
+  int write_ SUITE_GUARDED_BY(lock_) = 0;
 };
 
 // Command types the play thread acts on besides SDL_QUIT and SDL_WINDOWEVENT.

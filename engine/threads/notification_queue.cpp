@@ -1,4 +1,5 @@
 #include "engine/threads/notification_queue.h"
+#include "platform/lock.h"
 
 namespace {
 int Advance(int index) { return (index + 1) % TNotificationQueue::kCapacity; }
@@ -8,7 +9,7 @@ int Previous(int index) {
 }  // namespace
 
 void TNotificationQueue::Post(const TPlayerNotification& notification) {
-  std::lock_guard<std::mutex> guard(lock_);
+  TLockGuard guard(lock_);
   // Only positions collapse: every state change reaches the application
   // (psEnd followed at once by the end action's psPause must show both).
   if (read_ == write_ || notification.Kind != nkPosition ||
@@ -21,7 +22,7 @@ void TNotificationQueue::Post(const TPlayerNotification& notification) {
 }
 
 TPlayerNotification TNotificationQueue::Take() {
-  std::lock_guard<std::mutex> guard(lock_);
+  TLockGuard guard(lock_);
   if (read_ == write_) return {};
   TPlayerNotification result = entries_[read_];
   entries_[read_] = {};
@@ -31,7 +32,7 @@ TPlayerNotification TNotificationQueue::Take() {
 }
 
 void TNotificationQueue::Clear() {
-  std::lock_guard<std::mutex> guard(lock_);
+  TLockGuard guard(lock_);
   read_ = 0;
   write_ = 0;
   entries_.fill({});
@@ -39,6 +40,6 @@ void TNotificationQueue::Clear() {
 }
 
 int TNotificationQueue::Count() const {
-  std::lock_guard<std::mutex> guard(lock_);
+  TLockGuard guard(lock_);
   return (write_ - read_ + kCapacity) % kCapacity;
 }

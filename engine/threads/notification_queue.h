@@ -21,6 +21,7 @@
 #include <mutex>
 
 #include "platform/event.h"
+#include "platform/lock.h"
 
 enum TNotificationKind : int32_t { nkNone = 0, nkPosition = 1, nkState = 2, nkFinished = 3 };
 
@@ -49,9 +50,9 @@ class TNotificationQueue {
   int Count() const;
 
  private:
-  mutable std::mutex lock_;
-  std::array<TPlayerNotification, kCapacity> entries_{};  // guarded by lock_
-  int read_ = 0;                                           // guarded by lock_
-  int write_ = 0;                                          // guarded by lock_
+  mutable TLock lock_;
+  std::array<TPlayerNotification, kCapacity> entries_ SUITE_GUARDED_BY(lock_){};
+  int read_ SUITE_GUARDED_BY(lock_) = 0;
+  int write_ SUITE_GUARDED_BY(lock_) = 0;
   TEvent signal_{false};
 };
