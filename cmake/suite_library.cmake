@@ -12,7 +12,7 @@ target_include_directories(suite_compile INTERFACE ${PROJECT_SOURCE_DIR}
 target_link_libraries(suite_compile INTERFACE media_headers Threads::Threads)
 
 function(suite_library_part folder)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(suite_${folder}_objects OBJECT ${sources})
   target_link_libraries(suite_${folder}_objects PUBLIC suite_compile)
   set_property(GLOBAL APPEND PROPERTY SUITE_LIBRARY_PARTS ${folder})
