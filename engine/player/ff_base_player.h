@@ -537,7 +537,9 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   // sets ForceRefresh. True when a new picture became the shown one (the
   // last shown slot of the picture queue); that also ends an open-paused or
   // paused-seek wait. The back end then draws the shown picture when
-  // ForceRefresh is set and calls NotePictureShown for a new one.
+  // ForceRefresh is set and calls NotePictureShown for a new one. The
+  // decisions are SchedulePicture's (engine/video/picture_scheduler.h); this
+  // gathers its inputs and carries them out.
   bool AdvancePictures(TVideoState* is, double& remainingTime);
   // FrameQueueNext of the picture queue under the picture lock (advancing
   // releases the frame of the picture shown so far).

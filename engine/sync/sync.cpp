@@ -120,20 +120,28 @@ void FollowRealtimeInput(TVideoState& is) {
     CheckExternalClockSpeed(is);
 }
 
-double ComputeTargetDelayAt(TVideoState& is, double delay, double now) {
-  int master = GetMasterSyncType(is);
-  if (master == kSyncVideoMaster) return delay;
-  double diff = GetClockAt(is.VideoClk, now) - GetMasterClockAt(is, now);
+TSyncSnapshot TakeSyncSnapshot(TVideoState& is, double now) {
+  TSyncSnapshot sync;
+  sync.MasterSyncType = GetMasterSyncType(is);
+  sync.VideoClock = GetClockAt(is.VideoClk, now);
+  sync.MasterClock = GetMasterClockAt(is, now);
+  sync.ExternalClockSpeed = is.ExternalClk.Speed.load(kRelaxed);
+  sync.MaxFrameDuration = is.MaxFrameDuration.load(kRelaxed);
+  return sync;
+}
+
+double TargetDelay(double delay, const TSyncSnapshot& sync) {
+  if (sync.MasterSyncType == kSyncVideoMaster) return delay;
+  double diff = sync.VideoClock - sync.MasterClock;
   double threshold = std::max(kSyncThresholdMin, std::min(kSyncThresholdMax, delay));
-  if (!std::isnan(diff) && std::fabs(diff) < is.MaxFrameDuration.load(kRelaxed)) {
+  if (!std::isnan(diff) && std::fabs(diff) < sync.MaxFrameDuration) {
     if (diff <= -threshold) {
       delay = std::max(0.0, delay + diff);
     } else if (diff >= threshold && delay > kSyncFrameDupThreshold) {
       delay = delay + diff;
     } else if (diff >= threshold) {
-      double speed = is.ExternalClk.Speed.load(kRelaxed);
-      if (master == kSyncExternalClock && speed != 1.0)
-        delay = delay / speed;
+      if (sync.MasterSyncType == kSyncExternalClock && sync.ExternalClockSpeed != 1.0)
+        delay = delay / sync.ExternalClockSpeed;
       else
         delay = 2 * delay;
     }
@@ -141,16 +149,30 @@ double ComputeTargetDelayAt(TVideoState& is, double delay, double now) {
   return delay;
 }
 
+double ComputeTargetDelayAt(TVideoState& is, double delay, double now) {
+  return TargetDelay(delay, TakeSyncSnapshot(is, now));
+}
+
 double ComputeTargetDelay(TVideoState& is, double delay) {
   return ComputeTargetDelayAt(is, delay, ClockNow());
 }
 
-double FrameDuration(const TVideoState& is, const TFrameSlot& slot, const TFrameSlot& next) {
-  if (slot.Serial != next.Serial) return 0.0;
-  double duration = next.Pts - slot.Pts;
-  if (std::isnan(duration) || duration <= 0 || duration > is.MaxFrameDuration.load(kRelaxed))
-    return slot.Duration;
+double PictureDuration(const TPictureTime& picture, const TPictureTime& next,
+                       double maxFrameDuration) {
+  if (picture.Serial != next.Serial) return 0.0;
+  double duration = next.Pts - picture.Pts;
+  if (std::isnan(duration) || duration <= 0 || duration > maxFrameDuration)
+    return picture.Duration;
   return duration;
+}
+
+TPictureTime PictureTimeOf(const TFrameSlot& slot) {
+  return TPictureTime{slot.Pts, slot.Duration, slot.Serial.load(kRelaxed)};
+}
+
+double FrameDuration(const TVideoState& is, const TFrameSlot& slot, const TFrameSlot& next) {
+  return PictureDuration(PictureTimeOf(slot), PictureTimeOf(next),
+                         is.MaxFrameDuration.load(kRelaxed));
 }
 
 void UpdateVideoPTSAt(TVideoState& is, double pts, int serial, double now) {

@@ -4,15 +4,17 @@
 // Threads: GetMasterSyncType is called by the decoders, the audio output, the
 // display refresh and the application's thread; the cache fields it fills
 // are relaxed atomics of the video state. CheckExternalClockSpeed,
-// ComputeTargetDelay, FrameDuration and UpdateVideoPTS run on the display
-// refresh. ToggleStreamPause runs on the application's thread.
+// ComputeTargetDelay, FrameDuration, TakeSyncSnapshot and UpdateVideoPTS run
+// on the display refresh. TargetDelay and PictureDuration are pure and run
+// anywhere. ToggleStreamPause runs on the application's thread.
 // A stream counts as open while the video state's stream pointer
 // (VideoStream, AudioStream) is set.
 
+#include <cmath>
 #include <functional>
 
-#include "engine/sync/clock.h"
 #include "engine/player/player_types.h"
+#include "engine/sync/clock.h"
 
 struct TVideoState;
 struct TFrameSlot;
@@ -43,13 +45,38 @@ void CheckExternalClockSpeedAt(TVideoState& is, double now);
 // real-time input against the external clock.
 void FollowRealtimeInput(TVideoState& is);
 
+// What the delay correction reads of a video state, taken at one time.
+struct TSyncSnapshot {
+  int MasterSyncType = kSyncAudioMaster;
+  double VideoClock = NAN;   // the video clock's value, NaN none
+  double MasterClock = NAN;  // the master clock's value, NaN none
+  double ExternalClockSpeed = 1.0;
+  double MaxFrameDuration = 3600.0;  // seconds
+};
+TSyncSnapshot TakeSyncSnapshot(TVideoState& is, double now);
+
 // Delay before the next picture, `delay` being the nominal duration of the
-// picture on screen.
+// picture on screen: lengthened or shortened to bring the video clock
+// toward the master clock.
+double TargetDelay(double delay, const TSyncSnapshot& sync);
 double ComputeTargetDelay(TVideoState& is, double delay);
 double ComputeTargetDelayAt(TVideoState& is, double delay, double now);
 
-// Display duration of `slot` given the slot after it.
+// The timing of one queued picture.
+struct TPictureTime {
+  double Pts = NAN;     // seconds, NaN unknown
+  double Duration = 0;  // seconds
+  int Serial = 0;       // packet serial
+};
+
+// Display duration of `picture` given the picture after it: the distance of
+// their pts, or the picture's own duration when that distance is unknown, not
+// positive or beyond maxFrameDuration; 0 across a serial change.
+double PictureDuration(const TPictureTime& picture, const TPictureTime& next,
+                       double maxFrameDuration);
 double FrameDuration(const TVideoState& is, const TFrameSlot& slot, const TFrameSlot& next);
+// A slot's timing.
+TPictureTime PictureTimeOf(const TFrameSlot& slot);
 
 // Sets the video clock and lets the external clock follow it.
 void UpdateVideoPTS(TVideoState& is, double pts, int serial);
