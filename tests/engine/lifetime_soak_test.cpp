@@ -6,6 +6,7 @@
 // LeakSanitizer checks at exit that nothing leaked.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <memory>
@@ -50,9 +51,13 @@ struct TSnapshot {
   long RssKb = 0;
 };
 
-// Once the threads of the last player have ended.
+// Once the threads of the last player have ended. Free memory the allocator
+// still keeps in its per-thread arenas goes back to the system first: how
+// many arenas there are depends on how many threads overlapped, which the
+// machine's load decides, and a leak stays resident anyway.
 TSnapshot Settled(int threadsAtMost) {
   WaitUntil([&] { return ThreadCount() <= threadsAtMost; }, 5000);
+  malloc_trim(0);
   return TSnapshot{ThreadCount(), OpenFdCount(), ResidentKb()};
 }
 
