@@ -11,6 +11,7 @@
 #include "engine/threads/event_queue.h"
 #include "engine/decode/frame_queue.h"
 #include "engine/open/video_state.h"
+#include "engine/video/display_rect.h"
 #include "platform/main_thread.h"
 
 TCustomPlayerX::TCustomPlayerX() { SetBitmapOutput(true); }

@@ -12,6 +12,7 @@
 #include "engine/threads/event_queue.h"
 #include "engine/decode/frame_queue.h"
 #include "engine/open/video_state.h"
+#include "engine/video/display_rect.h"
 #include "sdlout/x11_window_watcher.h"
 #include "platform/main_thread.h"
 

@@ -23,6 +23,7 @@ extern "C" {
 #include "engine/open/video_state.h"
 #include "logging/logger.h"
 #include "sdlout/audio_visualisation.h"
+#include "engine/video/display_rect.h"
 #include "sdlout/custom_player.h"
 #include "sdlout/sdl_texture.h"
 #include "sdlout/sdl_window_lock.h"

@@ -83,17 +83,6 @@ class TPlayerInternals {
   void StoreShowMode(int32_t mode) { player_.StoreShowMode(mode); }
   int32_t LastPictureWidth() const { return player_.LastPictureWidth(); }
   int32_t LastPictureHeight() const { return player_.LastPictureHeight(); }
-  static void CalculateDisplayRect(TRect& rect, int screenLeft, int screenTop, float forcedAspect,
-                                   AVRational sampleAspectRatio, int picWidth, int picHeight,
-                                   int screenHeight, int screenWidth) {
-    TFFBasePlayer::CalculateDisplayRect(rect, screenLeft, screenTop, forcedAspect,
-                                        sampleAspectRatio, picWidth, picHeight, screenHeight,
-                                        screenWidth);
-  }
-  static TRect ScreenRectToPictureRect(const TRect& display, const TRect& screenRect,
-                                       int picWidth, int picHeight) {
-    return TFFBasePlayer::ScreenRectToPictureRect(display, screenRect, picWidth, picHeight);
-  }
 
   // ---- Audio output ----
   uint32_t AudioDeviceId() const { return player_.AudioDeviceId(); }
