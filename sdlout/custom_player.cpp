@@ -17,7 +17,6 @@
 #include "platform/main_thread.h"
 
 TCustomPlayer::TCustomPlayer() {
-  SetBitmapOutput(false);
   default_width_.store(640, kRelaxed);
   default_height_.store(480, kRelaxed);
 }

@@ -261,6 +261,10 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties {
   // let the window system's events of the back end's own windows into SDL's
   // queue, where the SDL event thread takes them. Empty here.
   virtual void PumpWindowEvents() {}
+  // Whether the back end draws through SDL's video subsystem: only then does
+  // the set-up list SDL's video and render drivers and log the current
+  // video driver. Application's thread. Here: true.
+  virtual bool UsesSDLVideo() const { return true; }
 
   // ---- What the back ends use of the engine. ----
   // Logs text at llError with this player as sender; when remember, also
@@ -396,7 +400,6 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties {
   // Whether the first subtitle waiting is still (or not yet) due at
   // videoPts. The subtitle queue holds one.
   static bool SubtitleIsCurrent(TVideoState* is, double videoPts);
-  void SetBitmapOutput(bool value) { bitmap_output_ = value; }
   void SetSDLWindowId(uint32_t id) { sdl_window_id_.store(id, std::memory_order_relaxed); }
   void SetLastPictureSize(int32_t width, int32_t height) {
     last_picture_width_.store(width, std::memory_order_relaxed);
@@ -498,7 +501,6 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties {
   void SetAudioCallbackTime(int64_t value) {
     audio_callback_time_.store(value, std::memory_order_relaxed);
   }
-  bool BitmapOutput() const { return bitmap_output_; }
   // Raises OnOpenFailed, then clears the opening flag (also when the handler
   // throws).
   void FireOpenFailed() { events_.FireOpenFailed(); }
@@ -679,7 +681,6 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties {
   std::atomic<int64_t> last_delivered_position_{0};
   std::atomic<TPlayState> last_delivered_state_{psStop};
 
-  bool bitmap_output_ = false;  // set once by the back end's constructor
   std::atomic<uint32_t> sdl_window_id_{0};
   std::atomic<int32_t> last_picture_width_{0};
   std::atomic<int32_t> last_picture_height_{0};

@@ -78,8 +78,7 @@ class TPlayerInternals {
   void UpdatePosition() { player_.UpdatePosition(); }
   uint32_t SDLWindowId() const { return player_.SDLWindowId(); }
   void SetSDLWindowId(uint32_t id) { player_.SetSDLWindowId(id); }
-  bool BitmapOutput() const { return player_.BitmapOutput(); }
-  void SetBitmapOutput(bool value) { player_.SetBitmapOutput(value); }
+  bool UsesSDLVideo() const { return player_.UsesSDLVideo(); }
   void StoreShowMode(int32_t mode) { player_.StoreShowMode(mode); }
   int32_t LastPictureWidth() const { return player_.LastPictureWidth(); }
   int32_t LastPictureHeight() const { return player_.LastPictureHeight(); }

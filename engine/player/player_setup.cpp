@@ -49,7 +49,7 @@ bool LoadAVLib(TFFBasePlayer& player, const std::string& path) {
   for (size_t i = 0; i < audioDrivers.size(); ++i)
     logger->Log(&player, llInfo,
                 Printf("Available audio driver #%d: %s", int(i + 1), audioDrivers[i].c_str()));
-  if (!Internals(player).BitmapOutput()) {
+  if (Internals(player).UsesSDLVideo()) {
     const std::vector<std::string> videoDrivers = SDLLoader().VideoDrivers();
     for (size_t i = 0; i < videoDrivers.size(); ++i)
       logger->Log(&player, llInfo,
@@ -77,7 +77,7 @@ bool SetupSDL(TFFBasePlayer& player) {
     }
   }
   TFFLogger* logger = GetLogger();
-  if (!Internals(player).BitmapOutput())
+  if (Internals(player).UsesSDLVideo())
     logger->Log(&player, llInfo,
                 Printf("Current video driver: %s", SDLLoader().CurrentVideoDriver().c_str()));
   logger->Log(&player, llInfo,
