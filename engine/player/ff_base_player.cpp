@@ -8,6 +8,7 @@
 #include "binding/library_loader.h"
 #include "binding/sdl_runtime.h"
 #include "engine/decode/decoder_threads.h"
+#include "engine/filters/filter_commands.h"
 #include "engine/open/channel_thread.h"
 #include "engine/open/video_state.h"
 #include "engine/player/player_registry.h"
@@ -85,6 +86,11 @@ bool TFFBasePlayer::SetupSDL() { return player_setup::SetupSDL(*this); }
 std::vector<std::string> TFFBasePlayer::AudioDevices() { return player_setup::AudioDevices(); }
 
 // ---- Operations ----
+
+bool TFFBasePlayer::SendVideoFilterCommand(const std::string& target, const std::string& command,
+                                           const std::string& arg, int flags) {
+  return SendVideoGraphCommand(*this, target, command, arg, flags);
+}
 
 void TFFBasePlayer::CycleShowMode() {
   TVideoState* is = CurrentVideoState();
