@@ -11,10 +11,11 @@
 #include "engine/decode/frame_queue.h"
 #include "engine/open/video_state.h"
 #include "engine/threads/event_queue.h"
+#include "engine/video/display_rect.h"
 #include "platform/lock.h"
 #include "platform/main_thread.h"
 
-TCustomPlayerX::TCustomPlayerX() { SetBitmapOutput(true); }
+TCustomPlayerX::TCustomPlayerX() = default;
 
 TCustomPlayerX::~TCustomPlayerX() {
   StopOutputForDestruction();
@@ -37,8 +38,7 @@ bool TCustomPlayerX::Open(const std::string& fileName, bool openPaused) {
 }
 
 void TCustomPlayerX::Redraw() {
-  if (TVideoState* is = CurrentVideoState())
-    Commands().PushEvent(MakeUserCommand(kRedrawEvent, is));
+  if (TVideoState* is = CurrentVideoState()) RequestRedisplay(is);
 }
 
 void TCustomPlayerX::ScreenRectToVideoRect(const TRect& displayRect, const TRect& screenRect,

@@ -136,6 +136,8 @@ class SUITE_API TCustomPlayerX : public TFFBasePlayer {
   void DoFileOpen() override;
   // Waves when there is sound, else nothing.
   int32_t DefaultShowMode(bool videoOpen, bool audioOpen) const override;
+  // Pictures go to bitmaps, not through SDL's video.
+  bool UsesSDLVideo() const override { return false; }
 
  private:
   // ---- Decoder threads (bitmapout/picture_queueing.cpp) ----

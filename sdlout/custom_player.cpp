@@ -12,12 +12,13 @@
 #include "engine/decode/frame_queue.h"
 #include "engine/open/video_state.h"
 #include "engine/threads/event_queue.h"
+#include "engine/video/display_rect.h"
 #include "platform/locks.h"
+#include "sdlout/x11_window_watcher.h"
 #include "platform/main_thread.h"
 #include "sdlout/x11_window_watcher.h"
 
 TCustomPlayer::TCustomPlayer() {
-  SetBitmapOutput(false);
   default_width_.store(640, kRelaxed);
   default_height_.store(480, kRelaxed);
 }

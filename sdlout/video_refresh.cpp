@@ -24,6 +24,7 @@ extern "C" {
 #include "logging/logger.h"
 #include "platform/locks.h"
 #include "sdlout/audio_visualisation.h"
+#include "engine/video/display_rect.h"
 #include "sdlout/custom_player.h"
 #include "sdlout/sdl_texture.h"
 #include "sdlout/sdl_window_lock.h"

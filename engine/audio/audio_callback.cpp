@@ -1,5 +1,4 @@
-// The SDL audio callback, the audio hook and the sample ring (see
-// engine/audio/audio_output.h). SDL's audio thread.
+#include "engine/audio/audio_callback.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +9,9 @@ extern "C" {
 }
 
 #include "binding/av_util_slots.h"
+#include "engine/audio/audio_decode_frame.h"
 #include "engine/audio/audio_math.h"
 #include "engine/audio/audio_mix.h"
-#include "engine/audio/audio_output.h"
 #include "engine/sync/clock.h"
 #include "engine/player/ff_base_player.h"
 #include "engine/player/player_internals.h"

@@ -1,5 +1,4 @@
-// The audio output's decode step: the next sample frame, converted to the
-// device format (see engine/audio/audio_output.h). Audio callback thread.
+#include "engine/audio/audio_decode_frame.h"
 
 #include <bit>
 #include <cerrno>
@@ -17,7 +16,6 @@ extern "C" {
 #include "binding/av_util_slots.h"
 #include "binding/sw_resample_slots.h"
 #include "engine/audio/audio_math.h"
-#include "engine/audio/audio_output.h"
 #include "engine/player/ff_base_player.h"
 #include "engine/player/player_internals.h"
 #include "engine/audio/sound_touch_stage.h"

@@ -1,4 +1,4 @@
-// Opening and closing the audio device (see engine/audio/audio_output.h).
+#include "engine/audio/audio_open.h"
 
 #include <SDL2/SDL_audio.h>
 
@@ -19,6 +19,7 @@ extern "C" {
 #include "binding/sdl_runtime.h"
 #include "binding/sound_touch_slots.h"
 #include "binding/sw_resample_slots.h"
+#include "engine/audio/audio_callback.h"
 #include "engine/audio/audio_math.h"
 #include "engine/audio/audio_output.h"
 #include "engine/open/video_state.h"

@@ -20,3 +20,7 @@ struct TVideoState;
 // SoundTouch has nothing to give yet or the format is not packed 16-bit;
 // AVERROR(ENOMEM) when a buffer or the instance cannot be made.
 int SoundTouchStep(TFFBasePlayer* player, TVideoState* is, int size, bool speedApplies, double speed);
+
+// UseSoundTouch is set and the loaded SoundTouch can process the device's
+// channel count (`is`'s target; nil: any count).
+bool SoundTouchUsable(TFFBasePlayer* player, const TVideoState* is);

@@ -30,13 +30,14 @@ bool SendFilterCommand(TFFBasePlayer* player, AVFilterGraph* graph, const std::s
   return true;
 }
 
-bool TFFBasePlayer::SendVideoFilterCommand(const std::string& target, const std::string& command,
-                                           const std::string& arg, int flags) {
-  if (TVideoState* is = CurrentVideoState()) {
+bool SendVideoGraphCommand(TFFBasePlayer& player, const std::string& target,
+                           const std::string& command, const std::string& arg, int flags) {
+  if (TVideoState* is = Internals(player).CurrentVideoState()) {
     // Logging under the lock is fine: the logger only queues the line.
     std::lock_guard<std::mutex> guard(is->VideoGraphLock);
-    if (is->VideoGraph) return SendFilterCommand(this, is->VideoGraph, target, command, arg, flags);
+    if (is->VideoGraph)
+      return SendFilterCommand(&player, is->VideoGraph, target, command, arg, flags);
   }
-  LogError("filter is not available", true);
+  Internals(player).LogError("filter is not available", true);
   return false;
 }

@@ -6,8 +6,8 @@
 // survive a rebuild.
 //
 // Threads: the caller's thread. The caller keeps every other thread out of
-// the graph meanwhile (TFFBasePlayer::SendVideoFilterCommand holds the video
-// state's VideoGraphLock).
+// the graph meanwhile (SendVideoGraphCommand holds the video state's
+// VideoGraphLock).
 
 #include <string>
 
@@ -25,3 +25,10 @@ class TFFBasePlayer;
 // and gives False.
 bool SendFilterCommand(TFFBasePlayer* player, AVFilterGraph* graph, const std::string& target,
                        const std::string& command, const std::string& arg, int flags);
+
+// The player's SendVideoFilterCommand: SendFilterCommand to the current video
+// state's video graph under its VideoGraphLock (the video decoder thread
+// waits meanwhile). Without a video graph: LogError (remembered) "filter is
+// not available" and False. Application's thread.
+bool SendVideoGraphCommand(TFFBasePlayer& player, const std::string& target,
+                           const std::string& command, const std::string& arg, int flags);

@@ -1,32 +1,45 @@
 #include "engine/player/ff_base_player.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <exception>
+#include <chrono>
+#include <thread>
 
-#include "binding/av_codec_slots.h"
 #include "binding/av_util_slots.h"
 #include "binding/library_id.h"
 #include "binding/library_loader.h"
 #include "binding/sdl_runtime.h"
 #include "engine/decode/decoder_threads.h"
+#include "engine/filters/filter_commands.h"
+#include "engine/open/channel_thread.h"
+#include "engine/open/video_state.h"
+#include "engine/player/player_registry.h"
+#include "engine/player/player_setup.h"
+#include "engine/read/flush_packet.h"
+#include "engine/sync/sync.h"
 #include "engine/threads/event_queue.h"
 #include "engine/threads/fail_thread.h"
-#include "engine/player/handler_error.h"
-#include "engine/threads/notification_queue.h"
 #include "engine/threads/ff_event_thread.h"
 #include "engine/threads/play_thread.h"
-#include "engine/player/player_registry.h"
-#include "engine/open/video_state.h"
+#include "engine/threads/sdl_event_thread.h"
+#include "engine/video/display_rect.h"
 #include "info/ff_decoder.h"
 #include "logging/logger.h"
 #include "platform/main_thread.h"
 
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The player libraries without SDL2.
+constexpr TLibraries kMediaLibraries{static_cast<uint16_t>(PlayerLibraries.Mask() &
+                                                           ~(1u << libSDL2))};
+
+}  // namespace
+
 TFFBasePlayer::TFFBasePlayer()
     : media_info_(std::make_unique<TFFDecoder>()),
-      commands_(std::make_unique<TEventQueue>()),
-      notifications_(std::make_unique<TNotificationQueue>()) {
+      commands_(std::make_unique<TEventQueue>()) {
   output_pix_fmts_.fill(AV_PIX_FMT_NONE);
   output_pix_fmts_[0] = AV_PIX_FMT_YUV420P;
   SubtitleDecodeStep = DecodeSubtitleStep;
@@ -55,121 +68,29 @@ void TFFBasePlayer::JoinPlaybackThreads() {
   failThread.reset();
 }
 
-// ---- Properties ----
-
-void TFFBasePlayer::SetSyncType(int32_t value) {
-  sync_type_.store(value, std::memory_order_relaxed);
-  if (TVideoState* is = CurrentVideoState()) {
-    is->SyncType.store(value, std::memory_order_relaxed);
-    is->MasterSyncCacheValid.store(0, std::memory_order_relaxed);
-  }
+void TFFBasePlayer::SetDefaultWindowSize(int width, int height, AVRational sampleAspectRatio) {
+  int displayWidth = 0;
+  int displayHeight = 0;
+  DefaultDisplaySize(width, height, sampleAspectRatio, displayWidth, displayHeight);
+  default_width_.store(displayWidth, std::memory_order_relaxed);
+  default_height_.store(displayHeight, std::memory_order_relaxed);
 }
 
-const AVInputFormat* TFFBasePlayer::InputFormat() const {
-  std::lock_guard<std::mutex> guard(settings_lock_);
-  return input_format_;
-}
-void TFFBasePlayer::SetInputFormat(const AVInputFormat* value) {
-  std::lock_guard<std::mutex> guard(settings_lock_);
-  input_format_ = value;
-}
+// ---- Library and SDL set-up ----
 
-#define STRING_PROPERTY(Name, field)                          \
-  std::string TFFBasePlayer::Name() const {                   \
-    std::lock_guard<std::mutex> guard(settings_lock_);        \
-    return field;                                             \
-  }                                                           \
-  void TFFBasePlayer::Set##Name(const std::string& value) {   \
-    std::lock_guard<std::mutex> guard(settings_lock_);        \
-    field = value;                                            \
-  }
-
-STRING_PROPERTY(AudioCodec, audio_codec_)
-STRING_PROPERTY(VideoCodec, video_codec_)
-STRING_PROPERTY(SubtitleCodec, subtitle_codec_)
-STRING_PROPERTY(VideoFilters, video_filters_)
-STRING_PROPERTY(AudioFilters, audio_filters_)
-STRING_PROPERTY(FileName, file_name_)  // the setter is protected
-STRING_PROPERTY(AudioDevice, audio_device_)
-#undef STRING_PROPERTY
-
-std::string TFFBasePlayer::StreamSpecifiers(AVMediaType type) const {
-  if (type < 0 || type >= kStreamSpecifierCount) return {};
-  std::lock_guard<std::mutex> guard(settings_lock_);
-  return stream_specifiers_[type];
+bool TFFBasePlayer::AVLibLoaded() { return player_setup::AVLibLoaded(*this); }
+bool TFFBasePlayer::LoadAVLib(const std::string& path) {
+  return player_setup::LoadAVLib(*this, path);
 }
-void TFFBasePlayer::SetStreamSpecifiers(AVMediaType type, const std::string& value) {
-  if (type < 0 || type >= kStreamSpecifierCount) return;
-  std::lock_guard<std::mutex> guard(settings_lock_);
-  stream_specifiers_[type] = value;
-}
-
-void TFFBasePlayer::SetAudioVolume(int value) {
-  audio_volume_.store(static_cast<TAudioVolume>(std::clamp(value, 0, int{kMaxAudioVolume})),
-                      std::memory_order_relaxed);
-}
-
-void TFFBasePlayer::SetPlaybackSpeed(double value) {
-  playback_speed_.store(value, std::memory_order_relaxed);
-  if (TVideoState* is = CurrentVideoState())
-    is->ExternalClk.Speed.store(value, std::memory_order_relaxed);
-}
-
-std::string TFFBasePlayer::AudioDriver() const {
-  if (SDLLoaderExists() && SDLLoader().Initialized()) {
-    std::string current = SDLLoader().CurrentAudioDriver();
-    if (!current.empty()) return current;
-  }
-  std::lock_guard<std::mutex> guard(settings_lock_);
-  return audio_driver_;
-}
-void TFFBasePlayer::SetAudioDriver(const std::string& value) {
-  std::lock_guard<std::mutex> guard(settings_lock_);
-  audio_driver_ = value;
-}
-std::string TFFBasePlayer::VideoDriver() const {
-  if (SDLLoaderExists() && SDLLoader().Initialized()) {
-    std::string current = SDLLoader().CurrentVideoDriver();
-    if (!current.empty()) return current;
-  }
-  std::lock_guard<std::mutex> guard(settings_lock_);
-  return video_driver_;
-}
-void TFFBasePlayer::SetVideoDriver(const std::string& value) {
-  std::lock_guard<std::mutex> guard(settings_lock_);
-  video_driver_ = value;
-}
-
-std::string TFFBasePlayer::LastErrorMessage() const {
-  std::lock_guard<std::mutex> guard(settings_lock_);
-  return last_error_message_;
-}
-
-void TFFBasePlayer::SetVerticalFlip(bool value) {
-  // A change rebuilds the video graph (with or without the flip).
-  if (vertical_flip_.exchange(value, std::memory_order_relaxed) != value)
-    SetVideoFiltersChanged(true);
-}
-
-int32_t TFFBasePlayer::VideoStreamIndex() const {
-  TVideoState* is = CurrentVideoState();
-  return is ? is->VideoStreamIndex.load(std::memory_order_relaxed) : -1;
-}
-int32_t TFFBasePlayer::AudioStreamIndex() const {
-  TVideoState* is = CurrentVideoState();
-  return is ? is->AudioStreamIndex.load(std::memory_order_relaxed) : -1;
-}
-int32_t TFFBasePlayer::SubtitleStreamIndex() const {
-  TVideoState* is = CurrentVideoState();
-  return is ? is->SubtitleStreamIndex.load(std::memory_order_relaxed) : -1;
-}
-
-bool TFFBasePlayer::Paused() const {
-  TVideoState* is = CurrentVideoState();
-  return !is || is->Paused.load(std::memory_order_relaxed) != 0;
-}
+bool TFFBasePlayer::SetupSDL() { return player_setup::SetupSDL(*this); }
+std::vector<std::string> TFFBasePlayer::AudioDevices() { return player_setup::AudioDevices(); }
 
 // ---- Operations ----
+
+bool TFFBasePlayer::SendVideoFilterCommand(const std::string& target, const std::string& command,
+                                           const std::string& arg, int flags) {
+  return SendVideoGraphCommand(*this, target, command, arg, flags);
+}
 
 void TFFBasePlayer::CycleShowMode() {
   TVideoState* is = CurrentVideoState();
@@ -201,31 +122,7 @@ void TFFBasePlayer::CloseDisplay() {}
 
 void TFFBasePlayer::LogError(const std::string& text, bool remember) {
   GetLogger()->Log(this, llError, text);
-  if (remember) {
-    std::lock_guard<std::mutex> guard(settings_lock_);
-    last_error_message_ = text;
-  }
-}
-
-void TFFBasePlayer::TriggerEvent(const std::function<void()>& call) {
-  if (TriggerEventInMainThread())
-    CallInMainThread(call);
-  else
-    call();
-}
-
-void TFFBasePlayer::PostNotification(const TPlayerNotification& notification) {
-  notifications_->Post(notification);
-}
-TPlayerNotification TFFBasePlayer::TakeNotification() { return notifications_->Take(); }
-void TFFBasePlayer::ClearNotifications() { notifications_->Clear(); }
-
-void TFFBasePlayer::PostPlayState(TPlayState state) {
-  play_state_.store(state, std::memory_order_relaxed);
-  if (OnState.Assigned())
-    PostNotification({nkState, static_cast<int64_t>(state)});
-  else if (state == psStop)
-    PostNotification({nkFinished, 0});
+  if (remember) SetLastErrorMessage(text);
 }
 
 bool TFFBasePlayer::LockPlayer(uint32_t timeoutMs) {
@@ -235,8 +132,7 @@ void TFFBasePlayer::UnlockPlayer() { play_lock_.Release(); }
 
 void TFFBasePlayer::CloseMedia() {
   if (TVideoState* is = CurrentVideoState()) {
-    stats_.StoreDrops(is->FrameDropsEarly.load(std::memory_order_relaxed),
-                      is->FrameDropsLate.load(std::memory_order_relaxed));
+    position_.StoreDrops(*is);
     FreeVideoState(is);
   }
   CloseDisplay();
@@ -248,7 +144,7 @@ void TFFBasePlayer::CloseMedia() {
 
 void TFFBasePlayer::ResetState() {
   play_state_.store(psStop, std::memory_order_relaxed);
-  last_posted_position_.store(AV_NOPTS_VALUE, std::memory_order_relaxed);
+  position_.ForgetPostedPosition();
   current_pts_.store(-1, std::memory_order_relaxed);
   current_byte_position_.store(-1, std::memory_order_relaxed);
   seek_by_bytes_.store(-1, std::memory_order_relaxed);
@@ -258,52 +154,11 @@ void TFFBasePlayer::ResetState() {
     displayed_picture_ = nullptr;
   }
   if (!keep_settings_.load(std::memory_order_relaxed)) {
-    {
-      std::lock_guard<std::mutex> guard(settings_lock_);
-      for (std::string& specifier : stream_specifiers_) specifier.clear();
-      input_format_ = nullptr;
-      audio_codec_.clear();
-      video_codec_.clear();
-      subtitle_codec_.clear();
-    }
-    start_time_.store(AV_NOPTS_VALUE, std::memory_order_relaxed);
-    play_duration_.store(AV_NOPTS_VALUE, std::memory_order_relaxed);
-    end_action_.store(0, std::memory_order_relaxed);
-    vertical_flip_.store(false, std::memory_order_relaxed);
+    ResetOpenSettings();
     if (FFLoader().LibsLoaded(PlayerLibraries)) options_.InitOptions();
   }
   seek_done_.SetEvent();
   seeking_.store(false, std::memory_order_relaxed);
-}
-
-void TFFBasePlayer::FireFrameHook(uint8_t* const planes[3], const int lineSizes[3],
-                                  AVPixelFormat pixFmt, int width, int height, double pts) {
-  if (!FrameHook() || !OnFrameHook.Assigned()) return;
-  AVPicture picture{};
-  for (int i = 0; i < 3; ++i) {
-    picture.data[i] = planes[i];
-    picture.linesize[i] = lineSizes[i];
-  }
-  // Decoders may queue pictures before the open has made the state current.
-  TVideoState* is = CurrentVideoState();
-  if (!is) is = OpeningVideoState();
-  const int64_t start = is ? is->MediaStartTime.load(std::memory_order_relaxed) : 0;
-  const int64_t stamp = std::llround(pts * 1000000.0) - start;
-  try {
-    OnFrameHook(this, &picture, pixFmt, width, height, stamp);
-  } catch (...) {
-    LogCurrentException(this, llError, "Error occurs OnFrameHook: ");
-  }
-}
-
-void TFFBasePlayer::FireOpenFailed() {
-  try {
-    OnOpenFailed(this);
-  } catch (...) {
-    SetOpening(false);
-    throw;
-  }
-  SetOpening(false);
 }
 
 void TFFBasePlayer::FreeVideoState(TVideoState* is) {
@@ -366,105 +221,273 @@ void TFFBasePlayer::StartFailThread(TVideoState* is, bool waitForOpen) {
   fail_thread_ = std::move(thread);
 }
 
-// ---- Output back-end helpers ----
+// ---- Playback control ----
 
-void TFFBasePlayer::FillPictureSlot(TFrameSlot& slot, const AVFrame* frame, double pts,
-                                    double duration, int64_t pos, int serial) {
-  slot.SampleAspectRatio = frame->sample_aspect_ratio;
-  slot.Width = frame->width & ~1;
-  slot.Height = frame->height & ~1;
-  slot.Pts = pts;
-  slot.Duration = duration;
-  slot.Pos = pos;
-  slot.Serial = serial;
+TPauseLink TFFBasePlayer::MakePauseLink() {
+  TPauseLink link;
+  link.SeekDone = &seek_done_;
+  link.VideoFrame = &video_frame_;
+  link.HasVideoState = [this] { return CurrentVideoState() != nullptr; };
+  link.UnpauseVideoClock = UnpauseVideoClock();
+  return link;
 }
 
-void TFFBasePlayer::CommitPictureSlot(TVideoState* is, TFrameSlot& slot, AVFrame* frame) {
-  {
-    std::lock_guard<TCriticalSection> guard(picture_lock_);
-    slot::av_frame_move_ref(slot.Frame, frame);
+// ---- Open ----
+
+void TFFBasePlayer::WaitForOpenDone() {
+  TMainThreadCallsOff callsOff;
+  for (int i = 0; i < 1000 && Opening(); ++i) {
+    if (IsMainThread()) PumpMessages();
+    SleepMs(10);
   }
-  FrameQueuePush(is->PictureQueue);
-  is->PicturesSinceSeek.fetch_add(1, std::memory_order_relaxed);
 }
 
-int TFFBasePlayer::QueuePictureSteps(TVideoState* is, AVFrame* frame, double pts, double duration,
-                                     int64_t pos, int serial,
-                                     const std::function<void(TFrameSlot& slot)>& beforeQueue) {
-  TFrameSlot* slot = FrameQueuePeekWritable(is->PictureQueue);
-  if (!slot) return -1;
-  FillPictureSlot(*slot, frame, pts, duration, pos, serial);
-  if (beforeQueue) beforeQueue(*slot);
-  CommitPictureSlot(is, *slot, frame);
-  return 0;
+void TFFBasePlayer::StopForDestruction() {
+  if (stopped_for_destruction_) return;
+  stopped_for_destruction_ = true;
+  // No SDL event reaches the player from here on.
+  UnregisterPlayer(this);
+  OnState = nullptr;
+  OnPosition = nullptr;
+  OnFileOpen = nullptr;
+  OnOpenFailed = nullptr;
+  OnAudioHook = nullptr;
+  OnFrameHook = nullptr;
+  OnBeforeFindStreamInfo = nullptr;
+  // A pending open is cancelled, not waited for; its threads still read the
+  // player until the open phase and the failure report are over.
+  WaitForCancelledOpen();
+  WaitForOpenDone();
+  Stop(true);
+  ClearNotifications();
+  StopEventThread();
+  // The play thread may still be leaving its close step, the fail thread
+  // its report: both call the back end's operations.
+  JoinPlaybackThreads();
 }
 
-void TFFBasePlayer::DecodeSubtitleLoop(TVideoState* is,
-                                       const std::function<bool(TFrameSlot& slot)>& prepare) {
-  if (!SubtitleDecodeStep) return;
-  for (;;) {
-    TFrameSlot* slot = FrameQueuePeekWritable(is->SubtitleFrameQueue);
-    if (!slot) return;
-    const int got = SubtitleDecodeStep(is, &slot->Subtitle);
-    if (got < 0) return;
-    if (got == 0) continue;
-    if (slot->Subtitle.format == 0) {
-      slot->Pts = slot->Subtitle.pts != AV_NOPTS_VALUE
-                      ? static_cast<double>(slot->Subtitle.pts) / 1000000.0
-                      : 0.0;
-      slot->Serial = is->SubtitleDecoder.PacketSerial.load(std::memory_order_relaxed);
-      AVCodecContext* context = is->SubtitleDecoder.CodecContext;
-      slot->Width = context ? context->width : 0;
-      slot->Height = context ? context->height : 0;
-      slot->Uploaded = 0;
-      if (prepare && !prepare(*slot)) return;
-      FrameQueuePush(is->SubtitleFrameQueue);
-    } else {
-      slot::avsubtitle_free(&slot->Subtitle);
+void TFFBasePlayer::ReleaseSDLForDestruction() {
+  // SDL may quit with the last player: its event pump must not run then.
+  // Another player still using SDL gets the pump back at once.
+  UnregisterPlayer(this);
+  if (SDLLoaderExists()) {
+    ShutdownSDLEventThread();
+    SDLLoader().ReleasePlayer(this);
+    if (SDLLoader().Initialized()) EnsureSDLEventThread();
+  }
+}
+
+bool TFFBasePlayer::OpenMedia(const std::string& fileName, uintptr_t screenHandle,
+                              bool openPaused, bool waitForOpen) {
+  // A new open replaces one still pending.
+  if (Opening()) WaitForCancelledOpen();
+  WaitForOpenDone();
+  if (Opening()) {
+    LogError("Current trying open is not completed.", true);
+    return false;
+  }
+  if (!FFLoader().LibsLoaded(kMediaLibraries)) {
+    LogError("FFmpeg libraries not loaded.", true);
+    return false;
+  }
+  if (!FFLoader().IsLibLoaded(libSDL2)) {
+    LogError("SDL2 not loaded.", true);
+    return false;
+  }
+  if (!SetupSDL()) {
+    FireOpenFailed();
+    return false;
+  }
+  if (DisableAudio() && (DisableVideo() || DisableDisplay())) {
+    LogError("Cannot disable audio and video/display at the same time.", true);
+    FireOpenFailed();
+    return false;
+  }
+
+  // The previous playback ends; the settings made for this open survive.
+  keep_settings_.store(true, kRelaxed);
+  try {
+    Stop(true);
+  } catch (...) {
+    keep_settings_.store(false, kRelaxed);
+    throw;
+  }
+  keep_settings_.store(false, kRelaxed);
+
+  display_rect_ = TRect{};
+  StopEventThread();
+  ClearNotifications();
+  position_.ForgetPostedPosition();
+  if (IsMainThread()) {
+    SleepMs(10);
+    PumpMessages();
+    SleepMs(10);
+  }
+  Commands().Reset();
+
+  if (DisableDisplay()) SetDisableVideo(true);
+  InitFlushPacket();
+
+  SetOpening(true);
+  try {
+    window_handle_.store(screenHandle, kRelaxed);
+    SetScreenHandle(screenHandle);
+    position_.ResetStats();
+    if (!StreamOpen(fileName, InputFormat(), waitForOpen, openPaused)) {
+      CloseMedia();
+      SetOpening(false);
+      return false;
     }
+    SetFileName(fileName);
+    if (waitForOpen) StartPlayback();
+  } catch (...) {
+    SetOpening(false);
+    throw;
   }
+  return true;
 }
 
-void TFFBasePlayer::FileOpenFacts(TVideoState* is, int64_t& duration, int& frameWidth,
-                                  int& frameHeight) {
-  AVFormatContext* ic = is->FormatContext.load(std::memory_order_relaxed);
-  const bool imageSequence =
-      ic && ic->iformat && ic->iformat->name && std::strcmp(ic->iformat->name, "image2") == 0;
-  duration = imageSequence ? 0 : is->MediaDuration.load(std::memory_order_relaxed);
-  frameWidth = -1;
-  frameHeight = -1;
-  AVStream* video = is->VideoStream.load(std::memory_order_relaxed);
-  if (video && video->codecpar->width > 0) {
-    frameWidth = video->codecpar->width;
-    frameHeight = video->codecpar->height;
-  }
-}
+void TFFBasePlayer::StartPlayback() {
+  struct TClearOpening {
+    TFFBasePlayer* player;
+    ~TClearOpening() { player->SetOpening(false); }
+  } clearOpening{this};
 
-TBitmap* TFFBasePlayer::CurrentFrame(
-    int64_t& pts, const std::function<bool(TFrameSlot& slot, TBitmap& bitmap)>& fill) {
-  pts = -1;
   TVideoState* is = CurrentVideoState();
-  AVStream* video = is ? is->VideoStream.load(std::memory_order_relaxed) : nullptr;
-  TBitmap& bitmap = converter_.Bitmap();
-  {
-    std::lock_guard<TCanvas> canvas(bitmap.Canvas());
-    if (video) {
-      bitmap.SetSize(video->codecpar->width, video->codecpar->height);
-      bitmap.Canvas().FillRect(TRect{0, 0, bitmap.Width(), bitmap.Height()}, RGBColor(0, 0, 0));
-    } else {
-      bitmap.SetSize(0, 0);
-    }
-  }
-  if (!video) return &bitmap;
+  MediaInfo().AttachFormatContext(is ? is->FormatContext.load(kRelaxed) : nullptr);
+  // The input's options were consumed by the open. The scaler and
+  // resampler dictionaries stay: the decoder threads, already running, build
+  // their graphs from them.
+  slot::av_dict_free(&options_.FormatOpts);
+  slot::av_dict_free(&options_.CodecOpts);
+  slot::av_dict_free(&options_.ResampleOpts);
+  TriggerEvent([this] { DoFileOpen(); });
+  StartEventThread();
+  StartPlayThread();
+  EnsureSDLEventThread();
+}
 
-  std::lock_guard<TCriticalSection> guard(picture_lock_);
-  TFrameSlot* vp = displayed_picture_;
-  if (!vp) return &bitmap;
-  if (!std::isnan(vp->Pts))
-    pts = std::llround(vp->Pts * 1000000.0) - is->MediaStartTime.load(std::memory_order_relaxed);
-  if (!fill(*vp, bitmap)) {
-    std::lock_guard<TCanvas> canvas(bitmap.Canvas());
-    bitmap.SetSize(0, 0);
+// ---- Stop ----
+
+void TFFBasePlayer::RequestClose(TVideoState* is) {
+  Commands().PushEvent(MakeUserCommand(kCloseRequestEvent, is));
+}
+
+void TFFBasePlayer::RequestRedisplay(TVideoState* is) {
+  Commands().PushEvent(MakeUserCommand(kRedisplayEvent, is));
+}
+
+void TFFBasePlayer::Stop(bool waitForStop) {
+  TVideoState* is = CurrentVideoState();
+  if (!is) {
+    // An open may be pending: end its blocking call and its open phase.
+    if (waitForStop)
+      WaitForCancelledOpen();
+    else
+      CancelPendingOpen();
+    return;
   }
-  return &bitmap;
+  if (is->Paused.load(kRelaxed)) ToggleStreamPause(MakePauseLink(), *is);
+  is->Step.store(0, kRelaxed);
+  RequestClose(is);
+  if (!waitForStop) return;
+
+  TMainThreadCallsOff callsOff;
+  const bool onMain = IsMainThread();
+  int attempts = 0;
+  while (PlayThreadDone().WaitFor(10) != TWaitResult::wrSignaled) {
+    if (onMain) PumpMessages();
+    if (!CurrentVideoState()) break;
+    if (!LockPlayer(10)) {
+      if (CurrentVideoState()) continue;
+      break;
+    }
+    ++attempts;
+    TVideoState* current = CurrentVideoState();
+    if (!current) {
+      UnlockPlayer();
+      break;
+    }
+    if ((attempts > 10 && current->Reading.load(kRelaxed)) || attempts > 20) {
+      // The play thread does not react: close from here.
+      try {
+        CloseMedia();
+      } catch (...) {
+        UnlockPlayer();
+        throw;
+      }
+      UnlockPlayer();
+      break;
+    }
+    RequestClose(current);
+    UnlockPlayer();
+  }
+  while (PlayThreadDone().WaitFor(100) != TWaitResult::wrSignaled)
+    if (onMain) ServeMainThreadCalls();
+}
+
+// ---- Pause and step ----
+
+void TFFBasePlayer::Pause() {
+  TVideoState* is = CurrentVideoState();
+  if (!is || is->Paused.load(kRelaxed)) return;
+  ToggleStreamPause(MakePauseLink(), *is);
+  is->Step.store(0, kRelaxed);
+  PostPlayState(psPause);
+}
+
+void TFFBasePlayer::TogglePause() {
+  TVideoState* is = CurrentVideoState();
+  if (!is) return;
+  ToggleStreamPause(MakePauseLink(), *is);
+  is->Step.store(0, kRelaxed);
+  PostPlayState(is->Paused.load(kRelaxed) ? psPause : psResume);
+}
+
+void TFFBasePlayer::StepToNextFrame() {
+  TVideoState* is = CurrentVideoState();
+  if (!is) return;
+  is->OpenPausedFrames.store(0, kRelaxed);
+  is->PausedSeek.store(0, kRelaxed);
+  if (is->Paused.load(kRelaxed)) ToggleStreamPause(MakePauseLink(), *is);
+  if (is->Step.exchange(1, kRelaxed) == 0) PostPlayState(psStep);
+}
+
+// ---- Seek ----
+
+void TFFBasePlayer::Seek(int64_t pts, TSeekFlags flags, bool waitForSeek) {
+  TVideoState* is = CurrentVideoState();
+  if (!is || pts == AV_NOPTS_VALUE) return;
+  int64_t target = pts;
+  if (!(flags & sfByte)) {
+    AVFormatContext* ic = is->FormatContext.load(kRelaxed);
+    if (ic && ic->start_time != AV_NOPTS_VALUE && ic->start_time != 0) target += ic->start_time;
+  }
+  // The flag bits are the library's seek flags.
+  RequestSeek(is, static_cast<int>(flags & 0xF), waitForSeek, 0, target);
+}
+
+TBitmap* TFFBasePlayer::CaptureFrame() {
+  int64_t pts = -1;
+  return GetCurrentFrame(pts);
+}
+
+// ---- Stream switches ----
+
+void TFFBasePlayer::SetVideoStreamIndex(int32_t value) {
+  TVideoState* is = CurrentVideoState();
+  if (!is || value == is->VideoStreamIndex.load(kRelaxed)) return;
+  SwitchStream(this, is, AVMEDIA_TYPE_VIDEO, value);
+}
+
+void TFFBasePlayer::SetAudioStreamIndex(int32_t value) {
+  TVideoState* is = CurrentVideoState();
+  if (!is || value == is->AudioStreamIndex.load(kRelaxed)) return;
+  RunChannelSwitch(*this, is, AVMEDIA_TYPE_AUDIO, value, SwitchStream);
+}
+
+void TFFBasePlayer::SetSubtitleStreamIndex(int32_t value) {
+  TVideoState* is = CurrentVideoState();
+  if (!is || value == is->SubtitleStreamIndex.load(kRelaxed)) return;
+  SwitchStream(this, is, AVMEDIA_TYPE_SUBTITLE, value);
 }

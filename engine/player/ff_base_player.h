@@ -20,7 +20,15 @@
 // - No application handler is called while the engine holds any of its
 //   locks.
 //
-// Ownership: the player owns its command queue, notification queue, option
+// Components: the published properties are the base class TPlayerProperties
+// (player_properties.h); position reports and the end action are
+// TPositionTracker (position_tracker.h), event raising and the notification
+// queue TEventDispatch (event_dispatch.h), the back ends' picture and
+// subtitle steps TPictureOutput (engine/video/picture_output.h), library and
+// SDL set-up player_setup.h, display geometry engine/video/display_rect.h.
+// Each header gives its threads and locks.
+//
+// Ownership: the player owns its command queue, its components, option
 // dictionaries, format converters, the current video state and its worker
 // thread objects (notification, play and fail thread; a finished play or
 // fail thread is joined when the next one starts and by the destructor).
@@ -46,8 +54,12 @@ extern "C" {
 }
 
 #include "binding/av_picture.h"
+#include "engine/player/event_dispatch.h"
 #include "engine/player/event_handler.h"
 #include "engine/player/playback_stats.h"
+#include "engine/player/position_tracker.h"
+#include "engine/video/picture_output.h"
+#include "engine/player/player_properties.h"
 #include "engine/player/player_types.h"
 #include "ffhelpers/ff_options.h"
 #include "ffhelpers/format_converter.h"
@@ -65,17 +77,13 @@ class TPlayThread;
 class TFailThread;
 class TFFDecoder;
 class TEventQueue;
-class TNotificationQueue;
-struct TPlayerNotification;
 struct TPauseLink;
 struct AVSubtitle;
 
-// Number of media types that carry a stream specifier (video to attachment).
-inline constexpr int kStreamSpecifierCount = AVMEDIA_TYPE_ATTACHMENT + 1;
 // Entries of the output pixel format list (the filter sink's accepted formats).
 inline constexpr int kOutputPixelFormatCount = 20;
 
-class SUITE_API TFFBasePlayer : public TFFBaseComponent {
+class SUITE_API TFFBasePlayer : public TPlayerProperties {
  public:
   // ---- Event types. Every handler receives the sending player first. ----
   using TBeforeFindStreamInfoEvent = void(TFFBasePlayer* sender, AVFormatContext* formatContext);
@@ -128,159 +136,6 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   // size through screenWidth/screenHeight.
   TEventHandler<TFileOpenEvent> OnFileOpen;
 
-  // ---- Properties (getter named like the property, setter Set...). ----
-  bool AutoRotate() const { return auto_rotate_.load(std::memory_order_relaxed); }
-  void SetAutoRotate(bool value) { auto_rotate_.store(value, std::memory_order_relaxed); }
-  bool FindStreamInfo() const { return find_stream_info_.load(std::memory_order_relaxed); }
-  void SetFindStreamInfo(bool value) { find_stream_info_.store(value, std::memory_order_relaxed); }
-  int32_t DecoderReorderPTS() const { return decoder_reorder_pts_.load(std::memory_order_relaxed); }
-  void SetDecoderReorderPTS(int32_t value) {
-    decoder_reorder_pts_.store(value, std::memory_order_relaxed);
-  }
-  int32_t FrameDrop() const { return frame_drop_.load(std::memory_order_relaxed); }
-  void SetFrameDrop(int32_t value) { frame_drop_.store(value, std::memory_order_relaxed); }
-  int32_t LowRes() const { return low_res_.load(std::memory_order_relaxed); }
-  void SetLowRes(int32_t value) { low_res_.store(value, std::memory_order_relaxed); }
-  bool Fast() const { return fast_.load(std::memory_order_relaxed); }
-  void SetFast(bool value) { fast_.store(value, std::memory_order_relaxed); }
-  bool GenPTS() const { return gen_pts_.load(std::memory_order_relaxed); }
-  void SetGenPTS(bool value) { gen_pts_.store(value, std::memory_order_relaxed); }
-  // -1 decide per input; 1 seek by bytes. Reset to -1 by every close.
-  int32_t SeekByBytes() const { return seek_by_bytes_.load(std::memory_order_relaxed); }
-  void SetSeekByBytes(int32_t value) { seek_by_bytes_.store(value, std::memory_order_relaxed); }
-  // Microseconds; AV_NOPTS_VALUE = unset.
-  int64_t StartTime() const { return start_time_.load(std::memory_order_relaxed); }
-  void SetStartTime(int64_t value) { start_time_.store(value, std::memory_order_relaxed); }
-  int64_t PlayDuration() const { return play_duration_.load(std::memory_order_relaxed); }
-  void SetPlayDuration(int64_t value) { play_duration_.store(value, std::memory_order_relaxed); }
-  bool DisableAudio() const { return disable_audio_.load(std::memory_order_relaxed); }
-  void SetDisableAudio(bool value) { disable_audio_.store(value, std::memory_order_relaxed); }
-  bool DisableVideo() const { return disable_video_.load(std::memory_order_relaxed); }
-  void SetDisableVideo(bool value) { disable_video_.store(value, std::memory_order_relaxed); }
-  bool DisableDisplay() const { return disable_display_.load(std::memory_order_relaxed); }
-  void SetDisableDisplay(bool value) { disable_display_.store(value, std::memory_order_relaxed); }
-  bool DisableSubtitle() const { return disable_subtitle_.load(std::memory_order_relaxed); }
-  void SetDisableSubtitle(bool value) { disable_subtitle_.store(value, std::memory_order_relaxed); }
-  int32_t InfiniteBuffer() const { return infinite_buffer_.load(std::memory_order_relaxed); }
-  void SetInfiniteBuffer(int32_t value) { infinite_buffer_.store(value, std::memory_order_relaxed); }
-  // TSyncType: 0 audio, 1 video, 2 external clock master. The int32_t
-  // setter (kept for compatibility) takes the same codes.
-  TSyncType SyncType() const {
-    return static_cast<TSyncType>(sync_type_.load(std::memory_order_relaxed));
-  }
-  void SetSyncType(TSyncType value) { SetSyncType(static_cast<int32_t>(value)); }
-  void SetSyncType(int32_t value);
-  const AVInputFormat* InputFormat() const;
-  void SetInputFormat(const AVInputFormat* value);
-  // Display size; set on window resize and by OnFileOpen.
-  int32_t ScreenWidth() const { return screen_width_.load(std::memory_order_relaxed); }
-  void SetScreenWidth(int32_t value) { screen_width_.store(value, std::memory_order_relaxed); }
-  int32_t ScreenHeight() const { return screen_height_.load(std::memory_order_relaxed); }
-  void SetScreenHeight(int32_t value) { screen_height_.store(value, std::memory_order_relaxed); }
-  std::string AudioCodec() const;
-  void SetAudioCodec(const std::string& value);
-  std::string VideoCodec() const;
-  void SetVideoCodec(const std::string& value);
-  std::string SubtitleCodec() const;
-  void SetSubtitleCodec(const std::string& value);
-  std::string VideoFilters() const;
-  void SetVideoFilters(const std::string& value);
-  std::string AudioFilters() const;
-  void SetAudioFilters(const std::string& value);
-  // The name last opened.
-  std::string FileName() const;
-  // One specifier per media type (AVMEDIA_TYPE_VIDEO .. AVMEDIA_TYPE_ATTACHMENT);
-  // other types read as "" and ignore writes.
-  std::string StreamSpecifiers(AVMediaType type) const;
-  void SetStreamSpecifiers(AVMediaType type, const std::string& value);
-  bool TriggerEventInMainThread() const {
-    return trigger_event_in_main_thread_.load(std::memory_order_relaxed);
-  }
-  void SetTriggerEventInMainThread(bool value) {
-    trigger_event_in_main_thread_.store(value, std::memory_order_relaxed);
-  }
-  bool Mute() const { return mute_.load(std::memory_order_relaxed); }
-  void SetMute(bool value) { mute_.store(value, std::memory_order_relaxed); }
-  TAudioVolume AudioVolume() const { return audio_volume_.load(std::memory_order_relaxed); }
-  // Values above 128 are stored as 128.
-  void SetAudioVolume(int value);
-  bool EOFAsEnd() const { return eof_as_end_.load(std::memory_order_relaxed); }
-  void SetEOFAsEnd(bool value) { eof_as_end_.store(value, std::memory_order_relaxed); }
-  bool StopOnReadError() const { return stop_on_read_error_.load(std::memory_order_relaxed); }
-  void SetStopOnReadError(bool value) { stop_on_read_error_.store(value, std::memory_order_relaxed); }
-  bool ErrorAsEnd() const { return error_as_end_.load(std::memory_order_relaxed); }
-  void SetErrorAsEnd(bool value) { error_as_end_.store(value, std::memory_order_relaxed); }
-  bool UseSoundTouch() const { return use_sound_touch_.load(std::memory_order_relaxed); }
-  void SetUseSoundTouch(bool value) { use_sound_touch_.store(value, std::memory_order_relaxed); }
-  bool DisableAudioFilter() const { return disable_audio_filter_.load(std::memory_order_relaxed); }
-  void SetDisableAudioFilter(bool value) {
-    disable_audio_filter_.store(value, std::memory_order_relaxed);
-  }
-  bool DisableVideoFilter() const { return disable_video_filter_.load(std::memory_order_relaxed); }
-  void SetDisableVideoFilter(bool value) {
-    disable_video_filter_.store(value, std::memory_order_relaxed);
-  }
-  bool ReconfigureFiltersOnSeek() const {
-    return reconfigure_filters_on_seek_.load(std::memory_order_relaxed);
-  }
-  void SetReconfigureFiltersOnSeek(bool value) {
-    reconfigure_filters_on_seek_.store(value, std::memory_order_relaxed);
-  }
-  bool UnpauseVideoClock() const { return unpause_video_clock_.load(std::memory_order_relaxed); }
-  void SetUnpauseVideoClock(bool value) {
-    unpause_video_clock_.store(value, std::memory_order_relaxed);
-  }
-  // Initial show mode; the setter is the back end's SetShowMode.
-  TShowMode ShowMode() const {
-    return static_cast<TShowMode>(show_mode_.load(std::memory_order_relaxed));
-  }
-  float AudioPitch() const { return audio_pitch_.load(std::memory_order_relaxed); }
-  void SetAudioPitch(float value) { audio_pitch_.store(value, std::memory_order_relaxed); }
-  double PlaybackSpeed() const { return playback_speed_.load(std::memory_order_relaxed); }
-  void SetPlaybackSpeed(double value);
-  bool OpenInCallerThread() const { return open_in_caller_thread_.load(std::memory_order_relaxed); }
-  void SetOpenInCallerThread(bool value) {
-    open_in_caller_thread_.store(value, std::memory_order_relaxed);
-  }
-  std::string AudioDevice() const;
-  void SetAudioDevice(const std::string& value);
-  // Reading returns the driver SDL uses once it is up, else the wanted one.
-  std::string AudioDriver() const;
-  void SetAudioDriver(const std::string& value);
-  std::string VideoDriver() const;
-  void SetVideoDriver(const std::string& value);
-  // The last error LogError was asked to remember.
-  std::string LastErrorMessage() const;
-  // The state last posted with PostPlayState.
-  TPlayState PlayState() const { return play_state_.load(std::memory_order_relaxed); }
-  // Microseconds from the media start; -1 before the first position.
-  int64_t CurrentPTS() const { return current_pts_.load(std::memory_order_relaxed); }
-  int64_t CurrentBytePosition() const { return current_byte_position_.load(std::memory_order_relaxed); }
-  // TEndAction: 0 none, 1 stop, 2 rewind, 3 pause, 4 pause and rewind, 5
-  // report psEnd only. The int32_t setter (kept for compatibility) takes the
-  // same codes.
-  TEndAction EndAction() const {
-    return static_cast<TEndAction>(end_action_.load(std::memory_order_relaxed));
-  }
-  void SetEndAction(TEndAction value) { SetEndAction(static_cast<int32_t>(value)); }
-  void SetEndAction(int32_t value) { end_action_.store(value, std::memory_order_relaxed); }
-  bool VerticalFlip() const { return vertical_flip_.load(std::memory_order_relaxed); }
-  void SetVerticalFlip(bool value);
-  bool PreferAudioPosition() const { return prefer_audio_position_.load(std::memory_order_relaxed); }
-  void SetPreferAudioPosition(bool value) {
-    prefer_audio_position_.store(value, std::memory_order_relaxed);
-  }
-  // Minimum position change (microseconds) between two OnPosition.
-  int64_t PositionInterval() const { return position_interval_.load(std::memory_order_relaxed); }
-  void SetPositionInterval(int64_t value) {
-    position_interval_.store(value, std::memory_order_relaxed);
-  }
-  bool AudioHook() const { return audio_hook_.load(std::memory_order_relaxed); }
-  void SetAudioHook(bool value) { audio_hook_.store(value, std::memory_order_relaxed); }
-  bool FrameHook() const { return frame_hook_.load(std::memory_order_relaxed); }
-  void SetFrameHook(bool value) { frame_hook_.store(value, std::memory_order_relaxed); }
-  bool VideoHook() const { return video_hook_.load(std::memory_order_relaxed); }
-  void SetVideoHook(bool value) { video_hook_.store(value, std::memory_order_relaxed); }
   // Current streams, -1 when nothing is open. (Switching streams by setting
   // them belongs to the stream-selection code.)
   int32_t VideoStreamIndex() const;
@@ -302,7 +157,7 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   bool SendVideoFilterCommand(const std::string& target, const std::string& command,
                               const std::string& arg, int flags);
 
-  // ---- Library and SDL set-up (engine/player/player_setup.cpp). Application's
+  // ---- Library and SDL set-up (engine/player/player_setup.h). Application's
   // thread. ----
   // All player libraries (SDL2 included) are loaded; when they are, the
   // option dictionaries are set up afresh.
@@ -316,8 +171,7 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   // The names of SDL's audio output devices.
   std::vector<std::string> AudioDevices();
 
-  // ---- Playback control (engine/player/player_control.cpp). Application's
-  // thread. ----
+  // ---- Playback control. Application's thread. ----
   // Opens `fileName` and starts playback. With waitForOpen the input is open
   // (or the open failed) when it returns; without it the open goes on in the
   // background (OnFileOpen / OnOpenFailed tell the outcome). False for a
@@ -349,7 +203,7 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   void SetAudioStreamIndex(int32_t value);
   void SetSubtitleStreamIndex(int32_t value);
   // Counters of the current or last playback (see engine/player/playback_stats.h).
-  TPlaybackStatsSnapshot PlaybackStats() const;
+  TPlaybackStatsSnapshot PlaybackStats() const { return position_.Stats(); }
   // The media-information component: describes the input while it is open.
   TFFDecoder& MediaInfo() { return *media_info_; }
 
@@ -407,6 +261,10 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   // let the window system's events of the back end's own windows into SDL's
   // queue, where the SDL event thread takes them. Empty here.
   virtual void PumpWindowEvents() {}
+  // Whether the back end draws through SDL's video subsystem: only then does
+  // the set-up list SDL's video and render drivers and log the current
+  // video driver. Application's thread. Here: true.
+  virtual bool UsesSDLVideo() const { return true; }
 
   // ---- What the back ends use of the engine. ----
   // Logs text at llError with this player as sender; when remember, also
@@ -455,29 +313,21 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   // AVPicture of the three planes; pts in seconds. A handler's exception is
   // logged ("Error occurs OnFrameHook: ").
   void FireFrameHook(uint8_t* const planes[3], const int lineSizes[3], AVPixelFormat pixFmt,
-                     int width, int height, double pts);
+                     int width, int height, double pts) {
+    events_.FireFrameHook(planes, lineSizes, pixFmt, width, height, pts);
+  }
   // Position tracking: CurrentPTS, CurrentBytePosition, OnPosition and the
   // PlayDuration end. Display refresh (play thread) and a decoder thread
   // that takes its end-of-stream packet.
-  void UpdatePosition();
+  void UpdatePosition() { position_.UpdatePosition(); }
   // Display refresh, after it showed a picture (the video clock just set to
   // it): counts it, records video clock - master clock and lets sound held
   // for the first picture start.
-  void NotePictureShown(TVideoState* is);
+  void NotePictureShown(TVideoState* is) { position_.NotePictureShown(is); }
   // Default display size from a picture size (decoder/open threads).
   void SetDefaultWindowSize(int width, int height, AVRational sampleAspectRatio);
   int32_t DefaultWidth() const { return default_width_.load(std::memory_order_relaxed); }
   int32_t DefaultHeight() const { return default_height_.load(std::memory_order_relaxed); }
-  // Where a picture of picWidth x picHeight goes inside a screen area,
-  // keeping its aspect (single precision) unless forcedAspect > 0.
-  static void CalculateDisplayRect(TRect& rect, int screenLeft, int screenTop, float forcedAspect,
-                                   AVRational sampleAspectRatio, int picWidth, int picHeight,
-                                   int screenHeight, int screenWidth);
-  // A rectangle of the output area (any corner order) to picture pixels of a
-  // picWidth x picHeight picture drawn at `display`: clipped to `display`,
-  // made relative to it and scaled (integer division) to the picture.
-  static TRect ScreenRectToPictureRect(const TRect& display, const TRect& screenRect,
-                                       int picWidth, int picHeight);
   // First step of the destructor of the most derived player class
   // (application thread): leaves the player registry, waits for an open in
   // progress, detaches the application's handlers, stops playback, ends the
@@ -490,44 +340,46 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   // (it quits with the last player), keeping the event pump for the others.
   void ReleaseSDLForDestruction();
 
-  // ---- The back ends' share of the display work. ----
-  // The engine's part of QueuePicture, for the back ends: take a writable
-  // slot of the picture queue (-1 when aborted); fill it (sample aspect
-  // ratio, even width and height, pts, duration, pos, serial); run
-  // beforeQueue(slot) (the back end's hooks and additions, on this thread);
-  // move the frame's reference into the slot under the picture lock; push
-  // and count the picture. 0 on success.
+  // ---- The back ends' share of the display work (engine/video/
+  // picture_output.h gives each step, its thread and its locks). ----
+  // The engine's part of QueuePicture: fill a writable slot, run
+  // beforeQueue(slot) (the back end's hooks and additions, on this thread),
+  // commit the frame under the picture lock, push and count it. 0, or -1
+  // when the queue was aborted.
   int QueuePictureSteps(TVideoState* is, AVFrame* frame, double pts, double duration, int64_t pos,
-                        int serial, const std::function<void(TFrameSlot& slot)>& beforeQueue);
+                        int serial, const std::function<void(TFrameSlot& slot)>& beforeQueue) {
+    return pictures_.QueuePictureSteps(is, frame, pts, duration, pos, serial, beforeQueue);
+  }
   // The fill and commit halves of QueuePictureSteps, for back ends that
   // prepare the slot in their own way.
   static void FillPictureSlot(TFrameSlot& slot, const AVFrame* frame, double pts, double duration,
-                              int64_t pos, int serial);
-  void CommitPictureSlot(TVideoState* is, TFrameSlot& slot, AVFrame* frame);
-  // The engine's DecodeSubtitles loop, for the back ends: until the subtitle
-  // queue is aborted or decoding fails, decode into a writable slot; bitmap
-  // subtitles get pts/serial/size, pass prepare(slot) (nil = nothing) and are
-  // pushed; other formats are freed. prepare returning false ends the loop
-  // (the slot is not pushed).
-  void DecodeSubtitleLoop(TVideoState* is, const std::function<bool(TFrameSlot& slot)>& prepare);
+                              int64_t pos, int serial) {
+    TPictureOutput::FillPictureSlot(slot, frame, pts, duration, pos, serial);
+  }
+  void CommitPictureSlot(TVideoState* is, TFrameSlot& slot, AVFrame* frame) {
+    pictures_.CommitPictureSlot(is, slot, frame);
+  }
+  // The engine's DecodeSubtitles loop; prepare(slot) (nil = nothing) may
+  // end it by returning false.
+  void DecodeSubtitleLoop(TVideoState* is, const std::function<bool(TFrameSlot& slot)>& prepare) {
+    pictures_.DecodeSubtitleLoop(is, prepare);
+  }
   // SetShowMode's common steps: stores mode as ShowMode; with a video
   // state, resolves 0 through DefaultShowMode and stores the result in the
   // video state when it differs. Returns the video state when its show mode
   // changed (the back end then makes the output reflect it), else nil.
   TVideoState* ApplyShowMode(int32_t mode);
-  // What OnFileOpen reports about `is`: the duration in µs (0 for an image
-  // sequence) and the video stream's coded size (-1, -1 without video or
-  // without a positive width).
+  // What OnFileOpen reports about `is`: duration (µs) and coded size.
   static void FileOpenFacts(TVideoState* is, int64_t& duration, int& frameWidth,
-                            int& frameHeight);
-  // GetCurrentFrame's common steps, on the first converter's bitmap: sized
-  // to the video stream's coded size and painted black (0 x 0 without a
-  // video stream); then, under the picture lock, for the displayed picture:
-  // pts (µs from the media start) and fill(slot, bitmap), which puts the
-  // picture into the bitmap and returns false when it could not (the
-  // bitmap is then 0 x 0). Application's thread.
+                            int& frameHeight) {
+    TPictureOutput::FileOpenFacts(is, duration, frameWidth, frameHeight);
+  }
+  // GetCurrentFrame's common steps on the first converter's bitmap;
+  // fill(slot, bitmap) runs under the picture lock. Application's thread.
   TBitmap* CurrentFrame(int64_t& pts,
-                        const std::function<bool(TFrameSlot& slot, TBitmap& bitmap)>& fill);
+                        const std::function<bool(TFrameSlot& slot, TBitmap& bitmap)>& fill) {
+    return pictures_.CurrentFrame(pts, fill);
+  }
   // The picture timing of a display refresh, for the back ends' RefreshVideo
   // (play thread, play lock held, the video state has a video stream): skips
   // pictures of an old serial; while paused keeps the video clock on the
@@ -550,13 +402,11 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   // Whether the first subtitle waiting is still (or not yet) due at
   // videoPts. The subtitle queue holds one.
   static bool SubtitleIsCurrent(TVideoState* is, double videoPts);
-  void SetBitmapOutput(bool value) { bitmap_output_ = value; }
   void SetSDLWindowId(uint32_t id) { sdl_window_id_.store(id, std::memory_order_relaxed); }
   void SetLastPictureSize(int32_t width, int32_t height) {
     last_picture_width_.store(width, std::memory_order_relaxed);
     last_picture_height_.store(height, std::memory_order_relaxed);
   }
-  void StoreShowMode(int32_t mode) { show_mode_.store(mode, std::memory_order_relaxed); }
 
   // The picture lock and the picture on screen it guards.
   TCriticalSection picture_lock_;
@@ -581,6 +431,9 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   friend class TPlayThread;
   friend class TFFEventThread;
   friend class TFailThread;
+  friend class TPositionTracker;
+  friend class TEventDispatch;
+  friend class TPictureOutput;
   friend class TPlayerInternals;
 
   // ---- Engine internals (the engine's threads and control code). ----
@@ -593,18 +446,26 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   void SetVideoFiltersChanged(bool value) {
     video_filters_changed_.store(value, std::memory_order_relaxed);
   }
+  // The property changes that reach the current video state: the sync type
+  // and the external clock's speed are stored into it; a VerticalFlip change
+  // sets VideoFiltersChanged. The setting thread.
+  void SyncTypeChanged(int32_t value) override;
+  void PlaybackSpeedChanged(double value) override;
+  void VerticalFlipChanged() override;
   // Runs call on the main thread through CallInMainThread when
   // TriggerEventInMainThread is set, else directly on the calling thread.
   // Exceptions from call pass through to the caller.
-  void TriggerEvent(const std::function<void()>& call);
+  void TriggerEvent(const std::function<void()>& call) { events_.TriggerEvent(call); }
   // Notification queue (any thread posts; the notification thread takes).
-  void PostNotification(const TPlayerNotification& notification);
-  TPlayerNotification TakeNotification();
-  void ClearNotifications();
-  TNotificationQueue& Notifications() { return *notifications_; }
+  void PostNotification(const TPlayerNotification& notification) {
+    events_.PostNotification(notification);
+  }
+  TPlayerNotification TakeNotification() { return events_.TakeNotification(); }
+  void ClearNotifications() { events_.ClearNotifications(); }
+  TNotificationQueue& Notifications() { return events_.Notifications(); }
   // Stores the state as PlayState, then posts nkState when OnState is
   // assigned, else nkFinished for psStop, else nothing. Any thread.
-  void PostPlayState(TPlayState state);
+  void PostPlayState(TPlayState state) { events_.PostPlayState(state); }
   // The play lock: timeoutMs 10 for the stop wait, kInfinite elsewhere.
   bool LockPlayer(uint32_t timeoutMs) SUITE_TRY_ACQUIRE(true, play_lock_) SUITE_NO_THREAD_SAFETY_ANALYSIS;
   void UnlockPlayer() SUITE_RELEASE(play_lock_) SUITE_NO_THREAD_SAFETY_ANALYSIS;
@@ -642,16 +503,17 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   void SetAudioCallbackTime(int64_t value) {
     audio_callback_time_.store(value, std::memory_order_relaxed);
   }
-  bool BitmapOutput() const { return bitmap_output_; }
   // Raises OnOpenFailed, then clears the opening flag (also when the handler
   // throws).
-  void FireOpenFailed();
+  void FireOpenFailed() { events_.FireOpenFailed(); }
   // Raises OnBeforeFindStreamInfo(this, formatContext) when assigned, on the
   // calling thread (the open code marshals it).
-  void FireBeforeFindStreamInfo(AVFormatContext* formatContext);
+  void FireBeforeFindStreamInfo(AVFormatContext* formatContext) {
+    events_.FireBeforeFindStreamInfo(formatContext);
+  }
 
-  // ---- Playback internals of the control code (engine/player/player_control.cpp,
-  // engine/player/position.cpp, engine/video/display_rect.cpp). ----
+  // ---- Playback internals of the control code (engine/player/
+  // position_tracker.h for the end action). ----
   // After a successful open (the opener's thread for a waited open, else the
   // read thread): describe the input, DoFileOpen, start the notification,
   // play and SDL event threads; clears the opening flag (also on failure).
@@ -673,7 +535,7 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   void WaitForCancelledOpen();
   // Runs EndAction: 1 stop, 2 rewind, 3 pause, 4 pause and rewind, 5 post
   // psEnd. Read thread (end of input) or UpdatePosition (PlayDuration).
-  void DoEndAction();
+  void DoEndAction() { position_.DoEndAction(); }
   // What ToggleStreamPause needs from this player (its seek-done and
   // video-frame signals, UnpauseVideoClock). Any thread.
   TPauseLink MakePauseLink();
@@ -761,11 +623,6 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   void SetOpeningVideoState(TVideoState* is) {
     opening_video_state_.store(is, std::memory_order_release);
   }
-  void SetFileName(const std::string& value);
-  void SetCurrentPTS(int64_t value) { current_pts_.store(value, std::memory_order_relaxed); }
-  void SetCurrentBytePosition(int64_t value) {
-    current_byte_position_.store(value, std::memory_order_relaxed);
-  }
 
   // Output pixel format and the filter sink's accepted list (first entry the
   // format, the rest AV_PIX_FMT_NONE).
@@ -782,14 +639,13 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   std::atomic<const char*> interrupt_reason_{nullptr};
   std::atomic<uint32_t> audio_device_id_{0};
   std::atomic<int64_t> audio_callback_time_{0};
-  std::atomic<int64_t> last_posted_position_{AV_NOPTS_VALUE};
   // The notification thread of the current playback (owned; started and
   // freed on the application's or the start step's thread).
   std::unique_ptr<TFFEventThread> event_thread_;
   // Media-information component (owned, created with the player).
   std::unique_ptr<TFFDecoder> media_info_;
-  // Counters of the current or last playback.
-  TPlaybackStats stats_;
+  // Position reports, the end action and the playback counters.
+  TPositionTracker position_{*this};
 
   // Finished worker threads waiting to be joined; guarded by threads_lock_.
   std::mutex threads_lock_;
@@ -801,7 +657,10 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   bool stopped_for_destruction_ = false;
 
   std::unique_ptr<TEventQueue> commands_;
-  std::unique_ptr<TNotificationQueue> notifications_;
+  // Notification queue and event raising.
+  TEventDispatch events_{*this};
+  // The back ends' share of the picture and subtitle work.
+  TPictureOutput pictures_{*this};
   TMutex play_lock_;
   TEvent play_thread_done_{true};
   std::atomic<bool> loop_started_{false};
@@ -824,66 +683,11 @@ class SUITE_API TFFBasePlayer : public TFFBaseComponent {
   std::atomic<int64_t> last_delivered_position_{0};
   std::atomic<TPlayState> last_delivered_state_{psStop};
 
-  bool bitmap_output_ = false;  // set once by the back end's constructor
   std::atomic<uint32_t> sdl_window_id_{0};
   std::atomic<int32_t> last_picture_width_{0};
   std::atomic<int32_t> last_picture_height_{0};
 
-  // Scalar properties.
-  std::atomic<bool> auto_rotate_{true};
-  std::atomic<bool> find_stream_info_{true};
-  std::atomic<int32_t> decoder_reorder_pts_{-1};
-  std::atomic<int32_t> frame_drop_{-1};
-  std::atomic<int32_t> low_res_{0};
-  std::atomic<bool> fast_{false};
-  std::atomic<bool> gen_pts_{false};
-  std::atomic<int32_t> seek_by_bytes_{-1};
-  std::atomic<int64_t> start_time_{AV_NOPTS_VALUE};
-  std::atomic<int64_t> play_duration_{AV_NOPTS_VALUE};
-  std::atomic<bool> disable_audio_{false};
-  std::atomic<bool> disable_video_{false};
-  std::atomic<bool> disable_display_{false};
-  std::atomic<bool> disable_subtitle_{false};
-  std::atomic<int32_t> infinite_buffer_{-1};
-  std::atomic<int32_t> sync_type_{0};
-  std::atomic<int32_t> screen_width_{0};
-  std::atomic<int32_t> screen_height_{0};
-  std::atomic<bool> trigger_event_in_main_thread_{true};
-  std::atomic<bool> mute_{false};
-  std::atomic<TAudioVolume> audio_volume_{kMaxAudioVolume};
-  std::atomic<bool> eof_as_end_{true};
-  std::atomic<bool> stop_on_read_error_{true};
-  std::atomic<bool> error_as_end_{true};
-  std::atomic<bool> use_sound_touch_{true};
-  std::atomic<bool> disable_audio_filter_{false};
-  std::atomic<bool> disable_video_filter_{false};
-  std::atomic<bool> reconfigure_filters_on_seek_{false};
-  std::atomic<bool> unpause_video_clock_{false};
-  std::atomic<int32_t> show_mode_{smDefault};
-  std::atomic<float> audio_pitch_{1.0f};
-  std::atomic<double> playback_speed_{1.0};
-  std::atomic<bool> open_in_caller_thread_{false};
-  std::atomic<TPlayState> play_state_{psStop};
-  std::atomic<int64_t> current_pts_{-1};
-  std::atomic<int64_t> current_byte_position_{-1};
-  std::atomic<int32_t> end_action_{0};
-  std::atomic<bool> vertical_flip_{false};
   std::atomic<bool> video_filters_changed_{false};
-  std::atomic<bool> prefer_audio_position_{false};
-  std::atomic<int64_t> position_interval_{30000};
-  std::atomic<bool> audio_hook_{false};
-  std::atomic<bool> frame_hook_{false};
-  std::atomic<bool> video_hook_{false};
-
-  // String properties and InputFormat.
-  mutable std::mutex settings_lock_;
-  const AVInputFormat* input_format_ = nullptr;                   // guarded by settings_lock_
-  std::string audio_codec_, video_codec_, subtitle_codec_;        // guarded by settings_lock_
-  std::string video_filters_, audio_filters_;                     // guarded by settings_lock_
-  std::string file_name_;                                         // guarded by settings_lock_
-  std::array<std::string, kStreamSpecifierCount> stream_specifiers_;  // guarded by settings_lock_
-  std::string audio_device_, audio_driver_, video_driver_;        // guarded by settings_lock_
-  std::string last_error_message_;                                // guarded by settings_lock_
 };
 
 // Defined by the media-open code (engine/open/stream_switch.cpp; helper OPEN):

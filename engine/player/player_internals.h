@@ -78,22 +78,10 @@ class TPlayerInternals {
   void UpdatePosition() { player_.UpdatePosition(); }
   uint32_t SDLWindowId() const { return player_.SDLWindowId(); }
   void SetSDLWindowId(uint32_t id) { player_.SetSDLWindowId(id); }
-  bool BitmapOutput() const { return player_.BitmapOutput(); }
-  void SetBitmapOutput(bool value) { player_.SetBitmapOutput(value); }
+  bool UsesSDLVideo() const { return player_.UsesSDLVideo(); }
   void StoreShowMode(int32_t mode) { player_.StoreShowMode(mode); }
   int32_t LastPictureWidth() const { return player_.LastPictureWidth(); }
   int32_t LastPictureHeight() const { return player_.LastPictureHeight(); }
-  static void CalculateDisplayRect(TRect& rect, int screenLeft, int screenTop, float forcedAspect,
-                                   AVRational sampleAspectRatio, int picWidth, int picHeight,
-                                   int screenHeight, int screenWidth) {
-    TFFBasePlayer::CalculateDisplayRect(rect, screenLeft, screenTop, forcedAspect,
-                                        sampleAspectRatio, picWidth, picHeight, screenHeight,
-                                        screenWidth);
-  }
-  static TRect ScreenRectToPictureRect(const TRect& display, const TRect& screenRect,
-                                       int picWidth, int picHeight) {
-    return TFFBasePlayer::ScreenRectToPictureRect(display, screenRect, picWidth, picHeight);
-  }
 
   // ---- Audio output ----
   uint32_t AudioDeviceId() const { return player_.AudioDeviceId(); }

@@ -1,5 +1,4 @@
-// Library and SDL set-up of the player: AVLibLoaded, LoadAVLib, SetupSDL,
-// AudioDevices. Application's thread.
+#include "engine/player/player_setup.h"
 
 #include <cstdio>
 #include <string>
@@ -11,6 +10,7 @@
 #include "binding/sdl2_slots.h"
 #include "binding/sdl_runtime.h"
 #include "engine/player/ff_base_player.h"
+#include "engine/player/player_internals.h"
 #include "logging/logger.h"
 
 namespace {
@@ -24,39 +24,41 @@ std::string Printf(const char* format, Args... args) {
 
 }  // namespace
 
-bool TFFBasePlayer::AVLibLoaded() {
+namespace player_setup {
+
+bool AVLibLoaded(TFFBasePlayer& player) {
   if (!FFLoader().LibsLoaded(PlayerLibraries)) return false;
-  options_.InitOptions();
+  Internals(player).Options().InitOptions();
   return true;
 }
 
-bool TFFBasePlayer::LoadAVLib(const std::string& path) {
-  if (AVLibLoaded()) return true;
+bool LoadAVLib(TFFBasePlayer& player, const std::string& path) {
+  if (AVLibLoaded(player)) return true;
   FFLoader().SetLibraryPath(path);
   if (!FFLoader().LoadLibs(PlayerLibraries)) {
-    LogError(FFLoader().LastErrorMessage(), true);
+    Internals(player).LogError(FFLoader().LastErrorMessage(), true);
     return false;
   }
-  options_.InitOptions();
+  Internals(player).Options().InitOptions();
   // SoundTouch is optional: without it speed changes alter the pitch.
   if (!FFLoader().LoadLib(libSoundTouch))
-    GetLogger()->Log(this, llWarning, FFLoader().LastErrorMessage());
+    GetLogger()->Log(&player, llWarning, FFLoader().LastErrorMessage());
 
   TFFLogger* logger = GetLogger();
   const std::vector<std::string> audioDrivers = SDLLoader().AudioDrivers();
   for (size_t i = 0; i < audioDrivers.size(); ++i)
-    logger->Log(this, llInfo,
+    logger->Log(&player, llInfo,
                 Printf("Available audio driver #%d: %s", int(i + 1), audioDrivers[i].c_str()));
-  if (!BitmapOutput()) {
+  if (Internals(player).UsesSDLVideo()) {
     const std::vector<std::string> videoDrivers = SDLLoader().VideoDrivers();
     for (size_t i = 0; i < videoDrivers.size(); ++i)
-      logger->Log(this, llInfo,
+      logger->Log(&player, llInfo,
                   Printf("Available video driver #%d: %s", int(i + 1), videoDrivers[i].c_str()));
     const int renderDrivers = slot::SDL_GetNumRenderDrivers();
     for (int i = 0; i < renderDrivers; ++i) {
       SDL_RendererInfo info{};
       if (slot::SDL_GetRenderDriverInfo(i, &info) != 0) continue;
-      logger->Log(this, llInfo,
+      logger->Log(&player, llInfo,
                   Printf("Available render driver #%d: %s, flags: %d, formats num: %d, formats: "
                          "%d, width: %d, heigth: %d",
                          i + 1, info.name ? info.name : "", int(info.flags),
@@ -67,24 +69,26 @@ bool TFFBasePlayer::LoadAVLib(const std::string& path) {
   return true;
 }
 
-bool TFFBasePlayer::SetupSDL() {
-  if (!SDLLoader().AttachPlayer(this)) {
-    if (!SDLLoader().InitSDL(this, AudioDriver(), VideoDriver())) {
-      LogError(SDLLoader().LastError(), true);
+bool SetupSDL(TFFBasePlayer& player) {
+  if (!SDLLoader().AttachPlayer(&player)) {
+    if (!SDLLoader().InitSDL(&player, player.AudioDriver(), player.VideoDriver())) {
+      Internals(player).LogError(SDLLoader().LastError(), true);
       return false;
     }
   }
   TFFLogger* logger = GetLogger();
-  if (!BitmapOutput())
-    logger->Log(this, llInfo,
+  if (Internals(player).UsesSDLVideo())
+    logger->Log(&player, llInfo,
                 Printf("Current video driver: %s", SDLLoader().CurrentVideoDriver().c_str()));
-  logger->Log(this, llInfo,
+  logger->Log(&player, llInfo,
               Printf("Current audio driver: %s", SDLLoader().CurrentAudioDriver().c_str()));
   const std::vector<std::string> devices = SDLLoader().AudioDevices();
   for (size_t i = 0; i < devices.size(); ++i)
-    logger->Log(this, llInfo,
+    logger->Log(&player, llInfo,
                 Printf("Available audio device #%d: %s", int(i + 1), devices[i].c_str()));
   return true;
 }
 
-std::vector<std::string> TFFBasePlayer::AudioDevices() { return SDLLoader().AudioDevices(); }
+std::vector<std::string> AudioDevices() { return SDLLoader().AudioDevices(); }
+
+}  // namespace player_setup

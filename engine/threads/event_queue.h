@@ -45,10 +45,9 @@ class TEventQueue {
 };
 
 // Command types the play thread acts on besides SDL_QUIT and SDL_WINDOWEVENT.
-inline constexpr uint32_t kAllocatePictureEvent = SDL_USEREVENT;    // bitmap back end
+inline constexpr uint32_t kAllocatePictureEvent = SDL_USEREVENT;    // back end's AllocatePicture
 inline constexpr uint32_t kCloseRequestEvent = SDL_USEREVENT + 2;   // RequestClose, SDL_QUIT
 inline constexpr uint32_t kRedisplayEvent = SDL_USEREVENT + 3;      // RequestRedisplay
-inline constexpr uint32_t kRedrawEvent = SDL_USEREVENT + 4;         // bitmap back end's Redraw
 
 // A user command record carrying the video state in user.data1.
 SDL_Event MakeUserCommand(uint32_t type, void* videoState);

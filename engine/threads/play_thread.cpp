@@ -110,7 +110,6 @@ bool TPlayThread::HandleCommand_Locked(const SDL_Event& event) {
       }
       return true;
     case kRedisplayEvent:
-    case kRedrawEvent:
       is->ForceRefresh.store(1, std::memory_order_relaxed);
       return true;
     case kAllocatePictureEvent:

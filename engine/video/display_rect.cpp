@@ -1,17 +1,15 @@
-// Where a picture goes on screen, the default display size derived from a
-// picture, and the way back from screen pixels to picture pixels. The aspect ratio is kept in single precision on purpose: the
-// rounding of its 32-bit value decides a pixel row in common cases (a
-// 1920 x 1080 picture in a 640 x 480 area is 358 rows high, not 360).
+#include "engine/video/display_rect.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/player/ff_base_player.h"
+// The aspect ratio is kept in single precision on purpose: the rounding of
+// its 32-bit value decides a pixel row in common cases (a 1920 x 1080
+// picture in a 640 x 480 area is 358 rows high, not 360).
 
-void TFFBasePlayer::CalculateDisplayRect(TRect& rect, int screenLeft, int screenTop,
-                                         float forcedAspect, AVRational sampleAspectRatio,
-                                         int picWidth, int picHeight, int screenHeight,
-                                         int screenWidth) {
+void CalculateDisplayRect(TRect& rect, int screenLeft, int screenTop, float forcedAspect,
+                          AVRational sampleAspectRatio, int picWidth, int picHeight,
+                          int screenHeight, int screenWidth) {
   float aspect;
   if (forcedAspect > 0) {
     aspect = forcedAspect;
@@ -40,15 +38,16 @@ void TFFBasePlayer::CalculateDisplayRect(TRect& rect, int screenLeft, int screen
   rect.Bottom = y + height;
 }
 
-void TFFBasePlayer::SetDefaultWindowSize(int width, int height, AVRational sampleAspectRatio) {
+void DefaultDisplaySize(int width, int height, AVRational sampleAspectRatio, int& displayWidth,
+                        int& displayHeight) {
   TRect rect;
   CalculateDisplayRect(rect, 0, 0, 0.0f, sampleAspectRatio, width, height, height, 32767);
-  default_width_.store((rect.Right - rect.Left) & ~1, std::memory_order_relaxed);
-  default_height_.store((rect.Bottom - rect.Top) & ~1, std::memory_order_relaxed);
+  displayWidth = (rect.Right - rect.Left) & ~1;
+  displayHeight = (rect.Bottom - rect.Top) & ~1;
 }
 
-TRect TFFBasePlayer::ScreenRectToPictureRect(const TRect& display, const TRect& screenRect,
-                                             int picWidth, int picHeight) {
+TRect ScreenRectToPictureRect(const TRect& display, const TRect& screenRect, int picWidth,
+                              int picHeight) {
   TRect o = screenRect;
   if (o.Left > o.Right) std::swap(o.Left, o.Right);
   if (o.Top > o.Bottom) std::swap(o.Top, o.Bottom);

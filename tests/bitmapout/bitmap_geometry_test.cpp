@@ -9,6 +9,7 @@
 #include "bitmapout/custom_player_x.h"
 #include "bitmapout/subtitle_image.h"
 #include "engine/player/player_internals.h"
+#include "engine/video/display_rect.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST(ScreenRectToPictureRectTest, ClipsAndScales) {
   };
   for (const TCase& c : cases) {
     const TRect r =
-        TPlayerInternals::ScreenRectToPictureRect(c.display, c.screen, c.width, c.height);
+        ScreenRectToPictureRect(c.display, c.screen, c.width, c.height);
     EXPECT_EQ(std::vector<int>({r.Left, r.Top, r.Right, r.Bottom}),
               std::vector<int>({c.expected.Left, c.expected.Top, c.expected.Right,
                                 c.expected.Bottom}));

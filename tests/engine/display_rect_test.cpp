@@ -6,6 +6,7 @@
 
 #include "engine/player/ff_base_player.h"
 #include "engine/player/player_internals.h"
+#include "engine/video/display_rect.h"
 
 TEST(DisplayRectTest, PlacesPicturesKeepingTheirAspect) {
   const struct {
@@ -28,8 +29,8 @@ TEST(DisplayRectTest, PlacesPicturesKeepingTheirAspect) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TRect rect;
-    TPlayerInternals::CalculateDisplayRect(rect, 0, 0, c.forced, c.sar, c.picWidth, c.picHeight,
-                                        c.screenHeight, c.screenWidth);
+    CalculateDisplayRect(rect, 0, 0, c.forced, c.sar, c.picWidth, c.picHeight,
+                         c.screenHeight, c.screenWidth);
     EXPECT_EQ(rect.Left, c.x);
     EXPECT_EQ(rect.Top, c.y);
     EXPECT_EQ(rect.Right - rect.Left, c.width);
@@ -39,11 +40,11 @@ TEST(DisplayRectTest, PlacesPicturesKeepingTheirAspect) {
 
 TEST(DisplayRectTest, OffsetsByTheScreenOriginAndNeverCollapses) {
   TRect rect;
-  TPlayerInternals::CalculateDisplayRect(rect, 10, 20, 0, {1, 1}, 1920, 1080, 480, 640);
+  CalculateDisplayRect(rect, 10, 20, 0, {1, 1}, 1920, 1080, 480, 640);
   EXPECT_EQ(rect.Left, 10);
   EXPECT_EQ(rect.Top, 81);
   // A screen too small for any even size still gets one pixel.
-  TPlayerInternals::CalculateDisplayRect(rect, 0, 0, 0, {1, 1}, 1920, 1080, 1, 1);
+  CalculateDisplayRect(rect, 0, 0, 0, {1, 1}, 1920, 1080, 1, 1);
   EXPECT_EQ(rect.Right - rect.Left, 1);
   EXPECT_EQ(rect.Bottom - rect.Top, 1);
 }

@@ -93,7 +93,6 @@ class TTestPlayer : public TFFBasePlayer {
     return commands_seen_;
   }
 
-  using TFFBasePlayer::SetBitmapOutput;
   using TFFBasePlayer::SetSDLWindowId;
 
   std::atomic<int> refreshes{0};

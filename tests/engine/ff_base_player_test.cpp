@@ -72,7 +72,7 @@ TEST(FFBasePlayerTest, PropertiesStartWithTheirDefaults) {
   EXPECT_DOUBLE_EQ(p.PlaybackSpeed(), 1.0);
   EXPECT_EQ(p.InputFormat(), nullptr);
   EXPECT_EQ(p.LastErrorMessage(), "");
-  EXPECT_FALSE(Internals(p).BitmapOutput());
+  EXPECT_TRUE(Internals(p).UsesSDLVideo());
 
   p.SetAudioVolume(200);
   EXPECT_EQ(p.AudioVolume(), 128);

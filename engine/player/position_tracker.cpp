@@ -1,27 +1,21 @@
-// Position tracking (CurrentPTS, CurrentBytePosition, OnPosition), the end
-// actions and the playback statistics.
-//
-// UpdatePosition runs on the play thread (after every refresh) and on a
-// decoder thread that takes its end-of-stream packet, possibly at the same
-// time: everything it writes is a relaxed atomic, and a position computed
-// by one of them a moment late only repeats a notification.
+#include "engine/player/position_tracker.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "binding/av_format_slots.h"
-#include "engine/player/ff_base_player.h"
 #include "engine/decode/frame_queue.h"
-#include "engine/threads/notification_queue.h"
-#include "engine/sync/sync.h"
 #include "engine/open/video_state.h"
+#include "engine/player/ff_base_player.h"
+#include "engine/sync/sync.h"
+#include "engine/threads/notification_queue.h"
 
 namespace {
 constexpr auto kRelaxed = std::memory_order_relaxed;
 }
 
-void TFFBasePlayer::UpdatePosition() {
-  TVideoState* is = CurrentVideoState();
+void TPositionTracker::UpdatePosition() {
+  TVideoState* is = player_.CurrentVideoState();
   if (!is || is->ImageSequence.load(kRelaxed)) return;
 
   const bool hasVideo = is->VideoStream.load(kRelaxed) != nullptr;
@@ -31,7 +25,7 @@ void TFFBasePlayer::UpdatePosition() {
     if (!hasAudio) {
       useVideo = true;
     } else if (is->PicturesSinceSeek.load(kRelaxed) >= 2) {
-      useVideo = !PreferAudioPosition() ||
+      useVideo = !player_.PreferAudioPosition() ||
                  (GetMasterSyncType(*is) == kSyncExternalClock &&
                   is->ExternalClk.Speed.load(kRelaxed) != 1.0);
     }
@@ -75,8 +69,8 @@ void TFFBasePlayer::UpdatePosition() {
     AVFormatContext* ic = is->FormatContext.load(kRelaxed);
     if (ic && ic->pb) bytePos = slot::avio_seek(ic->pb, 0, SEEK_CUR);
   }
-  SetCurrentBytePosition(bytePos);
-  SetCurrentPTS(pos);
+  player_.SetCurrentBytePosition(bytePos);
+  player_.SetCurrentPTS(pos);
 
   if (mediaDuration > 0 && pos >= mediaDuration) {
     pos = mediaDuration;
@@ -84,59 +78,63 @@ void TFFBasePlayer::UpdatePosition() {
     if (pos != last_posted_position_.load(kRelaxed)) last_posted_position_.store(0, kRelaxed);
   }
   const int64_t lastPosted = last_posted_position_.load(kRelaxed);
-  if (lastPosted == AV_NOPTS_VALUE || std::llabs(pos - lastPosted) > PositionInterval()) {
+  if (lastPosted == AV_NOPTS_VALUE || std::llabs(pos - lastPosted) > player_.PositionInterval()) {
     last_posted_position_.store(pos, kRelaxed);
-    if (OnPosition.Assigned()) PostNotification({nkPosition, pos});
+    if (player_.OnPosition.Assigned()) player_.PostNotification({nkPosition, pos});
   }
 
-  stats_.StoreDrops(is->FrameDropsEarly.load(kRelaxed), is->FrameDropsLate.load(kRelaxed));
+  StoreDrops(*is);
 
-  const int64_t playDuration = PlayDuration();
+  const int64_t playDuration = player_.PlayDuration();
   if (playDuration != AV_NOPTS_VALUE && !std::isnan(t)) {
-    const int64_t startTime = StartTime();
+    const int64_t startTime = player_.StartTime();
     const int64_t end = startTime != AV_NOPTS_VALUE ? startTime + playDuration : playDuration;
     if (pos >= end) DoEndAction();
   }
 }
 
-void TFFBasePlayer::DoEndAction() {
-  auto rewind = [this] {
-    const int64_t startTime = StartTime();
+void TPositionTracker::DoEndAction() {
+  TFFBasePlayer& player = player_;
+  auto rewind = [&player] {
+    const int64_t startTime = player.StartTime();
     if (startTime != AV_NOPTS_VALUE)
-      Seek(startTime, 0, false);
+      player.Seek(startTime, 0, false);
     else
-      Seek(0, sfAny, false);
+      player.Seek(0, sfAny, false);
   };
-  switch (EndAction()) {
+  switch (player.EndAction()) {
     case 1:
-      Stop(false);
+      player.Stop(false);
       break;
     case 2:
       rewind();
       break;
     case 3:
-      Pause();
+      player.Pause();
       break;
     case 4:
-      Pause();
+      player.Pause();
       rewind();
       break;
     case 5:
       // Reached through PlayDuration, which is checked at every refresh:
       // report the end once, not once per refresh.
-      if (PlayState() != psEnd) PostPlayState(psEnd);
+      if (player.PlayState() != psEnd) player.PostPlayState(psEnd);
       break;
     default:
       break;
   }
 }
 
-void TFFBasePlayer::NotePictureShown(TVideoState* is) {
+void TPositionTracker::NotePictureShown(TVideoState* is) {
   is->AudioHeldForPicture.store(false, kRelaxed);
   const double video = GetClock(is->VideoClk);
   const double master = GetMasterClock(*is);
   stats_.NotePictureShown(video - master);
-  stats_.StoreDrops(is->FrameDropsEarly.load(kRelaxed), is->FrameDropsLate.load(kRelaxed));
+  StoreDrops(*is);
 }
 
-TPlaybackStatsSnapshot TFFBasePlayer::PlaybackStats() const { return stats_.Snapshot(); }
+void TPositionTracker::StoreDrops(const TVideoState& is) {
+  stats_.StoreDrops(is.FrameDropsEarly.load(kRelaxed), is.FrameDropsLate.load(kRelaxed));
+}
+

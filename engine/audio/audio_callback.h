@@ -1,0 +1,28 @@
+#pragma once
+// The SDL audio device callback: pulls device-format buffers from
+// AudioDecodeFrame, hands them to OnAudioHook and the visualisation's sample
+// ring, applies mute and volume and moves the audio clock.
+//
+// Threads: SDL's audio thread while the device is open. The callback owns the
+// video state's audio conversion fields from the device's unpause to its
+// close; it reads the clocks and the player's settings (relaxed atomics) and
+// takes no lock. The visualisation (display refresh) reads the sample ring,
+// its write index and AudioWriteBufSize, all relaxed atomics.
+
+#include <SDL2/SDL_stdinc.h>
+
+#include <cstdint>
+
+class TFFBasePlayer;
+struct TVideoState;
+
+// The SDL audio callback; `opaque` is the video state. SDL's audio thread.
+void SDLCALL AudioCallback(void* opaque, Uint8* stream, int length);
+
+// Raises OnAudioHook (AudioHook set, a current video state) with the bytes
+// about to be played; the handler may change them in place. pts in seconds.
+void FireAudioHook(TFFBasePlayer* player, uint8_t* buffer, int size, double pts);
+
+// Appends size / 2 signed 16-bit samples to the sample ring, wrapping at
+// kSampleArraySize.
+void UpdateSampleDisplay(TVideoState* is, const int16_t* samples, int sizeInBytes);

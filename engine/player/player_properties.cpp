@@ -1,0 +1,156 @@
+#include "engine/player/player_properties.h"
+
+#include <algorithm>
+
+#include "binding/sdl_runtime.h"
+#include "engine/open/video_state.h"
+#include "engine/player/ff_base_player.h"
+
+namespace {
+
+// The driver SDL uses, "" while SDL is not up.
+std::string RunningDriver(std::string (TSDLLoader::*current)() const) {
+  if (!SDLLoaderExists() || !SDLLoader().Initialized()) return {};
+  return (SDLLoader().*current)();
+}
+
+}  // namespace
+
+void TPlayerProperties::SetSyncType(int32_t value) {
+  sync_type_.store(value, std::memory_order_relaxed);
+  SyncTypeChanged(value);
+}
+
+const AVInputFormat* TPlayerProperties::InputFormat() const {
+  std::lock_guard<std::mutex> guard(settings_lock_);
+  return input_format_;
+}
+void TPlayerProperties::SetInputFormat(const AVInputFormat* value) {
+  std::lock_guard<std::mutex> guard(settings_lock_);
+  input_format_ = value;
+}
+
+#define STRING_PROPERTY(Name, field)                            \
+  std::string TPlayerProperties::Name() const {                 \
+    std::lock_guard<std::mutex> guard(settings_lock_);          \
+    return field;                                               \
+  }                                                             \
+  void TPlayerProperties::Set##Name(const std::string& value) { \
+    std::lock_guard<std::mutex> guard(settings_lock_);          \
+    field = value;                                              \
+  }
+
+STRING_PROPERTY(AudioCodec, audio_codec_)
+STRING_PROPERTY(VideoCodec, video_codec_)
+STRING_PROPERTY(SubtitleCodec, subtitle_codec_)
+STRING_PROPERTY(VideoFilters, video_filters_)
+STRING_PROPERTY(AudioFilters, audio_filters_)
+STRING_PROPERTY(FileName, file_name_)  // the setter is protected
+STRING_PROPERTY(AudioDevice, audio_device_)
+#undef STRING_PROPERTY
+
+std::string TPlayerProperties::StreamSpecifiers(AVMediaType type) const {
+  if (type < 0 || type >= kStreamSpecifierCount) return {};
+  std::lock_guard<std::mutex> guard(settings_lock_);
+  return stream_specifiers_[type];
+}
+void TPlayerProperties::SetStreamSpecifiers(AVMediaType type, const std::string& value) {
+  if (type < 0 || type >= kStreamSpecifierCount) return;
+  std::lock_guard<std::mutex> guard(settings_lock_);
+  stream_specifiers_[type] = value;
+}
+
+void TPlayerProperties::SetAudioVolume(int value) {
+  audio_volume_.store(static_cast<TAudioVolume>(std::clamp(value, 0, int{kMaxAudioVolume})),
+                      std::memory_order_relaxed);
+}
+
+void TPlayerProperties::SetPlaybackSpeed(double value) {
+  playback_speed_.store(value, std::memory_order_relaxed);
+  PlaybackSpeedChanged(value);
+}
+
+std::string TPlayerProperties::AudioDriver() const {
+  std::string current = RunningDriver(&TSDLLoader::CurrentAudioDriver);
+  if (!current.empty()) return current;
+  std::lock_guard<std::mutex> guard(settings_lock_);
+  return audio_driver_;
+}
+void TPlayerProperties::SetAudioDriver(const std::string& value) {
+  std::lock_guard<std::mutex> guard(settings_lock_);
+  audio_driver_ = value;
+}
+std::string TPlayerProperties::VideoDriver() const {
+  std::string current = RunningDriver(&TSDLLoader::CurrentVideoDriver);
+  if (!current.empty()) return current;
+  std::lock_guard<std::mutex> guard(settings_lock_);
+  return video_driver_;
+}
+void TPlayerProperties::SetVideoDriver(const std::string& value) {
+  std::lock_guard<std::mutex> guard(settings_lock_);
+  video_driver_ = value;
+}
+
+std::string TPlayerProperties::LastErrorMessage() const {
+  std::lock_guard<std::mutex> guard(settings_lock_);
+  return last_error_message_;
+}
+void TPlayerProperties::SetLastErrorMessage(const std::string& text) {
+  std::lock_guard<std::mutex> guard(settings_lock_);
+  last_error_message_ = text;
+}
+
+void TPlayerProperties::SetVerticalFlip(bool value) {
+  if (vertical_flip_.exchange(value, std::memory_order_relaxed) != value) VerticalFlipChanged();
+}
+
+void TPlayerProperties::ResetOpenSettings() {
+  {
+    std::lock_guard<std::mutex> guard(settings_lock_);
+    for (std::string& specifier : stream_specifiers_) specifier.clear();
+    input_format_ = nullptr;
+    audio_codec_.clear();
+    video_codec_.clear();
+    subtitle_codec_.clear();
+  }
+  start_time_.store(AV_NOPTS_VALUE, std::memory_order_relaxed);
+  play_duration_.store(AV_NOPTS_VALUE, std::memory_order_relaxed);
+  end_action_.store(0, std::memory_order_relaxed);
+  vertical_flip_.store(false, std::memory_order_relaxed);
+}
+
+// ---- The player's side: the properties read from and applied to the
+// current video state ----
+
+void TFFBasePlayer::SyncTypeChanged(int32_t value) {
+  if (TVideoState* is = CurrentVideoState()) {
+    is->SyncType.store(value, std::memory_order_relaxed);
+    is->MasterSyncCacheValid.store(0, std::memory_order_relaxed);
+  }
+}
+
+void TFFBasePlayer::PlaybackSpeedChanged(double value) {
+  if (TVideoState* is = CurrentVideoState())
+    is->ExternalClk.Speed.store(value, std::memory_order_relaxed);
+}
+
+// A change rebuilds the video graph (with or without the flip).
+void TFFBasePlayer::VerticalFlipChanged() { SetVideoFiltersChanged(true); }
+
+int32_t TFFBasePlayer::VideoStreamIndex() const {
+  TVideoState* is = CurrentVideoState();
+  return is ? is->VideoStreamIndex.load(std::memory_order_relaxed) : -1;
+}
+int32_t TFFBasePlayer::AudioStreamIndex() const {
+  TVideoState* is = CurrentVideoState();
+  return is ? is->AudioStreamIndex.load(std::memory_order_relaxed) : -1;
+}
+int32_t TFFBasePlayer::SubtitleStreamIndex() const {
+  TVideoState* is = CurrentVideoState();
+  return is ? is->SubtitleStreamIndex.load(std::memory_order_relaxed) : -1;
+}
+
+bool TFFBasePlayer::Paused() const {
+  TVideoState* is = CurrentVideoState();
+  return !is || is->Paused.load(std::memory_order_relaxed) != 0;
+}

@@ -1,0 +1,275 @@
+#pragma once
+// TPlayerProperties: the player's published properties (getter named like
+// the property, setter Set...) and the read-only values the engine reports
+// through them (PlayState, CurrentPTS, CurrentBytePosition, FileName,
+// LastErrorMessage). TFFBasePlayer derives from it; the properties are part
+// of the player's public interface.
+//
+// Threads and locks:
+// - The application's thread sets the properties; every thread of the
+//   player reads them. Scalar properties are relaxed atomics; string
+//   properties and InputFormat are guarded by settings_lock_ (a leaf lock:
+//   nothing else is taken while it is held) and read as copies.
+// - The engine writes the reported values (protected setters) from its
+//   worker threads.
+// - The setters whose change reaches a running playback (SyncType,
+//   PlaybackSpeed, VerticalFlip) call a protected hook on the setting
+//   thread after storing the value; the player applies the change there.
+//
+// Ownership: the values only; no resources.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "engine/player/player_types.h"
+#include "platform/base_component.h"
+#include "platform/export.h"
+
+// Number of media types that carry a stream specifier (video to attachment).
+inline constexpr int kStreamSpecifierCount = AVMEDIA_TYPE_ATTACHMENT + 1;
+
+class SUITE_API TPlayerProperties : public TFFBaseComponent {
+ public:
+  TPlayerProperties() = default;
+  TPlayerProperties(const TPlayerProperties&) = delete;
+  TPlayerProperties& operator=(const TPlayerProperties&) = delete;
+
+  bool AutoRotate() const { return auto_rotate_.load(std::memory_order_relaxed); }
+  void SetAutoRotate(bool value) { auto_rotate_.store(value, std::memory_order_relaxed); }
+  bool FindStreamInfo() const { return find_stream_info_.load(std::memory_order_relaxed); }
+  void SetFindStreamInfo(bool value) { find_stream_info_.store(value, std::memory_order_relaxed); }
+  int32_t DecoderReorderPTS() const { return decoder_reorder_pts_.load(std::memory_order_relaxed); }
+  void SetDecoderReorderPTS(int32_t value) {
+    decoder_reorder_pts_.store(value, std::memory_order_relaxed);
+  }
+  int32_t FrameDrop() const { return frame_drop_.load(std::memory_order_relaxed); }
+  void SetFrameDrop(int32_t value) { frame_drop_.store(value, std::memory_order_relaxed); }
+  int32_t LowRes() const { return low_res_.load(std::memory_order_relaxed); }
+  void SetLowRes(int32_t value) { low_res_.store(value, std::memory_order_relaxed); }
+  bool Fast() const { return fast_.load(std::memory_order_relaxed); }
+  void SetFast(bool value) { fast_.store(value, std::memory_order_relaxed); }
+  bool GenPTS() const { return gen_pts_.load(std::memory_order_relaxed); }
+  void SetGenPTS(bool value) { gen_pts_.store(value, std::memory_order_relaxed); }
+  // -1 decide per input; 1 seek by bytes. Reset to -1 by every close.
+  int32_t SeekByBytes() const { return seek_by_bytes_.load(std::memory_order_relaxed); }
+  void SetSeekByBytes(int32_t value) { seek_by_bytes_.store(value, std::memory_order_relaxed); }
+  // Microseconds; AV_NOPTS_VALUE = unset.
+  int64_t StartTime() const { return start_time_.load(std::memory_order_relaxed); }
+  void SetStartTime(int64_t value) { start_time_.store(value, std::memory_order_relaxed); }
+  int64_t PlayDuration() const { return play_duration_.load(std::memory_order_relaxed); }
+  void SetPlayDuration(int64_t value) { play_duration_.store(value, std::memory_order_relaxed); }
+  bool DisableAudio() const { return disable_audio_.load(std::memory_order_relaxed); }
+  void SetDisableAudio(bool value) { disable_audio_.store(value, std::memory_order_relaxed); }
+  bool DisableVideo() const { return disable_video_.load(std::memory_order_relaxed); }
+  void SetDisableVideo(bool value) { disable_video_.store(value, std::memory_order_relaxed); }
+  bool DisableDisplay() const { return disable_display_.load(std::memory_order_relaxed); }
+  void SetDisableDisplay(bool value) { disable_display_.store(value, std::memory_order_relaxed); }
+  bool DisableSubtitle() const { return disable_subtitle_.load(std::memory_order_relaxed); }
+  void SetDisableSubtitle(bool value) { disable_subtitle_.store(value, std::memory_order_relaxed); }
+  int32_t InfiniteBuffer() const { return infinite_buffer_.load(std::memory_order_relaxed); }
+  void SetInfiniteBuffer(int32_t value) { infinite_buffer_.store(value, std::memory_order_relaxed); }
+  // TSyncType: 0 audio, 1 video, 2 external clock master. The int32_t
+  // setter (kept for compatibility) takes the same codes.
+  TSyncType SyncType() const {
+    return static_cast<TSyncType>(sync_type_.load(std::memory_order_relaxed));
+  }
+  void SetSyncType(TSyncType value) { SetSyncType(static_cast<int32_t>(value)); }
+  void SetSyncType(int32_t value);
+  const AVInputFormat* InputFormat() const;
+  void SetInputFormat(const AVInputFormat* value);
+  // Display size; set on window resize and by OnFileOpen.
+  int32_t ScreenWidth() const { return screen_width_.load(std::memory_order_relaxed); }
+  void SetScreenWidth(int32_t value) { screen_width_.store(value, std::memory_order_relaxed); }
+  int32_t ScreenHeight() const { return screen_height_.load(std::memory_order_relaxed); }
+  void SetScreenHeight(int32_t value) { screen_height_.store(value, std::memory_order_relaxed); }
+  std::string AudioCodec() const;
+  void SetAudioCodec(const std::string& value);
+  std::string VideoCodec() const;
+  void SetVideoCodec(const std::string& value);
+  std::string SubtitleCodec() const;
+  void SetSubtitleCodec(const std::string& value);
+  std::string VideoFilters() const;
+  void SetVideoFilters(const std::string& value);
+  std::string AudioFilters() const;
+  void SetAudioFilters(const std::string& value);
+  // The name last opened.
+  std::string FileName() const;
+  // One specifier per media type (AVMEDIA_TYPE_VIDEO .. AVMEDIA_TYPE_ATTACHMENT);
+  // other types read as "" and ignore writes.
+  std::string StreamSpecifiers(AVMediaType type) const;
+  void SetStreamSpecifiers(AVMediaType type, const std::string& value);
+  bool TriggerEventInMainThread() const {
+    return trigger_event_in_main_thread_.load(std::memory_order_relaxed);
+  }
+  void SetTriggerEventInMainThread(bool value) {
+    trigger_event_in_main_thread_.store(value, std::memory_order_relaxed);
+  }
+  bool Mute() const { return mute_.load(std::memory_order_relaxed); }
+  void SetMute(bool value) { mute_.store(value, std::memory_order_relaxed); }
+  TAudioVolume AudioVolume() const { return audio_volume_.load(std::memory_order_relaxed); }
+  // Values above 128 are stored as 128.
+  void SetAudioVolume(int value);
+  bool EOFAsEnd() const { return eof_as_end_.load(std::memory_order_relaxed); }
+  void SetEOFAsEnd(bool value) { eof_as_end_.store(value, std::memory_order_relaxed); }
+  bool StopOnReadError() const { return stop_on_read_error_.load(std::memory_order_relaxed); }
+  void SetStopOnReadError(bool value) { stop_on_read_error_.store(value, std::memory_order_relaxed); }
+  bool ErrorAsEnd() const { return error_as_end_.load(std::memory_order_relaxed); }
+  void SetErrorAsEnd(bool value) { error_as_end_.store(value, std::memory_order_relaxed); }
+  bool UseSoundTouch() const { return use_sound_touch_.load(std::memory_order_relaxed); }
+  void SetUseSoundTouch(bool value) { use_sound_touch_.store(value, std::memory_order_relaxed); }
+  bool DisableAudioFilter() const { return disable_audio_filter_.load(std::memory_order_relaxed); }
+  void SetDisableAudioFilter(bool value) {
+    disable_audio_filter_.store(value, std::memory_order_relaxed);
+  }
+  bool DisableVideoFilter() const { return disable_video_filter_.load(std::memory_order_relaxed); }
+  void SetDisableVideoFilter(bool value) {
+    disable_video_filter_.store(value, std::memory_order_relaxed);
+  }
+  bool ReconfigureFiltersOnSeek() const {
+    return reconfigure_filters_on_seek_.load(std::memory_order_relaxed);
+  }
+  void SetReconfigureFiltersOnSeek(bool value) {
+    reconfigure_filters_on_seek_.store(value, std::memory_order_relaxed);
+  }
+  bool UnpauseVideoClock() const { return unpause_video_clock_.load(std::memory_order_relaxed); }
+  void SetUnpauseVideoClock(bool value) {
+    unpause_video_clock_.store(value, std::memory_order_relaxed);
+  }
+  // Initial show mode; the setter is the back end's SetShowMode.
+  TShowMode ShowMode() const {
+    return static_cast<TShowMode>(show_mode_.load(std::memory_order_relaxed));
+  }
+  float AudioPitch() const { return audio_pitch_.load(std::memory_order_relaxed); }
+  void SetAudioPitch(float value) { audio_pitch_.store(value, std::memory_order_relaxed); }
+  double PlaybackSpeed() const { return playback_speed_.load(std::memory_order_relaxed); }
+  void SetPlaybackSpeed(double value);
+  bool OpenInCallerThread() const { return open_in_caller_thread_.load(std::memory_order_relaxed); }
+  void SetOpenInCallerThread(bool value) {
+    open_in_caller_thread_.store(value, std::memory_order_relaxed);
+  }
+  std::string AudioDevice() const;
+  void SetAudioDevice(const std::string& value);
+  // Reading returns the driver SDL uses once it is up, else the wanted one.
+  std::string AudioDriver() const;
+  void SetAudioDriver(const std::string& value);
+  std::string VideoDriver() const;
+  void SetVideoDriver(const std::string& value);
+  // The last error LogError was asked to remember.
+  std::string LastErrorMessage() const;
+  // The state last posted with PostPlayState.
+  TPlayState PlayState() const { return play_state_.load(std::memory_order_relaxed); }
+  // Microseconds from the media start; -1 before the first position.
+  int64_t CurrentPTS() const { return current_pts_.load(std::memory_order_relaxed); }
+  int64_t CurrentBytePosition() const { return current_byte_position_.load(std::memory_order_relaxed); }
+  // TEndAction: 0 none, 1 stop, 2 rewind, 3 pause, 4 pause and rewind, 5
+  // report psEnd only. The int32_t setter (kept for compatibility) takes the
+  // same codes.
+  TEndAction EndAction() const {
+    return static_cast<TEndAction>(end_action_.load(std::memory_order_relaxed));
+  }
+  void SetEndAction(TEndAction value) { SetEndAction(static_cast<int32_t>(value)); }
+  void SetEndAction(int32_t value) { end_action_.store(value, std::memory_order_relaxed); }
+  bool VerticalFlip() const { return vertical_flip_.load(std::memory_order_relaxed); }
+  void SetVerticalFlip(bool value);
+  bool PreferAudioPosition() const { return prefer_audio_position_.load(std::memory_order_relaxed); }
+  void SetPreferAudioPosition(bool value) {
+    prefer_audio_position_.store(value, std::memory_order_relaxed);
+  }
+  // Minimum position change (microseconds) between two OnPosition.
+  int64_t PositionInterval() const { return position_interval_.load(std::memory_order_relaxed); }
+  void SetPositionInterval(int64_t value) {
+    position_interval_.store(value, std::memory_order_relaxed);
+  }
+  bool AudioHook() const { return audio_hook_.load(std::memory_order_relaxed); }
+  void SetAudioHook(bool value) { audio_hook_.store(value, std::memory_order_relaxed); }
+  bool FrameHook() const { return frame_hook_.load(std::memory_order_relaxed); }
+  void SetFrameHook(bool value) { frame_hook_.store(value, std::memory_order_relaxed); }
+  bool VideoHook() const { return video_hook_.load(std::memory_order_relaxed); }
+  void SetVideoHook(bool value) { video_hook_.store(value, std::memory_order_relaxed); }
+
+ protected:
+  // ---- Changes that reach a running playback (called on the setting
+  // thread after the value was stored). Empty here. ----
+  // SetSyncType stored a new sync type.
+  virtual void SyncTypeChanged(int32_t) {}
+  // SetPlaybackSpeed stored a new speed.
+  virtual void PlaybackSpeedChanged(double) {}
+  // SetVerticalFlip changed the flag.
+  virtual void VerticalFlipChanged() {}
+
+  // ---- Values the engine reports. Any thread. ----
+  void SetFileName(const std::string& value);
+  void SetCurrentPTS(int64_t value) { current_pts_.store(value, std::memory_order_relaxed); }
+  void SetCurrentBytePosition(int64_t value) {
+    current_byte_position_.store(value, std::memory_order_relaxed);
+  }
+  void StoreShowMode(int32_t mode) { show_mode_.store(mode, std::memory_order_relaxed); }
+  // Stores text as LastErrorMessage.
+  void SetLastErrorMessage(const std::string& text);
+  // The per-open settings back to their defaults: stream specifiers,
+  // InputFormat, the codec names, StartTime, PlayDuration, EndAction and
+  // VerticalFlip (without the VerticalFlip hook).
+  void ResetOpenSettings();
+
+  // Scalar properties.
+  std::atomic<bool> auto_rotate_{true};
+  std::atomic<bool> find_stream_info_{true};
+  std::atomic<int32_t> decoder_reorder_pts_{-1};
+  std::atomic<int32_t> frame_drop_{-1};
+  std::atomic<int32_t> low_res_{0};
+  std::atomic<bool> fast_{false};
+  std::atomic<bool> gen_pts_{false};
+  std::atomic<int32_t> seek_by_bytes_{-1};
+  std::atomic<int64_t> start_time_{AV_NOPTS_VALUE};
+  std::atomic<int64_t> play_duration_{AV_NOPTS_VALUE};
+  std::atomic<bool> disable_audio_{false};
+  std::atomic<bool> disable_video_{false};
+  std::atomic<bool> disable_display_{false};
+  std::atomic<bool> disable_subtitle_{false};
+  std::atomic<int32_t> infinite_buffer_{-1};
+  std::atomic<int32_t> sync_type_{0};
+  std::atomic<int32_t> screen_width_{0};
+  std::atomic<int32_t> screen_height_{0};
+  std::atomic<bool> trigger_event_in_main_thread_{true};
+  std::atomic<bool> mute_{false};
+  std::atomic<TAudioVolume> audio_volume_{kMaxAudioVolume};
+  std::atomic<bool> eof_as_end_{true};
+  std::atomic<bool> stop_on_read_error_{true};
+  std::atomic<bool> error_as_end_{true};
+  std::atomic<bool> use_sound_touch_{true};
+  std::atomic<bool> disable_audio_filter_{false};
+  std::atomic<bool> disable_video_filter_{false};
+  std::atomic<bool> reconfigure_filters_on_seek_{false};
+  std::atomic<bool> unpause_video_clock_{false};
+  std::atomic<int32_t> show_mode_{smDefault};
+  std::atomic<float> audio_pitch_{1.0f};
+  std::atomic<double> playback_speed_{1.0};
+  std::atomic<bool> open_in_caller_thread_{false};
+  std::atomic<TPlayState> play_state_{psStop};
+  std::atomic<int64_t> current_pts_{-1};
+  std::atomic<int64_t> current_byte_position_{-1};
+  std::atomic<int32_t> end_action_{0};
+  std::atomic<bool> vertical_flip_{false};
+  std::atomic<bool> prefer_audio_position_{false};
+  std::atomic<int64_t> position_interval_{30000};
+  std::atomic<bool> audio_hook_{false};
+  std::atomic<bool> frame_hook_{false};
+  std::atomic<bool> video_hook_{false};
+
+  // String properties and InputFormat.
+  mutable std::mutex settings_lock_;
+  const AVInputFormat* input_format_ = nullptr;                   // guarded by settings_lock_
+  std::string audio_codec_, video_codec_, subtitle_codec_;        // guarded by settings_lock_
+  std::string video_filters_, audio_filters_;                     // guarded by settings_lock_
+  std::string file_name_;                                         // guarded by settings_lock_
+  std::array<std::string, kStreamSpecifierCount> stream_specifiers_;  // guarded by settings_lock_
+  std::string audio_device_, audio_driver_, video_driver_;        // guarded by settings_lock_
+  std::string last_error_message_;                                // guarded by settings_lock_
+};
