@@ -10,23 +10,28 @@
 #include "binding/library_id.h"
 #include "binding/library_loader.h"
 #include "binding/sdl_runtime.h"
-#include "engine/decode/decoder_threads.h"
+#include "engine/decode/subtitle_decoder_thread.h"
 #include "engine/threads/event_queue.h"
 #include "engine/threads/fail_thread.h"
 #include "engine/player/handler_error.h"
 #include "engine/threads/notification_queue.h"
 #include "engine/threads/ff_event_thread.h"
 #include "engine/threads/play_thread.h"
+#include "engine/threads/worker_threads.h"
 #include "engine/player/player_registry.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
 #include "engine/open/video_state.h"
 #include "info/ff_decoder.h"
 #include "logging/logger.h"
 #include "platform/main_thread.h"
 
 TFFBasePlayer::TFFBasePlayer()
-    : media_info_(std::make_unique<TFFDecoder>()),
+    : workers_(std::make_unique<TWorkerThreads>(*this)),
+      media_info_(std::make_unique<TFFDecoder>()),
       commands_(std::make_unique<TEventQueue>()),
-      notifications_(std::make_unique<TNotificationQueue>()) {
+      notifications_(std::make_unique<TNotificationQueue>()),
+      opener_(std::make_unique<TInputOpener>(*this)) {
   output_pix_fmts_.fill(AV_PIX_FMT_NONE);
   output_pix_fmts_[0] = AV_PIX_FMT_YUV420P;
   SubtitleDecodeStep = DecodeSubtitleStep;
@@ -38,21 +43,9 @@ TFFBasePlayer::~TFFBasePlayer() {
   // A back end stops playback in its own destructor; what is left here only
   // makes sure no thread outlives the player.
   UnregisterPlayer(this);
-  StopEventThread();
-  JoinPlaybackThreads();
-  if (TVideoState* is = CurrentVideoState()) FreeVideoState(is);
-}
-
-void TFFBasePlayer::JoinPlaybackThreads() {
-  std::unique_ptr<TPlayThread> playThread;
-  std::unique_ptr<TFailThread> failThread;
-  {
-    std::lock_guard<std::mutex> guard(threads_lock_);
-    playThread = std::move(play_thread_);
-    failThread = std::move(fail_thread_);
-  }
-  playThread.reset();
-  failThread.reset();
+  workers_->StopEventThread();
+  workers_->JoinPlaybackThreads();
+  if (TVideoState* is = CurrentVideoState()) FreeVideoState(*this, is);
 }
 
 // ---- Properties ----
@@ -237,7 +230,7 @@ void TFFBasePlayer::CloseMedia() {
   if (TVideoState* is = CurrentVideoState()) {
     stats_.StoreDrops(is->FrameDropsEarly.load(std::memory_order_relaxed),
                       is->FrameDropsLate.load(std::memory_order_relaxed));
-    FreeVideoState(is);
+    FreeVideoState(*this, is);
   }
   CloseDisplay();
   ResetState();
@@ -286,7 +279,7 @@ void TFFBasePlayer::FireFrameHook(uint8_t* const planes[3], const int lineSizes[
   }
   // Decoders may queue pictures before the open has made the state current.
   TVideoState* is = CurrentVideoState();
-  if (!is) is = OpeningVideoState();
+  if (!is) is = opener_->OpeningVideoState();
   const int64_t start = is ? is->MediaStartTime.load(std::memory_order_relaxed) : 0;
   const int64_t stamp = std::llround(pts * 1000000.0) - start;
   try {
@@ -306,64 +299,15 @@ void TFFBasePlayer::FireOpenFailed() {
   SetOpening(false);
 }
 
-void TFFBasePlayer::FreeVideoState(TVideoState* is) {
-  if (!is) return;
-  CloseVideoState(is);
+void TFFBasePlayer::ForgetVideoState(TVideoState* is) {
   TVideoState* expected = is;
   video_state_.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
-  {
-    std::lock_guard<std::mutex> guard(opening_lock_);
-    expected = is;
-    opening_video_state_.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
-  }
+  opener_->ForgetOpening(is);
   {
     // The picture on screen lives in the record's picture queue.
     std::lock_guard<TCriticalSection> guard(picture_lock_);
     displayed_picture_ = nullptr;
   }
-  delete is;
-}
-
-// ---- Worker threads ----
-
-void TFFBasePlayer::StartEventThread() {
-  StopEventThread();
-  event_thread_ = std::make_unique<TFFEventThread>(*this);
-}
-
-void TFFBasePlayer::StopEventThread() {
-  if (!event_thread_) return;
-  event_thread_->Terminate();
-  event_thread_->WaitFor();
-  event_thread_.reset();
-}
-
-void TFFBasePlayer::StartPlayThread() {
-  std::unique_ptr<TPlayThread> previous;
-  loop_started_.store(false);
-  {
-    std::lock_guard<std::mutex> guard(threads_lock_);
-    previous = std::move(play_thread_);
-  }
-  previous.reset();  // a finished play thread: joined at once
-  auto thread = std::make_unique<TPlayThread>(*this);
-  {
-    std::lock_guard<std::mutex> guard(threads_lock_);
-    play_thread_ = std::move(thread);
-  }
-  WaitWhileServing([this] { return loop_started_.load(); }, kInfinite, 10, true);
-}
-
-void TFFBasePlayer::StartFailThread(TVideoState* is, bool waitForOpen) {
-  std::unique_ptr<TFailThread> previous;
-  {
-    std::lock_guard<std::mutex> guard(threads_lock_);
-    previous = std::move(fail_thread_);
-  }
-  previous.reset();
-  auto thread = std::make_unique<TFailThread>(*this, is, waitForOpen);
-  std::lock_guard<std::mutex> guard(threads_lock_);
-  fail_thread_ = std::move(thread);
 }
 
 // ---- Output back-end helpers ----

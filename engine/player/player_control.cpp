@@ -11,9 +11,14 @@
 #include "binding/library_loader.h"
 #include "binding/sdl_runtime.h"
 #include "engine/open/channel_thread.h"
+#include "engine/open/open_cancel.h"
+#include "engine/open/stream_open.h"
+#include "engine/open/stream_switch.h"
 #include "engine/threads/event_queue.h"
 #include "engine/player/ff_base_player.h"
+#include "engine/threads/worker_threads.h"
 #include "engine/read/flush_packet.h"
+#include "engine/read/read_seek.h"
 #include "engine/player/player_registry.h"
 #include "engine/threads/sdl_event_thread.h"
 #include "engine/sync/sync.h"
@@ -66,14 +71,14 @@ void TFFBasePlayer::StopForDestruction() {
   OnBeforeFindStreamInfo = nullptr;
   // A pending open is cancelled, not waited for; its threads still read the
   // player until the open phase and the failure report are over.
-  WaitForCancelledOpen();
+  WaitForCancelledOpen(Opener());
   WaitForOpenDone();
   Stop(true);
   ClearNotifications();
-  StopEventThread();
+  Workers().StopEventThread();
   // The play thread may still be leaving its close step, the fail thread
   // its report: both call the back end's operations.
-  JoinPlaybackThreads();
+  Workers().JoinPlaybackThreads();
 }
 
 void TFFBasePlayer::ReleaseSDLForDestruction() {
@@ -90,7 +95,7 @@ void TFFBasePlayer::ReleaseSDLForDestruction() {
 bool TFFBasePlayer::OpenMedia(const std::string& fileName, uintptr_t screenHandle,
                               bool openPaused, bool waitForOpen) {
   // A new open replaces one still pending.
-  if (Opening()) WaitForCancelledOpen();
+  if (Opening()) WaitForCancelledOpen(Opener());
   WaitForOpenDone();
   if (Opening()) {
     LogError("Current trying open is not completed.", true);
@@ -125,7 +130,7 @@ bool TFFBasePlayer::OpenMedia(const std::string& fileName, uintptr_t screenHandl
   keep_settings_.store(false, kRelaxed);
 
   display_rect_ = TRect{};
-  StopEventThread();
+  Workers().StopEventThread();
   ClearNotifications();
   last_posted_position_.store(AV_NOPTS_VALUE, kRelaxed);
   if (IsMainThread()) {
@@ -143,7 +148,7 @@ bool TFFBasePlayer::OpenMedia(const std::string& fileName, uintptr_t screenHandl
     window_handle_.store(screenHandle, kRelaxed);
     SetScreenHandle(screenHandle);
     stats_.Reset();
-    if (!StreamOpen(fileName, InputFormat(), waitForOpen, openPaused)) {
+    if (!StreamOpen(*this, fileName, InputFormat(), waitForOpen, openPaused)) {
       CloseMedia();
       SetOpening(false);
       return false;
@@ -172,8 +177,8 @@ void TFFBasePlayer::StartPlayback() {
   slot::av_dict_free(&options_.CodecOpts);
   slot::av_dict_free(&options_.ResampleOpts);
   TriggerEvent([this] { DoFileOpen(); });
-  StartEventThread();
-  StartPlayThread();
+  Workers().StartEventThread();
+  Workers().StartPlayThread();
   EnsureSDLEventThread();
 }
 
@@ -196,9 +201,9 @@ void TFFBasePlayer::Stop(bool waitForStop) {
   if (!is) {
     // An open may be pending: end its blocking call and its open phase.
     if (waitForStop)
-      WaitForCancelledOpen();
+      WaitForCancelledOpen(Opener());
     else
-      CancelPendingOpen();
+      CancelPendingOpen(Opener());
     return;
   }
   if (is->Paused.load(kRelaxed)) ToggleStreamPause(MakePauseLink(), *is);
@@ -278,7 +283,7 @@ void TFFBasePlayer::Seek(int64_t pts, TSeekFlags flags, bool waitForSeek) {
     if (ic && ic->start_time != AV_NOPTS_VALUE && ic->start_time != 0) target += ic->start_time;
   }
   // The flag bits are the library's seek flags.
-  RequestSeek(is, static_cast<int>(flags & 0xF), waitForSeek, 0, target);
+  RequestSeek(*this, is, static_cast<int>(flags & 0xF), waitForSeek, 0, target);
 }
 
 TBitmap* TFFBasePlayer::CaptureFrame() {
