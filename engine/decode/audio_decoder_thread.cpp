@@ -1,5 +1,7 @@
 // The audio decoder thread: decode, filter, queue for the audio output.
 
+#include "engine/decode/audio_decoder_thread.h"
+
 #include <cmath>
 #include <memory>
 
@@ -12,7 +14,7 @@ extern "C" {
 #include "binding/av_util_slots.h"
 #include "engine/filters/audio_filters.h"
 #include "engine/decode/decoder.h"
-#include "engine/decode/decoder_threads.h"
+#include "engine/decode/decode_frame.h"
 #include "engine/player/ff_base_player.h"
 #include "engine/audio/frame_channel_layout.h"
 #include "engine/decode/frame_queue.h"

@@ -1,5 +1,7 @@
 // The decode step shared by the three decoder threads.
 
+#include "engine/decode/decode_frame.h"
+
 #include <SDL2/SDL.h>
 
 #include "binding/av_codec_slots.h"

@@ -61,17 +61,7 @@ void DecoderAbort(TDecoder& decoder, TFrameQueue& frameQueue);
 // Unreferences the pending packet and frees the codec context.
 void DecoderDestroy(TDecoder& decoder);
 
-// ---- The decode step (decode_frame.cpp). The decoder's own thread. ----
-
-// Decodes the next frame (`frame`, video and audio) or subtitle (`subtitle`)
-// of `decoder`, one of `is`'s three decoders, taking packets from its queue
-// as needed: drops packets of older serials, flushes the codec on the flush
-// packet, sets the frame's pts (video: by DecoderReorderPTS; audio: in
-// 1/sample rate, predicted when missing), and at a null packet runs the
-// player's UpdatePosition. 1 produced, 0 end of stream for the current
-// serial (Finished := serial), -1 the queue was aborted.
-int DecodeFrame(TFFBasePlayer* player, TVideoState* is, TDecoder& decoder, AVFrame* frame,
-                AVSubtitle* subtitle);
+// The decode step is DecodeFrame (decode_frame.h).
 
 // Opening and closing one stream's decoder are the player's
 // OpenStreamComponent / CloseStreamComponent (stream_component.cpp).

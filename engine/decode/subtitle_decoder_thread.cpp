@@ -1,8 +1,10 @@
 // The subtitle decoder thread: its body is the output back end's
 // DecodeSubtitles, which takes subtitles from the engine's decode step.
 
+#include "engine/decode/subtitle_decoder_thread.h"
+
+#include "engine/decode/decode_frame.h"
 #include "engine/decode/decoder.h"
-#include "engine/decode/decoder_threads.h"
 #include "engine/player/ff_base_player.h"
 #include "engine/player/player_internals.h"
 #include "engine/open/video_state.h"

@@ -1,5 +1,7 @@
 // The video decoder thread: decode, drop early, filter, queue for display.
 
+#include "engine/decode/video_decoder_thread.h"
+
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -15,7 +17,7 @@ extern "C" {
 #include "binding/av_util_slots.h"
 #include "engine/sync/clock.h"
 #include "engine/decode/decoder.h"
-#include "engine/decode/decoder_threads.h"
+#include "engine/decode/decode_frame.h"
 #include "engine/player/ff_base_player.h"
 #include "engine/player/player_internals.h"
 #include "engine/open/frame_rate_guess.h"
@@ -221,17 +223,19 @@ int VideoThread(void* videoState) {
       ret = filtering.Run(frame.get(), serial);
     }
     if (ret < 0) return ret;
-    Internals(player).VideoPictureHandled(is);
+    VideoPictureHandled(*player, is);
   }
 }
 
-void TFFBasePlayer::VideoPictureHandled(TVideoState* is) {
+void VideoPictureHandled(TFFBasePlayer& player, TVideoState* is) {
+  TPlayerInternals internals(player);
   if (is->AfterSeek.load(kRelaxed) && is->FlushSeen.load(kRelaxed)) {
     is->AfterSeek.store(0, kRelaxed);
     is->PausedSeek.store(2, kRelaxed);
   }
-  video_frame_.SetEvent();
-  if (seeking_.load(kRelaxed) && !is->SeekRequest.load(kRelaxed)) seeking_.store(false, kRelaxed);
+  internals.VideoFrameSignal().SetEvent();
+  std::atomic<bool>& seeking = internals.Seeking();
+  if (seeking.load(kRelaxed) && !is->SeekRequest.load(kRelaxed)) seeking.store(false, kRelaxed);
   // The display clears the counter once it has shown the first picture; an
   // increment must not bring a cleared counter back (the display would then
   // show a second picture of a paused open).
@@ -240,5 +244,5 @@ void TFFBasePlayer::VideoPictureHandled(TVideoState* is) {
          !is->OpenPausedFrames.compare_exchange_weak(openPausedFrames, openPausedFrames + 1,
                                                      kRelaxed)) {
   }
-  if (openPausedFrames == 1) PostPlayState(psPause);
+  if (openPausedFrames == 1) internals.PostPlayState(psPause);
 }

@@ -1,12 +1,16 @@
-// TFFBasePlayer::CloseVideoState: stops the threads of one video state and
-// frees everything it owns except the record itself (see FreeVideoState).
+// CloseVideoState stops the threads of one video state and frees everything
+// it owns; FreeVideoState then lets the player forget it and deletes it.
+
+#include "engine/open/close_video_state.h"
 
 #include <SDL2/SDL.h>
 
 #include "binding/av_format_slots.h"
 #include "binding/sdl2_slots.h"
 #include "binding/sw_scale_slots.h"
+#include "engine/open/stream_component.h"
 #include "engine/player/ff_base_player.h"
+#include "engine/player/player_internals.h"
 #include "engine/open/memory_io_context.h"
 #include "engine/open/video_state.h"
 #include "info/ff_decoder.h"
@@ -27,7 +31,7 @@ void FreeScaler(SwsContext*& context) {
 
 }  // namespace
 
-void TFFBasePlayer::CloseVideoState(TVideoState* is) {
+void CloseVideoState(TFFBasePlayer& player, TVideoState* is) {
   // The abort also ends a blocking library call of the read thread (see
   // DecodeInterrupt).
   is->AbortRequest.store(1, kRelaxed);
@@ -37,15 +41,15 @@ void TFFBasePlayer::CloseVideoState(TVideoState* is) {
   }
 
   if (const int index = is->AudioStreamIndex.load(kRelaxed); index >= 0)
-    CloseStreamComponent(is, index);
+    CloseStreamComponent(player, is, index);
   if (const int index = is->VideoStreamIndex.load(kRelaxed); index >= 0)
-    CloseStreamComponent(is, index);
+    CloseStreamComponent(player, is, index);
   if (const int index = is->SubtitleStreamIndex.load(kRelaxed); index >= 0)
-    CloseStreamComponent(is, index);
+    CloseStreamComponent(player, is, index);
 
   if (AVFormatContext* ic = is->FormatContext.exchange(nullptr, kRelaxed)) {
     // The media information must not outlive the input it describes.
-    if (MediaInfo().FormatContext() == ic) MediaInfo().AttachFormatContext(nullptr);
+    if (player.MediaInfo().FormatContext() == ic) player.MediaInfo().AttachFormatContext(nullptr);
     CloseFormatInput(&ic);
   }
 
@@ -56,4 +60,11 @@ void TFFBasePlayer::CloseVideoState(TVideoState* is) {
   DestroyTexture(is->VisTexture);
   DestroyTexture(is->SubTexture);
   DestroyTexture(is->VidTexture);
+}
+
+void FreeVideoState(TFFBasePlayer& player, TVideoState* is) {
+  if (!is) return;
+  CloseVideoState(player, is);
+  Internals(player).ForgetVideoState(is);
+  delete is;
 }

@@ -1,6 +1,4 @@
-// Cancelling a pending open: Stop, a new open and the destructor end an open
-// that is blocked in the network or in the system's open call, and wait
-// until its open phase has given up.
+// Cancelling a pending open (see open_cancel.h).
 //
 // An open blocked in a library call ends through the interrupt callback
 // (the abort flag and the cancelled I/O timer). A FIFO without a writer
@@ -9,14 +7,16 @@
 // lets the reader's open return; the read that follows finds the end of
 // the input and the callback ends the open phase.
 
+#include "engine/open/open_cancel.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
-#include "engine/player/ff_base_player.h"
 #include "engine/open/file_name_field.h"
+#include "engine/open/input_opener.h"
 #include "engine/open/video_state.h"
 #include "platform/main_thread.h"
 
@@ -45,12 +45,12 @@ void WakeBlockedFifoOpen(const std::string& fileName) {
 
 }  // namespace
 
-void TFFBasePlayer::CancelPendingOpen() {
+void CancelPendingOpen(TInputOpener& opener) {
   std::string fifoCandidate;
   {
-    std::lock_guard<std::mutex> guard(opening_lock_);
-    CancelIOTimer();
-    TVideoState* opening = OpeningVideoState();
+    std::lock_guard<std::mutex> guard(opener.OpeningLock());
+    opener.CancelIOTimer();
+    TVideoState* opening = opener.OpeningVideoState();
     if (!opening) return;
     opening->AbortRequest.store(1, std::memory_order_relaxed);
     if (opening->OpenState.load(std::memory_order_acquire) == kOpenPending)
@@ -59,18 +59,18 @@ void TFFBasePlayer::CancelPendingOpen() {
   if (!fifoCandidate.empty()) WakeBlockedFifoOpen(fifoCandidate);
 }
 
-bool TFFBasePlayer::OpenPhasePending() {
-  std::lock_guard<std::mutex> guard(opening_lock_);
-  TVideoState* opening = OpeningVideoState();
+bool OpenPhasePending(TInputOpener& opener) {
+  std::lock_guard<std::mutex> guard(opener.OpeningLock());
+  TVideoState* opening = opener.OpeningVideoState();
   return opening && opening->OpenState.load(std::memory_order_acquire) == kOpenPending;
 }
 
-void TFFBasePlayer::WaitForCancelledOpen() {
+void WaitForCancelledOpen(TInputOpener& opener) {
   TMainThreadCallsOff callsOff;
   WaitWhileServing(
-      [this] {
-        if (!OpenPhasePending()) return true;
-        CancelPendingOpen();  // a FIFO reader may have reached its open only now
+      [&opener] {
+        if (!OpenPhasePending(opener)) return true;
+        CancelPendingOpen(opener);  // a FIFO reader may have reached its open only now
         return false;
       },
       kInfinite, 10, true);

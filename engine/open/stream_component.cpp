@@ -1,5 +1,7 @@
 // Opening and closing the decoder of one stream.
 
+#include "engine/open/stream_component.h"
+
 #include <SDL2/SDL.h>
 
 #include <exception>
@@ -17,8 +19,11 @@ extern "C" {
 #include "engine/filters/audio_filters.h"
 #include "engine/audio/audio_output.h"
 #include "engine/decode/decoder.h"
-#include "engine/decode/decoder_threads.h"
+#include "engine/decode/audio_decoder_thread.h"
+#include "engine/decode/subtitle_decoder_thread.h"
+#include "engine/decode/video_decoder_thread.h"
 #include "engine/player/ff_base_player.h"
+#include "engine/player/player_internals.h"
 #include "engine/audio/frame_channel_layout.h"
 #include "engine/open/video_state.h"
 #include "logging/logger.h"
@@ -48,7 +53,8 @@ struct TWantedAudio {
 
 }  // namespace
 
-int TFFBasePlayer::OpenStreamComponent(TVideoState* is, int streamIndex) {
+int OpenStreamComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex) {
+  TPlayerInternals internals(player);
   AVFormatContext* ic = is->FormatContext.load(kRelaxed);
   if (!ic || streamIndex < 0 || streamIndex >= static_cast<int>(ic->nb_streams)) return -1;
   AVStream* stream = ic->streams[streamIndex];
@@ -63,7 +69,7 @@ int TFFBasePlayer::OpenStreamComponent(TVideoState* is, int streamIndex) {
   if (type == AVMEDIA_TYPE_SUBTITLE) {
     const AVCodecDescriptor* descriptor = slot::avcodec_descriptor_get(context->codec_id);
     if (!descriptor || !(descriptor->props & AV_CODEC_PROP_BITMAP_SUB))
-      GetLogger()->Log(this, llError, "Only bitmap based sutitles supported.");
+      GetLogger()->Log(&player, llError, "Only bitmap based sutitles supported.");
   }
 
   const AVCodec* codec = slot::avcodec_find_decoder(context->codec_id);
@@ -71,15 +77,15 @@ int TFFBasePlayer::OpenStreamComponent(TVideoState* is, int streamIndex) {
   switch (type) {
     case AVMEDIA_TYPE_AUDIO:
       is->LastAudioStreamIndex.store(streamIndex, kRelaxed);
-      forcedName = AudioCodec();
+      forcedName = player.AudioCodec();
       break;
     case AVMEDIA_TYPE_VIDEO:
       is->LastVideoStreamIndex.store(streamIndex, kRelaxed);
-      forcedName = VideoCodec();
+      forcedName = player.VideoCodec();
       break;
     case AVMEDIA_TYPE_SUBTITLE:
       is->LastSubtitleStreamIndex.store(streamIndex, kRelaxed);
-      forcedName = SubtitleCodec();
+      forcedName = player.SubtitleCodec();
       break;
     default:
       break;
@@ -87,17 +93,18 @@ int TFFBasePlayer::OpenStreamComponent(TVideoState* is, int streamIndex) {
   if (!forcedName.empty()) codec = slot::avcodec_find_decoder_by_name(forcedName.c_str());
   if (!codec) {
     if (!forcedName.empty())
-      LogError("No codec could be found with name \"" + forcedName + "\"", false);
+      internals.LogError("No codec could be found with name \"" + forcedName + "\"", false);
     else
-      LogError("No codec could be found with id " + std::to_string(context->codec_id), false);
+      internals.LogError(
+          "No codec could be found with id " + std::to_string(context->codec_id), false);
     return AVERROR(EINVAL);
   }
 
   context->codec_id = codec->id;
-  int lowres = LowRes();
+  int lowres = player.LowRes();
   const int maxLowres = slot::av_codec_get_max_lowres(codec);
   if (lowres > maxLowres) {
-    GetLogger()->LogFmt(this, llWarning,
+    GetLogger()->LogFmt(&player, llWarning,
                         "The maximum value for lowres supported by the decoder is %d", maxLowres);
     lowres = maxLowres;
   }
@@ -105,14 +112,15 @@ int TFFBasePlayer::OpenStreamComponent(TVideoState* is, int streamIndex) {
   // The codec library no longer has an edge-emulation flag (bit 0x4000 is
   // unused) nor a "refcounted_frames" option: frames are always reference
   // counted and padded, so neither is set.
-  if (Fast()) context->flags2 |= AV_CODEC_FLAG2_FAST;
+  if (player.Fast()) context->flags2 |= AV_CODEC_FLAG2_FAST;
 
   DictionaryPtr options;
   try {
-    options.reset(FilterCodecOptions(options_.CodecOpts, context->codec_id, ic, stream, codec));
+    options.reset(
+        FilterCodecOptions(internals.Options().CodecOpts, context->codec_id, ic, stream, codec));
   } catch (const std::exception& error) {
     // A bad stream specifier in a codec option key: this stream cannot open.
-    LogError(error.what(), true);
+    internals.LogError(error.what(), true);
     return AVERROR(EINVAL);
   }
   AVDictionary* optionsRaw = options.release();
@@ -122,12 +130,12 @@ int TFFBasePlayer::OpenStreamComponent(TVideoState* is, int streamIndex) {
   ret = slot::avcodec_open2(context.get(), codec, &optionsRaw);
   options.reset(optionsRaw);
   if (ret < 0) {
-    LogError("avcodec_open2() failed.", true);
+    internals.LogError("avcodec_open2() failed.", true);
     return ret;
   }
   if (const AVDictionaryEntry* unused =
           slot::av_dict_get(options.get(), "", nullptr, AV_DICT_IGNORE_SUFFIX)) {
-    LogError(std::string("Option ") + unused->key + " not found.", true);
+    internals.LogError(std::string("Option ") + unused->key + " not found.", true);
     return AVERROR_OPTION_NOT_FOUND;
   }
 
@@ -136,7 +144,7 @@ int TFFBasePlayer::OpenStreamComponent(TVideoState* is, int streamIndex) {
   switch (type) {
     case AVMEDIA_TYPE_AUDIO: {
       TWantedAudio wanted;
-      if (DisableAudioFilter()) {
+      if (player.DisableAudioFilter()) {
         wanted = {context->sample_rate, context->ch_layout.nb_channels,
                   ValidChannelMask(context->ch_layout)};
       } else {
@@ -145,13 +153,13 @@ int TFFBasePlayer::OpenStreamComponent(TVideoState* is, int streamIndex) {
         source.Channels = context->ch_layout.nb_channels;
         source.ChannelLayout = ValidChannelMask(context->ch_layout);
         source.Fmt = context->sample_fmt;
-        ret = ConfigureAudioFilters(this, is, AudioFilters(), false);
+        ret = ConfigureAudioFilters(&player, is, player.AudioFilters(), false);
         if (ret < 0) return ret;
         AVFilterContext* sink = is->AudioOutFilter;
         wanted = {slot::av_buffersink_get_sample_rate(sink), slot::av_buffersink_get_channels(sink),
                   static_cast<int64_t>(slot::av_buffersink_get_channel_layout(sink))};
       }
-      ret = AudioOpen(this, is, wanted.Channels, is->AudioTgt, wanted.SampleRate,
+      ret = AudioOpen(&player, is, wanted.Channels, is->AudioTgt, wanted.SampleRate,
                       wanted.ChannelLayout);
       if (ret < 0) {
         // The graph belongs to the audio thread, which will not run.
@@ -178,8 +186,8 @@ int TFFBasePlayer::OpenStreamComponent(TVideoState* is, int streamIndex) {
       }
       // From here the decoder owns the context; CloseStreamComponent undoes
       // everything even when the thread did not start.
-      ret = DecoderStart(this, decoder, AudioThread, is);
-      if (ret >= 0) slot::SDL_PauseAudioDevice(AudioDeviceId(), 0);
+      ret = DecoderStart(&player, decoder, AudioThread, is);
+      if (ret >= 0) slot::SDL_PauseAudioDevice(internals.AudioDeviceId(), 0);
       return ret;
     }
     case AVMEDIA_TYPE_VIDEO: {
@@ -190,7 +198,7 @@ int TFFBasePlayer::OpenStreamComponent(TVideoState* is, int streamIndex) {
       // Streams no longer carry a codec context of their own, so there is no
       // second frame rate to compare with the container's.
       DecoderInit(is->VideoDecoder, context.release(), &is->VideoQueue, is->ContinueReadCond);
-      ret = DecoderStart(this, is->VideoDecoder, VideoThread, is);
+      ret = DecoderStart(&player, is->VideoDecoder, VideoThread, is);
       if (ret >= 0) is->QueueAttachmentsRequest.store(1, kRelaxed);
       return ret;
     }
@@ -198,14 +206,14 @@ int TFFBasePlayer::OpenStreamComponent(TVideoState* is, int streamIndex) {
       is->SubtitleStreamIndex.store(streamIndex, kRelaxed);
       is->SubtitleStream.store(stream, kRelaxed);
       DecoderInit(is->SubtitleDecoder, context.release(), &is->SubtitleQueue, is->ContinueReadCond);
-      return DecoderStart(this, is->SubtitleDecoder, SubtitleThread, is);
+      return DecoderStart(&player, is->SubtitleDecoder, SubtitleThread, is);
     default:
       // No decoder thread for other stream types; the context goes.
       return ret;
   }
 }
 
-void TFFBasePlayer::CloseStreamComponent(TVideoState* is, int streamIndex) {
+void CloseStreamComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex) {
   AVFormatContext* ic = is->FormatContext.load(kRelaxed);
   if (!ic || streamIndex < 0 || streamIndex >= static_cast<int>(ic->nb_streams)) return;
   AVStream* stream = ic->streams[streamIndex];
@@ -213,7 +221,7 @@ void TFFBasePlayer::CloseStreamComponent(TVideoState* is, int streamIndex) {
   switch (stream->codecpar->codec_type) {
     case AVMEDIA_TYPE_AUDIO:
       DecoderAbort(is->AudioDecoder, is->SampleQueue);
-      CloseAudioOutput(this, is);
+      CloseAudioOutput(&player, is);
       DecoderDestroy(is->AudioDecoder);
       // Left by the open when the audio thread never ran; else already gone.
       is->AudioInFilter = nullptr;

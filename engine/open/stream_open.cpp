@@ -1,5 +1,7 @@
-// TFFBasePlayer::StreamOpen: creates the video state of one open and starts
-// its read thread (application's thread, see ff_base_player.h).
+// StreamOpen: creates the video state of one open and starts its read
+// thread (see stream_open.h).
+
+#include "engine/open/stream_open.h"
 
 #include <SDL2/SDL.h>
 
@@ -7,7 +9,11 @@
 #include <string>
 
 #include "binding/sdl2_slots.h"
+#include "engine/open/input_opener.h"
 #include "engine/player/ff_base_player.h"
+#include "engine/player/player_internals.h"
+#include "engine/read/read_thread.h"
+#include "engine/open/close_video_state.h"
 #include "engine/open/file_name_field.h"
 #include "engine/open/video_state.h"
 #include "logging/logger.h"
@@ -20,17 +26,19 @@ constexpr uint32_t kOpenPollMs = 10;
 
 }  // namespace
 
-bool TFFBasePlayer::StreamOpen(const std::string& fileName, const AVInputFormat* inputFormat,
-                               bool waitForOpen, bool openPaused) {
+bool StreamOpen(TFFBasePlayer& player, const std::string& fileName,
+                const AVInputFormat* inputFormat, bool waitForOpen, bool openPaused) {
+  TPlayerInternals internals(player);
+  TInputOpener& opener = internals.Opener();
   // The threads of a previous playback were stopped by the open's stop step.
-  if (TVideoState* previous = CurrentVideoState()) FreeVideoState(previous);
+  if (TVideoState* previous = internals.CurrentVideoState()) FreeVideoState(player, previous);
 
   TVideoState* is = new (std::nothrow) TVideoState;
   if (!is) {
-    LogError("av_mallocz() failed.", true);
+    internals.LogError("av_mallocz() failed.", true);
     return false;
   }
-  is->Owner = this;
+  is->Owner = &player;
   if (openPaused) {
     is->Paused.store(1, kRelaxed);
     is->OpenPausedFrames.store(1, kRelaxed);
@@ -38,37 +46,34 @@ bool TFFBasePlayer::StreamOpen(const std::string& fileName, const AVInputFormat*
   }
   // A longer name is refused rather than cut: a cut name opens another file.
   if (!StoreFileName(is->FileName, kFileNameUnits, fileName)) {
-    LogError("The file name is too long.", true);
-    FreeVideoState(is);
+    internals.LogError("The file name is too long.", true);
+    FreeVideoState(player, is);
     return false;
   }
   is->InputFormat = inputFormat;
   // Published once the name is in place: a canceller reads it.
-  {
-    std::lock_guard<std::mutex> guard(opening_lock_);
-    SetOpeningVideoState(is);
-  }
+  opener.PublishOpening(is);
 
-  if (CreateVideoStateQueues(*is, this) < 0) {
-    FreeVideoState(is);
+  if (CreateVideoStateQueues(*is, &player) < 0) {
+    FreeVideoState(player, is);
     return false;
   }
   is->ContinueReadCond = slot::SDL_CreateCond();
   if (!is->ContinueReadCond) {
-    GetLogger()->LogFmt(this, llFatal, "SDL_CreateCond(): %s", slot::SDL_GetError());
-    FreeVideoState(is);
+    GetLogger()->LogFmt(&player, llFatal, "SDL_CreateCond(): %s", slot::SDL_GetError());
+    FreeVideoState(player, is);
     return false;
   }
 
-  InitVideoStateClocks(*is, SyncType(), PlaybackSpeed());
-  is->Pitch.store(AudioPitch(), kRelaxed);
+  InitVideoStateClocks(*is, player.SyncType(), player.PlaybackSpeed());
+  is->Pitch.store(player.AudioPitch(), kRelaxed);
   is->WaitForOpen.store(waitForOpen ? 1 : 0, kRelaxed);
-  is->OpenedInCaller.store(OpenInCallerThread() ? 1 : 0, kRelaxed);
+  is->OpenedInCaller.store(player.OpenInCallerThread() ? 1 : 0, kRelaxed);
 
-  if (is->OpenedInCaller.load(kRelaxed) && OpenInput(is) < 0) {
+  if (is->OpenedInCaller.load(kRelaxed) && opener.OpenInput(is) < 0) {
     // Reported by the open phase; without a waiting opener the fail thread
     // owns the video state now.
-    if (waitForOpen) FreeVideoState(is);
+    if (waitForOpen) FreeVideoState(player, is);
     return false;
   }
 
@@ -78,13 +83,13 @@ bool TFFBasePlayer::StreamOpen(const std::string& fileName, const AVInputFormat*
     // the read thread through this handle: the read thread's end of the
     // open phase takes opening_lock_, so the handle is stored before it.
     // From then on the video state may be gone: only the local copy is read.
-    std::lock_guard<std::mutex> guard(opening_lock_);
-    readThread = slot::SDL_CreateThread(&TFFBasePlayer::ReadThreadEntry, "read_thread", is);
+    std::lock_guard<std::mutex> guard(opener.OpeningLock());
+    readThread = slot::SDL_CreateThread(&ReadThreadEntry, "read_thread", is);
     is->ReadThread = readThread;
   }
   if (!readThread) {
-    GetLogger()->LogFmt(this, llFatal, "SDL_CreateThread(): %s", slot::SDL_GetError());
-    FreeVideoState(is);
+    GetLogger()->LogFmt(&player, llFatal, "SDL_CreateThread(): %s", slot::SDL_GetError());
+    FreeVideoState(player, is);
     return false;
   }
   if (!waitForOpen) return true;
@@ -94,12 +99,12 @@ bool TFFBasePlayer::StreamOpen(const std::string& fileName, const AVInputFormat*
   WaitWhileServing([is] { return is->OpenState.load(kAcquire) != kOpenPending; }, kInfinite,
                    kOpenPollMs, true);
   if (is->OpenState.load(kAcquire) == kOpenSucceeded) {
-    SetCurrentVideoState(is);
+    internals.SetCurrentVideoState(is);
     return true;
   }
   // Until the read thread has handed the failure to the fail thread.
   WaitWhileServing([is] { return is->OpenState.load(kAcquire) != kOpenFailed; }, kInfinite,
                    kOpenPollMs, true);
-  FreeVideoState(is);
+  FreeVideoState(player, is);
   return false;
 }

@@ -4,7 +4,10 @@
 // closing a component aborts its packet queue, so the read thread stops
 // feeding it; opening the new one starts the queue again.
 
+#include "engine/open/stream_switch.h"
+
 #include "binding/av_format_slots.h"
+#include "engine/open/stream_component.h"
 #include "engine/player/ff_base_player.h"
 #include "engine/player/player_internals.h"
 #include "engine/open/video_state.h"
@@ -48,8 +51,8 @@ bool SwitchStream(TFFBasePlayer* player, TVideoState* is, AVMediaType mediaType,
         mediaType != AVMEDIA_TYPE_SUBTITLE)
       return Refuse(player, "the stream type is invalid.");
   }
-  if (current >= 0) Internals(player).CloseStreamComponent(is, current);
+  if (current >= 0) CloseStreamComponent(*player, is, current);
   // A stream that fails to open leaves the type closed; its open reports why.
-  if (streamIndex >= 0) Internals(player).OpenStreamComponent(is, streamIndex);
+  if (streamIndex >= 0) OpenStreamComponent(*player, is, streamIndex);
   return true;
 }

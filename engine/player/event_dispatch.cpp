@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/open/input_opener.h"
 #include "engine/open/video_state.h"
 #include "engine/player/ff_base_player.h"
 #include "engine/player/handler_error.h"
@@ -32,7 +33,7 @@ void TEventDispatch::FireFrameHook(uint8_t* const planes[3], const int lineSizes
   }
   // Decoders may queue pictures before the open has made the state current.
   TVideoState* is = player_.CurrentVideoState();
-  if (!is) is = player_.OpeningVideoState();
+  if (!is) is = player_.Opener().OpeningVideoState();
   const int64_t start = is ? is->MediaStartTime.load(std::memory_order_relaxed) : 0;
   const int64_t stamp = std::llround(pts * 1000000.0) - start;
   try {

@@ -7,19 +7,28 @@
 #include "binding/library_id.h"
 #include "binding/library_loader.h"
 #include "binding/sdl_runtime.h"
-#include "engine/decode/decoder_threads.h"
+#include "engine/decode/subtitle_decoder_thread.h"
 #include "engine/filters/filter_commands.h"
 #include "engine/open/channel_thread.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/open_cancel.h"
+#include "engine/open/stream_open.h"
+#include "engine/open/stream_switch.h"
 #include "engine/open/video_state.h"
+#include "engine/open/video_state.h"
+#include "engine/player/player_registry.h"
 #include "engine/player/player_registry.h"
 #include "engine/player/player_setup.h"
 #include "engine/read/flush_packet.h"
+#include "engine/read/read_seek.h"
 #include "engine/sync/sync.h"
 #include "engine/threads/event_queue.h"
 #include "engine/threads/fail_thread.h"
 #include "engine/threads/ff_event_thread.h"
 #include "engine/threads/play_thread.h"
 #include "engine/threads/sdl_event_thread.h"
+#include "engine/threads/worker_threads.h"
 #include "engine/video/display_rect.h"
 #include "info/ff_decoder.h"
 #include "logging/logger.h"
@@ -38,8 +47,10 @@ constexpr TLibraries kMediaLibraries{static_cast<uint16_t>(PlayerLibraries.Mask(
 }  // namespace
 
 TFFBasePlayer::TFFBasePlayer()
-    : media_info_(std::make_unique<TFFDecoder>()),
-      commands_(std::make_unique<TEventQueue>()) {
+    : workers_(std::make_unique<TWorkerThreads>(*this)),
+      media_info_(std::make_unique<TFFDecoder>()),
+      commands_(std::make_unique<TEventQueue>()),
+      opener_(std::make_unique<TInputOpener>(*this)) {
   output_pix_fmts_.fill(AV_PIX_FMT_NONE);
   output_pix_fmts_[0] = AV_PIX_FMT_YUV420P;
   SubtitleDecodeStep = DecodeSubtitleStep;
@@ -51,21 +62,9 @@ TFFBasePlayer::~TFFBasePlayer() {
   // A back end stops playback in its own destructor; what is left here only
   // makes sure no thread outlives the player.
   UnregisterPlayer(this);
-  StopEventThread();
-  JoinPlaybackThreads();
-  if (TVideoState* is = CurrentVideoState()) FreeVideoState(is);
-}
-
-void TFFBasePlayer::JoinPlaybackThreads() {
-  std::unique_ptr<TPlayThread> playThread;
-  std::unique_ptr<TFailThread> failThread;
-  {
-    std::lock_guard<std::mutex> guard(threads_lock_);
-    playThread = std::move(play_thread_);
-    failThread = std::move(fail_thread_);
-  }
-  playThread.reset();
-  failThread.reset();
+  workers_->StopEventThread();
+  workers_->JoinPlaybackThreads();
+  if (TVideoState* is = CurrentVideoState()) FreeVideoState(*this, is);
 }
 
 void TFFBasePlayer::SetDefaultWindowSize(int width, int height, AVRational sampleAspectRatio) {
@@ -133,7 +132,7 @@ void TFFBasePlayer::UnlockPlayer() { play_lock_.Release(); }
 void TFFBasePlayer::CloseMedia() {
   if (TVideoState* is = CurrentVideoState()) {
     position_.StoreDrops(*is);
-    FreeVideoState(is);
+    FreeVideoState(*this, is);
   }
   CloseDisplay();
   ResetState();
@@ -161,64 +160,15 @@ void TFFBasePlayer::ResetState() {
   seeking_.store(false, std::memory_order_relaxed);
 }
 
-void TFFBasePlayer::FreeVideoState(TVideoState* is) {
-  if (!is) return;
-  CloseVideoState(is);
+void TFFBasePlayer::ForgetVideoState(TVideoState* is) {
   TVideoState* expected = is;
   video_state_.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
-  {
-    std::lock_guard<std::mutex> guard(opening_lock_);
-    expected = is;
-    opening_video_state_.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
-  }
+  opener_->ForgetOpening(is);
   {
     // The picture on screen lives in the record's picture queue.
     std::lock_guard<TCriticalSection> guard(picture_lock_);
     displayed_picture_ = nullptr;
   }
-  delete is;
-}
-
-// ---- Worker threads ----
-
-void TFFBasePlayer::StartEventThread() {
-  StopEventThread();
-  event_thread_ = std::make_unique<TFFEventThread>(*this);
-}
-
-void TFFBasePlayer::StopEventThread() {
-  if (!event_thread_) return;
-  event_thread_->Terminate();
-  event_thread_->WaitFor();
-  event_thread_.reset();
-}
-
-void TFFBasePlayer::StartPlayThread() {
-  std::unique_ptr<TPlayThread> previous;
-  loop_started_.store(false);
-  {
-    std::lock_guard<std::mutex> guard(threads_lock_);
-    previous = std::move(play_thread_);
-  }
-  previous.reset();  // a finished play thread: joined at once
-  auto thread = std::make_unique<TPlayThread>(*this);
-  {
-    std::lock_guard<std::mutex> guard(threads_lock_);
-    play_thread_ = std::move(thread);
-  }
-  WaitWhileServing([this] { return loop_started_.load(); }, kInfinite, 10, true);
-}
-
-void TFFBasePlayer::StartFailThread(TVideoState* is, bool waitForOpen) {
-  std::unique_ptr<TFailThread> previous;
-  {
-    std::lock_guard<std::mutex> guard(threads_lock_);
-    previous = std::move(fail_thread_);
-  }
-  previous.reset();
-  auto thread = std::make_unique<TFailThread>(*this, is, waitForOpen);
-  std::lock_guard<std::mutex> guard(threads_lock_);
-  fail_thread_ = std::move(thread);
 }
 
 // ---- Playback control ----
@@ -256,14 +206,14 @@ void TFFBasePlayer::StopForDestruction() {
   OnBeforeFindStreamInfo = nullptr;
   // A pending open is cancelled, not waited for; its threads still read the
   // player until the open phase and the failure report are over.
-  WaitForCancelledOpen();
+  WaitForCancelledOpen(Opener());
   WaitForOpenDone();
   Stop(true);
   ClearNotifications();
-  StopEventThread();
+  Workers().StopEventThread();
   // The play thread may still be leaving its close step, the fail thread
   // its report: both call the back end's operations.
-  JoinPlaybackThreads();
+  Workers().JoinPlaybackThreads();
 }
 
 void TFFBasePlayer::ReleaseSDLForDestruction() {
@@ -280,7 +230,7 @@ void TFFBasePlayer::ReleaseSDLForDestruction() {
 bool TFFBasePlayer::OpenMedia(const std::string& fileName, uintptr_t screenHandle,
                               bool openPaused, bool waitForOpen) {
   // A new open replaces one still pending.
-  if (Opening()) WaitForCancelledOpen();
+  if (Opening()) WaitForCancelledOpen(Opener());
   WaitForOpenDone();
   if (Opening()) {
     LogError("Current trying open is not completed.", true);
@@ -315,7 +265,7 @@ bool TFFBasePlayer::OpenMedia(const std::string& fileName, uintptr_t screenHandl
   keep_settings_.store(false, kRelaxed);
 
   display_rect_ = TRect{};
-  StopEventThread();
+  Workers().StopEventThread();
   ClearNotifications();
   position_.ForgetPostedPosition();
   if (IsMainThread()) {
@@ -333,7 +283,7 @@ bool TFFBasePlayer::OpenMedia(const std::string& fileName, uintptr_t screenHandl
     window_handle_.store(screenHandle, kRelaxed);
     SetScreenHandle(screenHandle);
     position_.ResetStats();
-    if (!StreamOpen(fileName, InputFormat(), waitForOpen, openPaused)) {
+    if (!StreamOpen(*this, fileName, InputFormat(), waitForOpen, openPaused)) {
       CloseMedia();
       SetOpening(false);
       return false;
@@ -362,8 +312,8 @@ void TFFBasePlayer::StartPlayback() {
   slot::av_dict_free(&options_.CodecOpts);
   slot::av_dict_free(&options_.ResampleOpts);
   TriggerEvent([this] { DoFileOpen(); });
-  StartEventThread();
-  StartPlayThread();
+  Workers().StartEventThread();
+  Workers().StartPlayThread();
   EnsureSDLEventThread();
 }
 
@@ -382,9 +332,9 @@ void TFFBasePlayer::Stop(bool waitForStop) {
   if (!is) {
     // An open may be pending: end its blocking call and its open phase.
     if (waitForStop)
-      WaitForCancelledOpen();
+      WaitForCancelledOpen(Opener());
     else
-      CancelPendingOpen();
+      CancelPendingOpen(Opener());
     return;
   }
   if (is->Paused.load(kRelaxed)) ToggleStreamPause(MakePauseLink(), *is);
@@ -464,7 +414,7 @@ void TFFBasePlayer::Seek(int64_t pts, TSeekFlags flags, bool waitForSeek) {
     if (ic && ic->start_time != AV_NOPTS_VALUE && ic->start_time != 0) target += ic->start_time;
   }
   // The flag bits are the library's seek flags.
-  RequestSeek(is, static_cast<int>(flags & 0xF), waitForSeek, 0, target);
+  RequestSeek(*this, is, static_cast<int>(flags & 0xF), waitForSeek, 0, target);
 }
 
 TBitmap* TFFBasePlayer::CaptureFrame() {

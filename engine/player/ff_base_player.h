@@ -75,6 +75,8 @@ struct TFrameQueue;
 class TFFEventThread;
 class TPlayThread;
 class TFailThread;
+class TWorkerThreads;
+class TInputOpener;
 class TFFDecoder;
 class TEventQueue;
 struct TPauseLink;
@@ -435,6 +437,7 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties {
   friend class TEventDispatch;
   friend class TPictureOutput;
   friend class TPlayerInternals;
+  friend class TInputOpener;
 
   // ---- Engine internals (the engine's threads and control code). ----
   // Set when a setting that shapes the video graph changed (VerticalFlip);
@@ -469,10 +472,6 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties {
   // The play lock: timeoutMs 10 for the stop wait, kInfinite elsewhere.
   bool LockPlayer(uint32_t timeoutMs) SUITE_TRY_ACQUIRE(true, play_lock_) SUITE_NO_THREAD_SAFETY_ANALYSIS;
   void UnlockPlayer() SUITE_RELEASE(play_lock_) SUITE_NO_THREAD_SAFETY_ANALYSIS;
-  // The video state being opened (read by the interrupt callback).
-  TVideoState* OpeningVideoState() const {
-    return opening_video_state_.load(std::memory_order_acquire);
-  }
   // PlayState psStop, positions -1, last picture 0 x 0, picture state
   // cleared; per-open settings too unless the keep-settings flag is set.
   void ResetState();
@@ -521,18 +520,6 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties {
   // Waits (up to 10 s) while a previous open is still running; on the main
   // thread it serves marshalled calls meanwhile.
   void WaitForOpenDone();
-  // Ends a pending open (engine/open/open_cancel.cpp), any thread: the I/O timer
-  // is cancelled and the opening video state's abort flag set, so the
-  // interrupt callback ends its blocking call; a reader blocked in opening a
-  // FIFO gets a writer for a moment. Takes opening_lock_.
-  void CancelPendingOpen();
-  // Whether the open phase of the opening video state has not decided yet.
-  bool OpenPhasePending();
-  // Cancels the pending open and waits until its open phase has given up
-  // (the failure is then on its way to OnOpenFailed); on the main thread it
-  // serves marshalled calls meanwhile, with MainThreadCallsEnabled off. Not
-  // on the read thread.
-  void WaitForCancelledOpen();
   // Runs EndAction: 1 stop, 2 rewind, 3 pause, 4 pause and rewind, 5 post
   // psEnd. Read thread (end of input) or UpdatePosition (PlayDuration).
   void DoEndAction() { position_.DoEndAction(); }
@@ -540,89 +527,27 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties {
   // video-frame signals, UnpauseVideoClock). Any thread.
   TPauseLink MakePauseLink();
 
-  // ---- Defined by the media-open and read-thread code (engine/
-  // stream_open.cpp, engine/read/read_thread.cpp; helper OPEN). ----
-  // Creates the video state and starts the read thread; see OpenMedia.
-  bool StreamOpen(const std::string& fileName, const AVInputFormat* inputFormat, bool waitForOpen,
-                  bool openPaused);
-  // Hands a seek to the read thread (ignored while one is pending); seekFlags
-  // are AVSEEK_FLAG_* bits, target/relative in microseconds (bytes with
-  // AVSEEK_FLAG_BYTE). wait: until the seek is done and, with video, its
-  // first picture decoded.
-  void RequestSeek(TVideoState* is, int seekFlags, bool wait, int64_t relative, int64_t target);
   // Seam for the decoder code: the engine's subtitle decode step. Decodes one
   // subtitle of the video state's subtitle decoder into `subtitle`: < 0
   // failure or abort, 0 nothing produced, > 0 produced. Empty = the loop
   // ends at once. Set before playback starts.
   std::function<int(TVideoState* is, AVSubtitle* subtitle)> SubtitleDecodeStep;
-  // CloseVideoState, then clears the current and the opening reference when
-  // they point at `is`, clears the displayed picture and deletes the record. Any thread that owns `is` at that
-  // moment (the open path, the fail thread, CloseMedia).
-  void FreeVideoState(TVideoState* is);
+  // Clears the current and the opening reference when they point at `is`,
+  // and the displayed picture (FreeVideoState, engine/open/close_video_state.h,
+  // before it deletes the record). Any thread that owns `is` at that moment.
+  void ForgetVideoState(TVideoState* is);
 
-  // ---- More of the media-open and read-thread code (engine/open/stream_open.cpp,
-  // engine/open/open_input.cpp, engine/read/read_thread.cpp, engine/read/read_seek.cpp,
-  // engine/open/close_video_state.cpp; helper OPEN). ----
-  // The open phase: open and probe the input, apply StartTime, choose and
-  // open the streams. Read thread (or the opener with OpenInCallerThread).
-  // 0, or a negative error after the failure was logged. Without a waiting
-  // opener a success makes `is` current and runs StartPlayback.
-  int OpenInput(TVideoState* is);
-  // The format contexts' interrupt callback (opaque = the player). Any
-  // library thread. 1 ends the blocking call: abort of the video state being
-  // opened, the I/O timer past Timeout, or the timer cancelled by
-  // CancelIOTimer.
-  static int DecodeInterrupt(void* opaque);
-  // The I/O timer bounding each blocking library call (Timeout ms). Start:
-  // now; stop: no limit; cancel (Stop during an open): the pending call ends
-  // with "connecting/reading canceled". Any thread.
-  void StartIOTimer();
-  void StopIOTimer() { io_timer_start_.store(INT64_MAX, std::memory_order_relaxed); }
-  void CancelIOTimer() { io_timer_start_.store(0, std::memory_order_relaxed); }
-  // The text of a failed library call: "<prefix>: " and what the interrupt
-  // callback said when it ended the call (code AVERROR_EXIT, the callback
-  // ended a call since the last StartIOTimer), else ErrorText(prefix, code).
-  // Any thread.
-  std::string LibraryFailureText(const std::string& prefix, int code) const;
+  // The open phase, its I/O timer and the opening reference
+  // (engine/open/input_opener.h; starting an open is engine/open/stream_open.h,
+  // cancelling one engine/open/open_cancel.h).
+  TInputOpener& Opener() { return *opener_; }
 
-  // ---- Defined by the decoder work (engine/open/stream_component.cpp). ----
-  // Opens the decoder of stream streamIndex of is's input and starts its
-  // thread: 0 or a negative error. Read thread (open phase), application or
-  // channel thread (stream switch).
-  int OpenStreamComponent(TVideoState* is, int streamIndex);
-  // Stops and frees the decoder of stream streamIndex; an index outside the
-  // streams is ignored. Same threads as OpenStreamComponent, and the closing
-  // thread (CloseVideoState).
-  void CloseStreamComponent(TVideoState* is, int streamIndex);
-  // Video decoder thread (engine/decode/video_decoder_thread.cpp), after each
-  // picture it handled: completes a paused seek, sets the video-frame
-  // signal, clears the seeking flag once no seek is pending, and posts
-  // psPause at the first picture of a paused open.
-  void VideoPictureHandled(TVideoState* is);
-  // Worker threads of one playback. StartEventThread and StartPlayThread run
-  // on the start step's thread; StartPlayThread returns once the play loop
-  // has started. StopEventThread terminates and frees the notification
-  // thread (on the main thread it serves marshalled calls while it waits).
-  // StartFailThread runs on the read thread after a background open failed.
-  // A finished play or fail thread is joined and freed when the next one
-  // starts and by the destructor.
-  void StartEventThread();
-  void StopEventThread();
-  void StartPlayThread();
-  void StartFailThread(TVideoState* is, bool waitForOpen);
+  // Worker threads of the playbacks (engine/threads/worker_threads.h).
+  TWorkerThreads& Workers() { return *workers_; }
 
   // Makes `is` the current video state (the open path does this once the
   // open succeeded). The player owns it from here on.
   void SetCurrentVideoState(TVideoState* is) { video_state_.store(is, std::memory_order_release); }
-  // Stops the video state's read thread (abort, join), closes its stream
-  // components, detaches the media information from its input and closes
-  // the input, destroys its queues, scalers and textures
-  // (engine/open/close_video_state.cpp). FreeVideoState calls it before it clears
-  // the references and deletes the record. Not on the read thread itself.
-  void CloseVideoState(TVideoState* is);
-  void SetOpeningVideoState(TVideoState* is) {
-    opening_video_state_.store(is, std::memory_order_release);
-  }
 
   // Output pixel format and the filter sink's accepted list (first entry the
   // format, the rest AV_PIX_FMT_NONE).
@@ -633,26 +558,16 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties {
   TEvent seek_done_{true};
   TEvent video_frame_{true};
   std::atomic<bool> seeking_{false};
-  std::atomic<int64_t> io_timer_start_{INT64_MAX};
-  // What the interrupt callback logged when it last ended a blocking call
-  // (a static text, nil = nothing since the last StartIOTimer).
-  std::atomic<const char*> interrupt_reason_{nullptr};
   std::atomic<uint32_t> audio_device_id_{0};
   std::atomic<int64_t> audio_callback_time_{0};
-  // The notification thread of the current playback (owned; started and
-  // freed on the application's or the start step's thread).
-  std::unique_ptr<TFFEventThread> event_thread_;
+  // The notification, play and fail threads (owned, created with the
+  // player).
+  std::unique_ptr<TWorkerThreads> workers_;
   // Media-information component (owned, created with the player).
   std::unique_ptr<TFFDecoder> media_info_;
   // Position reports, the end action and the playback counters.
   TPositionTracker position_{*this};
 
-  // Finished worker threads waiting to be joined; guarded by threads_lock_.
-  std::mutex threads_lock_;
-  std::unique_ptr<TPlayThread> play_thread_;  // guarded by threads_lock_
-  std::unique_ptr<TFailThread> fail_thread_;  // guarded by threads_lock_
-  // Joins the play and fail threads (application's thread).
-  void JoinPlaybackThreads();
   // Set by the first StopForDestruction (application's thread only).
   bool stopped_for_destruction_ = false;
 
@@ -666,19 +581,10 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties {
   std::atomic<bool> loop_started_{false};
   std::atomic<bool> opening_{false};
 
-  // Read thread body and the end of the open phase (engine/read/read_thread.cpp,
-  // engine/open/open_input.cpp). FinishOpenPhase runs where the open phase ended
-  // on the opener's thread and when the read thread ends (readingEnded).
-  static int ReadThreadEntry(void* arg);
-  int ReadThread(TVideoState* is);
-  void FinishOpenPhase(TVideoState* is, int result, bool readingEnded);
-
   std::atomic<TVideoState*> video_state_{nullptr};
-  std::atomic<TVideoState*> opening_video_state_{nullptr};
-  // A canceller dereferences the opening video state only under this lock,
-  // and the reference is cleared under it before anyone may free the record
-  // (FinishOpenPhase, FreeVideoState).
-  std::mutex opening_lock_;
+  // The open phase's component: I/O timer and the opening video state with
+  // its lock (owned, created with the player).
+  std::unique_ptr<TInputOpener> opener_;
 
   std::atomic<int64_t> last_delivered_position_{0};
   std::atomic<TPlayState> last_delivered_state_{psStop};
@@ -690,8 +596,3 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties {
   std::atomic<bool> video_filters_changed_{false};
 };
 
-// Defined by the media-open code (engine/open/stream_switch.cpp; helper OPEN):
-// replaces the open stream of mediaType by streamIndex (-1 closes subtitles).
-// False, with LastErrorMessage set, when the switch is refused. The stream
-// index setters and the channel thread call it.
-bool SwitchStream(TFFBasePlayer* player, TVideoState* is, AVMediaType mediaType, int streamIndex);

@@ -5,20 +5,25 @@
 // Applications never include this header; the application's interface and
 // the back ends' interface are the public and protected members of
 // TFFBasePlayer (engine/player/ff_base_player.h). The engine's thread classes
-// (TPlayThread, TFFEventThread, TFailThread) are friends of the player
-// instead.
+// (TPlayThread, TFFEventThread, TFailThread) and the open phase's component
+// (TInputOpener) are friends of the player instead.
 //
-// Each member forwards to the player's member of the same name; the threads
-// and locks are those given there. A TPlayerInternals is a reference: it is
-// made where it is used (Internals(player)) and never stored.
+// Each member forwards to the player's member (or the engine unit's function,
+// or the player's component) of the same name; the threads and locks are
+// those given there. A TPlayerInternals is a reference: it is made where it
+// is used (Internals(player)) and never stored.
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
 #include "engine/player/ff_base_player.h"
 #include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 
 class TPlayerInternals {
  public:
@@ -40,27 +45,34 @@ class TPlayerInternals {
   // ---- Video states ----
   TVideoState* CurrentVideoState() const { return player_.CurrentVideoState(); }
   void SetCurrentVideoState(TVideoState* is) { player_.SetCurrentVideoState(is); }
-  TVideoState* OpeningVideoState() const { return player_.OpeningVideoState(); }
-  void FreeVideoState(TVideoState* is) { player_.FreeVideoState(is); }
+  TVideoState* OpeningVideoState() const { return player_.opener_->OpeningVideoState(); }
+  void FreeVideoState(TVideoState* is) { ::FreeVideoState(player_, is); }
+  void ForgetVideoState(TVideoState* is) { player_.ForgetVideoState(is); }
   void CloseMedia() { player_.CloseMedia(); }
   void RequestClose(TVideoState* is) { player_.RequestClose(is); }
 
   // ---- The open and the read loop ----
   bool Opening() const { return player_.Opening(); }
   void SetOpening(bool value) { player_.SetOpening(value); }
-  void StartIOTimer() { player_.StartIOTimer(); }
-  void StopIOTimer() { player_.StopIOTimer(); }
+  TInputOpener& Opener() { return player_.Opener(); }
+  void StartIOTimer() { player_.Opener().StartIOTimer(); }
+  void StopIOTimer() { player_.Opener().StopIOTimer(); }
   std::string LibraryFailureText(const std::string& prefix, int code) const {
-    return player_.LibraryFailureText(prefix, code);
+    return player_.opener_->LibraryFailureText(prefix, code);
   }
   void DoEndAction() { player_.DoEndAction(); }
+  // The playback signals the read loop, the seek request and the video
+  // decoder share (the player's seek_done_, video_frame_, seeking_).
+  TEvent& SeekDoneSignal() { return player_.seek_done_; }
+  TEvent& VideoFrameSignal() { return player_.video_frame_; }
+  std::atomic<bool>& Seeking() { return player_.seeking_; }
 
   // ---- Decoders, pictures and the display ----
   int OpenStreamComponent(TVideoState* is, int streamIndex) {
-    return player_.OpenStreamComponent(is, streamIndex);
+    return ::OpenStreamComponent(player_, is, streamIndex);
   }
   void CloseStreamComponent(TVideoState* is, int streamIndex) {
-    player_.CloseStreamComponent(is, streamIndex);
+    ::CloseStreamComponent(player_, is, streamIndex);
   }
   int QueuePicture(TVideoState* is, AVFrame* frame, double pts, double duration, int64_t pos,
                    int serial) {
@@ -70,7 +82,6 @@ class TPlayerInternals {
   std::function<int(TVideoState* is, AVSubtitle* subtitle)>& SubtitleDecodeStep() {
     return player_.SubtitleDecodeStep;
   }
-  void VideoPictureHandled(TVideoState* is) { player_.VideoPictureHandled(is); }
   bool VideoFiltersChanged() const { return player_.VideoFiltersChanged(); }
   void SetVideoFiltersChanged(bool value) { player_.SetVideoFiltersChanged(value); }
   AVPixelFormat OutputPixelFormat() const { return player_.OutputPixelFormat(); }
@@ -90,11 +101,11 @@ class TPlayerInternals {
   void SetAudioCallbackTime(int64_t value) { player_.SetAudioCallbackTime(value); }
 
   // ---- Worker threads and the play lock ----
-  void StartEventThread() { player_.StartEventThread(); }
-  void StopEventThread() { player_.StopEventThread(); }
-  void StartPlayThread() { player_.StartPlayThread(); }
+  void StartEventThread() { player_.Workers().StartEventThread(); }
+  void StopEventThread() { player_.Workers().StopEventThread(); }
+  void StartPlayThread() { player_.Workers().StartPlayThread(); }
   void StartFailThread(TVideoState* is, bool waitForOpen) {
-    player_.StartFailThread(is, waitForOpen);
+    player_.Workers().StartFailThread(is, waitForOpen);
   }
   std::atomic<bool>& LoopStarted() { return player_.LoopStarted(); }
   TEvent& PlayThreadDone() { return player_.PlayThreadDone(); }

@@ -9,6 +9,7 @@
 
 #include "binding/sdl2_slots.h"
 #include "engine/player/ff_base_player.h"
+#include "engine/player/player_internals.h"
 #include "engine/open/video_state.h"
 #include "platform/main_thread.h"
 
@@ -24,31 +25,34 @@ TSeekRange SeekRange(int64_t target, int64_t relative) {
           relative < 0 ? target - relative - 2 : INT64_MAX};
 }
 
-void TFFBasePlayer::RequestSeek(TVideoState* is, int seekFlags, bool wait, int64_t relative,
-                                int64_t target) {
+void RequestSeek(TFFBasePlayer& player, TVideoState* is, int seekFlags, bool wait,
+                 int64_t relative, int64_t target) {
+  TPlayerInternals internals(player);
+  TEvent& seekDone = internals.SeekDoneSignal();
   // Nothing serves a seek once the read loop has ended (a read error under
   // StopOnReadError): a waiting caller would never return.
   if (is->SeekRequest.load(kRelaxed) || is->ReadLoopEnded.load(kRelaxed)) return;
-  seeking_.store(true, kRelaxed);
+  internals.Seeking().store(true, kRelaxed);
   is->PausedSeek.store(is->Paused.load(kRelaxed) ? 1 : 0, kRelaxed);
   is->Step.store(0, kRelaxed);
   is->SeekPos.store(target, kRelaxed);
   is->SeekRel.store(relative, kRelaxed);
   is->SeekFlags.store(seekFlags & 0xF, kRelaxed);
-  seek_done_.ResetEvent();
+  seekDone.ResetEvent();
   is->SeekRequest.store(1, kRelaxed);
   slot::SDL_CondSignal(is->ContinueReadCond);
   if (!wait) return;
 
   // Each wait also ends when the playback is closed or its read loop ends.
-  const auto waitFor = [this, is](TEvent& event) {
+  const auto waitFor = [&player, is](TEvent& event) {
     WaitWhileServing(
-        [this, is, &event] {
-          return event.IsSet() || CurrentVideoState() != is ||
+        [&player, is, &event] {
+          return event.IsSet() || Internals(player).CurrentVideoState() != is ||
                  is->ReadLoopEnded.load(kRelaxed) != 0;
         },
         kInfinite, kSeekPollMs, true);
   };
-  waitFor(seek_done_);
-  if (CurrentVideoState() == is && is->VideoStream.load(kRelaxed)) waitFor(video_frame_);
+  waitFor(seekDone);
+  if (internals.CurrentVideoState() == is && is->VideoStream.load(kRelaxed))
+    waitFor(internals.VideoFrameSignal());
 }

@@ -1,7 +1,18 @@
 #pragma once
-// The range a seek of the read thread searches in. Pure; any thread.
+// Seeking: the request the application's thread hands to the read thread
+// (RequestSeek) and the range the read thread searches in (SeekRange, pure,
+// any thread).
+//
+// Threads: RequestSeek runs on the application's thread; it publishes the
+// request through the video state's atomics and the player's seek signals
+// and wakes the read thread; with wait it waits (serving marshalled calls on
+// the main thread) until the read loop has done the seek. No engine lock is
+// held.
 
 #include <cstdint>
+
+class TFFBasePlayer;
+struct TVideoState;
 
 struct TSeekRange {
   int64_t Min;
@@ -13,3 +24,10 @@ struct TSeekRange {
 // forward move (relative > 0) never lands before the old position, a
 // backward move never after it; relative 0 searches everywhere.
 TSeekRange SeekRange(int64_t target, int64_t relative);
+
+// Hands a seek to the read thread (ignored while one is pending or once the
+// read loop has ended); seekFlags are AVSEEK_FLAG_* bits, target/relative in
+// microseconds (bytes with AVSEEK_FLAG_BYTE). wait: until the seek is done
+// and, with video, its first picture decoded (or the playback closed).
+void RequestSeek(TFFBasePlayer& player, TVideoState* is, int seekFlags, bool wait,
+                 int64_t relative, int64_t target);

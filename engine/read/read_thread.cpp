@@ -1,12 +1,6 @@
-// The read thread of a video state: the open phase, then the demultiplexing
-// loop that feeds the packet queues, serves seeks and pauses, throttles
-// reading ahead, reports the end of the input and classifies read errors.
-//
-// Threads: everything here runs on the read thread. It reads the decoders'
-// finished serials and the queues' fill without locks (a stale value delays
-// a decision by one 10 ms wait) and waits on the video state's continue-read
-// signal with its own wait mutex. The application's thread hands it seeks
-// (RequestSeek) and pauses through the video state's atomics.
+// The read thread of a video state (see read_thread.h).
+
+#include "engine/read/read_thread.h"
 
 #include <SDL2/SDL.h>
 
@@ -21,6 +15,7 @@
 #include "engine/sync/clock.h"
 #include "engine/player/ff_base_player.h"
 #include "engine/open/file_name_field.h"
+#include "engine/open/input_opener.h"
 #include "engine/player/handler_error.h"
 #include "engine/read/packet_queue.h"
 #include "engine/player/player_internals.h"
@@ -353,37 +348,43 @@ void TReadLoop::WaitForMore() {
   slot::SDL_UnlockMutex(wait_mutex_);
 }
 
-}  // namespace
-
-int TFFBasePlayer::ReadThreadEntry(void* arg) {
-  auto* is = static_cast<TVideoState*>(arg);
-  return is->Owner->ReadThread(is);
-}
-
-int TFFBasePlayer::ReadThread(TVideoState* is) {
+// The read thread's body for `is` of `player`.
+int ReadThread(TFFBasePlayer& player, TVideoState* is) {
+  TPlayerInternals internals(player);
+  TInputOpener& opener = internals.Opener();
   int result = 0;
   SDL_mutex* waitMutex = slot::SDL_CreateMutex();
   if (!waitMutex) {
-    GetLogger()->LogFmt(this, llFatal, "SDL_CreateMutex(): %s", slot::SDL_GetError());
+    GetLogger()->LogFmt(&player, llFatal, "SDL_CreateMutex(): %s", slot::SDL_GetError());
     result = AVERROR(ENOMEM);
   } else {
     // Nothing may escape a thread the media library started.
     try {
-      if (!is->OpenedInCaller.load(kRelaxed)) result = OpenInput(is);
+      if (!is->OpenedInCaller.load(kRelaxed)) result = opener.OpenInput(is);
       if (result >= 0) {
-        TReadLoop loop(*this, *is, TReadLinks{seek_done_, video_frame_, seeking_}, waitMutex);
+        TReadLoop loop(player, *is,
+                       TReadLinks{internals.SeekDoneSignal(), internals.VideoFrameSignal(),
+                                  internals.Seeking()},
+                       waitMutex);
         result = loop.Run();
       }
     } catch (...) {
-      LogCurrentException(this, llFatal, "ReadThread Exception: ");
+      LogCurrentException(&player, llFatal, "ReadThread Exception: ");
       result = -1;
     }
   }
   // Seek waiters stop waiting for a loop that is gone.
   is->ReadLoopEnded.store(1, kRelaxed);
-  seek_done_.SetEvent();
-  video_frame_.SetEvent();
-  FinishOpenPhase(is, result, true);  // may hand `is` to the fail thread
+  internals.SeekDoneSignal().SetEvent();
+  internals.VideoFrameSignal().SetEvent();
+  opener.FinishOpenPhase(is, result, true);  // may hand `is` to the fail thread
   if (waitMutex) slot::SDL_DestroyMutex(waitMutex);
   return 0;
+}
+
+}  // namespace
+
+int ReadThreadEntry(void* videoState) {
+  auto* is = static_cast<TVideoState*>(videoState);
+  return ReadThread(*is->Owner, is);
 }

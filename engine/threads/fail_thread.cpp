@@ -1,5 +1,6 @@
 #include "engine/threads/fail_thread.h"
 
+#include "engine/open/close_video_state.h"
 #include "engine/player/ff_base_player.h"
 #include "engine/player/handler_error.h"
 
@@ -14,7 +15,7 @@ TFailThread::~TFailThread() {
 }
 
 void TFailThread::Execute() {
-  if (!wait_for_open_ && video_state_) player_.FreeVideoState(video_state_);
+  if (!wait_for_open_ && video_state_) FreeVideoState(player_, video_state_);
   try {
     player_.TriggerEvent([this] { player_.FireOpenFailed(); });
   } catch (...) {

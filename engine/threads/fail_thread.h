@@ -1,6 +1,6 @@
 #pragma once
 // TFailThread: reports a failed background open. Created by the read thread
-// through TFFBasePlayer::StartFailThread; the player joins and frees it
+// through TWorkerThreads::StartFailThread; the player joins and frees it
 // later.
 //
 // Execute: when the open was not waited for, free the half-opened video

@@ -4,7 +4,7 @@
 //
 // Threads: started by the start step; Execute runs on the notification
 // thread; the player terminates and frees it from the application's thread
-// (TFFBasePlayer::StopEventThread). Each raise goes through
+// (TWorkerThreads::StopEventThread). Each raise goes through
 // TFFBasePlayer::TriggerEvent (main thread when TriggerEventInMainThread).
 // The delivered value is stored in the player (LastDeliveredPosition /
 // LastDeliveredState) before the raise; since the raise blocks this thread,

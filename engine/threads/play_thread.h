@@ -3,7 +3,7 @@
 // player's command queue until the media is closed.
 //
 // Threads: created and started by the start step (StartPlayback) through
-// TFFBasePlayer::StartPlayThread; Execute runs on the play thread. While it
+// TWorkerThreads::StartPlayThread; Execute runs on the play thread. While it
 // runs, the play thread takes the player's play lock around every refresh
 // and every command, and calls RefreshVideo/AllocatePicture/CloseMedia with
 // it held. The player keeps the object and joins it after it has finished.

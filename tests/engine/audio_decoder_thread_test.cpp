@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "decoder_test_support.h"
-#include "engine/decode/decoder_threads.h"
+#include "engine/decode/audio_decoder_thread.h"
 #include "engine/audio/frame_channel_layout.h"
 #include "engine/decode/frame_queue.h"
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "decoder_test_support.h"
+#include "engine/decode/decode_frame.h"
 #include "engine/decode/decoder.h"
 
 namespace {

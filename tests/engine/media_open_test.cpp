@@ -11,6 +11,7 @@
 
 #include "engine/player/ff_base_player.h"
 #include "engine/player/player_internals.h"
+#include "engine/open/stream_switch.h"
 #include "engine/open/video_state.h"
 #include "info/ff_decoder.h"
 #include "tests/engine/media_open_media.h"

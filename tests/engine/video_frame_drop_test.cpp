@@ -10,7 +10,7 @@
 #include <string>
 
 #include "decoder_test_support.h"
-#include "engine/decode/decoder_threads.h"
+#include "engine/decode/video_decoder_thread.h"
 #include "filter_test_support.h"
 
 namespace {

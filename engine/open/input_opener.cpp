@@ -1,6 +1,7 @@
-// The open phase of a playback (TFFBasePlayer::OpenInput), its end
-// (FinishOpenPhase), the interrupt callback and the I/O timer. See
-// ff_base_player.h for the threads.
+// The open phase of a playback (OpenInput), its end (FinishOpenPhase), the
+// interrupt callback, the I/O timer and the opening reference.
+
+#include "engine/open/input_opener.h"
 
 #include <cstring>
 #include <exception>
@@ -10,10 +11,13 @@
 #include "binding/av_format_slots.h"
 #include "binding/av_util_slots.h"
 #include "engine/player/ff_base_player.h"
+#include "engine/player/player_internals.h"
 #include "engine/open/file_name_field.h"
 #include "engine/player/handler_error.h"
+#include "engine/threads/worker_threads.h"
 #include "engine/open/memory_io_context.h"
 #include "engine/open/sample_aspect_guess.h"
+#include "engine/open/stream_component.h"
 #include "engine/open/stream_choice.h"
 #include "engine/open/video_state.h"
 #include "info/ff_decoder.h"
@@ -47,34 +51,46 @@ constexpr const char* kReadingTimeout = "connecting/reading timeout";
 
 }  // namespace
 
-void TFFBasePlayer::StartIOTimer() {
+void TInputOpener::StartIOTimer() {
   interrupt_reason_.store(nullptr, kRelaxed);
   io_timer_start_.store(slot::av_gettime_relative(), kRelaxed);
 }
 
-std::string TFFBasePlayer::LibraryFailureText(const std::string& prefix, int code) const {
+std::string TInputOpener::LibraryFailureText(const std::string& prefix, int code) const {
   const char* reason = interrupt_reason_.load(kRelaxed);
   if (code == AVERROR_EXIT && reason) return prefix + ": " + reason;
   return ErrorText(prefix, code);
 }
 
-int TFFBasePlayer::DecodeInterrupt(void* opaque) {
-  auto* player = static_cast<TFFBasePlayer*>(opaque);
-  const auto interrupt = [player](const char* reason) {
+void TInputOpener::PublishOpening(TVideoState* is) {
+  std::lock_guard<std::mutex> guard(opening_lock_);
+  opening_video_state_.store(is, std::memory_order_release);
+}
+
+void TInputOpener::ForgetOpening(TVideoState* is) {
+  std::lock_guard<std::mutex> guard(opening_lock_);
+  TVideoState* expected = is;
+  opening_video_state_.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+}
+
+int TInputOpener::DecodeInterrupt(void* opaque) {
+  auto* opener = static_cast<TInputOpener*>(opaque);
+  TFFBasePlayer* player = &opener->player_;
+  const auto interrupt = [opener, player](const char* reason) {
     // Logged once per interrupted call (the library asks again while it
     // unwinds).
-    if (player->interrupt_reason_.exchange(reason, kRelaxed) != reason)
+    if (opener->interrupt_reason_.exchange(reason, kRelaxed) != reason)
       GetLogger()->Log(player, llInfo, reason);
     return 1;
   };
-  const int64_t start = player->io_timer_start_.load(kRelaxed);
+  const int64_t start = opener->io_timer_start_.load(kRelaxed);
   // A stop during the open cancels the timer and then aborts the opening
   // video state; the cancel names the cause, whichever the callback sees.
   if (start == 0) return interrupt(kReadingCanceled);
   // After the open phase the input being read belongs to the current video
   // state, whose abort (the close) must end a blocking read as well.
-  TVideoState* opening = player->OpeningVideoState();
-  TVideoState* current = player->CurrentVideoState();
+  TVideoState* opening = opener->OpeningVideoState();
+  TVideoState* current = Internals(player).CurrentVideoState();
   if ((opening && opening->AbortRequest.load(kRelaxed)) ||
       (current && current->AbortRequest.load(kRelaxed)))
     return interrupt(kReadingBroken);
@@ -84,7 +100,9 @@ int TFFBasePlayer::DecodeInterrupt(void* opaque) {
   return interrupt(kReadingTimeout);
 }
 
-int TFFBasePlayer::OpenInput(TVideoState* is) {
+int TInputOpener::OpenInput(TVideoState* is) {
+  TFFBasePlayer& player = player_;
+  TPlayerInternals internals(player);
   const std::string fileName = LoadFileName(is->FileName, kFileNameUnits);
   const bool inCaller = is->OpenedInCaller.load(kRelaxed) != 0;
   AVFormatContext* ic = nullptr;  // owned here until stored in the video state
@@ -100,7 +118,7 @@ int TFFBasePlayer::OpenInput(TVideoState* is) {
   };
   // An open ended by Stop, a new open or the destructor.
   const auto failCanceled = [&] {
-    LogError(fileName + ": " + kReadingCanceled, true);
+    internals.LogError(fileName + ": " + kReadingCanceled, true);
     return fail(-1);
   };
 
@@ -114,13 +132,13 @@ int TFFBasePlayer::OpenInput(TVideoState* is) {
 
   ic = slot::avformat_alloc_context();
   if (!ic) {
-    GetLogger()->Log(this, llFatal, "Could not allocate context.");
+    GetLogger()->Log(&player, llFatal, "Could not allocate context.");
     return fail(AVERROR(ENOMEM));
   }
-  ic->interrupt_callback.callback = &TFFBasePlayer::DecodeInterrupt;
+  ic->interrupt_callback.callback = &TInputOpener::DecodeInterrupt;
   ic->interrupt_callback.opaque = this;
 
-  AVDictionary*& formatOpts = Options().FormatOpts;
+  AVDictionary*& formatOpts = internals.Options().FormatOpts;
   if (!slot::av_dict_get(formatOpts, kScanAllPmts, nullptr, AV_DICT_MATCH_CASE)) {
     slot::av_dict_set(&formatOpts, kScanAllPmts, "1", AV_DICT_DONT_OVERWRITE);
     scanAllPmtsAdded = true;
@@ -135,7 +153,7 @@ int TFFBasePlayer::OpenInput(TVideoState* is) {
     result = OpenMemoryInput(fileName, &ic->interrupt_callback, memoryInput);
     if (result < 0) {
       if (is->AbortRequest.load(kRelaxed)) return failCanceled();
-      LogError(LibraryFailureText(fileName, result), true);
+      internals.LogError(LibraryFailureText(fileName, result), true);
       return fail(-1);
     }
     ic->pb = memoryInput->IOContext();
@@ -148,7 +166,7 @@ int TFFBasePlayer::OpenInput(TVideoState* is) {
     // I/O context, which goes with memoryInput).
     ic = nullptr;
     if (is->AbortRequest.load(kRelaxed)) return failCanceled();
-    LogError(LibraryFailureText(fileName, result), true);
+    internals.LogError(LibraryFailureText(fileName, result), true);
     return fail(-1);
   }
   memoryInput.release();  // owned by ic now
@@ -157,29 +175,29 @@ int TFFBasePlayer::OpenInput(TVideoState* is) {
   if (scanAllPmtsAdded) slot::av_dict_set(&formatOpts, kScanAllPmts, nullptr, AV_DICT_MATCH_CASE);
   for (const AVDictionaryEntry* entry = nullptr;
        (entry = slot::av_dict_get(formatOpts, "", entry, AV_DICT_IGNORE_SUFFIX));)
-    GetLogger()->LogFmt(this, llError, "Option %s not found, ignored.", entry->key);
+    GetLogger()->LogFmt(&player, llError, "Option %s not found, ignored.", entry->key);
 
   is->FormatContext.store(ic, kRelaxed);
-  if (GenPTS()) ic->flags |= AVFMT_FLAG_GENPTS;
+  if (player.GenPTS()) ic->flags |= AVFMT_FLAG_GENPTS;
   slot::av_format_inject_global_side_data(ic);
 
-  if (OnBeforeFindStreamInfo.Assigned()) {
+  if (player.OnBeforeFindStreamInfo.Assigned()) {
     // A handler's exception must not end the opening thread.
     try {
-      TriggerEvent([this, ic] { FireBeforeFindStreamInfo(ic); });
+      player.TriggerEvent([&player, ic] { player.FireBeforeFindStreamInfo(ic); });
     } catch (...) {
-      LogCurrentException(this, llError, "Error occurs OnBeforeFindStreamInfo: ");
+      LogCurrentException(&player, llError, "Error occurs OnBeforeFindStreamInfo: ");
     }
   }
 
-  if (FindStreamInfo()) {
+  if (player.FindStreamInfo()) {
     StartIOTimer();
     AVDictionary** streamOptions = nullptr;
     const unsigned optionCount = ic->nb_streams;
     try {
-      streamOptions = FindStreamInfoOptions(ic, Options().CodecOpts);
+      streamOptions = FindStreamInfoOptions(ic, internals.Options().CodecOpts);
     } catch (const std::exception& error) {
-      LogError(error.what(), true);
+      internals.LogError(error.what(), true);
       return fail(-1);
     }
     if (is->AbortRequest.load(kRelaxed)) {
@@ -193,7 +211,8 @@ int TFFBasePlayer::OpenInput(TVideoState* is) {
     if (result < 0) {
       // A probe the time-out ended says so.
       const char* reason = interrupt_reason_.load(kRelaxed);
-      LogError(fileName + ": " + (reason ? reason : "could not find codec parameters"), true);
+      internals.LogError(
+          fileName + ": " + (reason ? reason : "could not find codec parameters"), true);
       return fail(-1);
     }
   }
@@ -204,7 +223,8 @@ int TFFBasePlayer::OpenInput(TVideoState* is) {
   }
   const AVInputFormat* format = ic->iformat;
   const bool discontinuous = format && (format->flags & AVFMT_TS_DISCONT);
-  if (SeekByBytes() < 0) SetSeekByBytes(discontinuous && !NameIs(format, "ogg") ? 1 : 0);
+  if (player.SeekByBytes() < 0)
+    player.SetSeekByBytes(discontinuous && !NameIs(format, "ogg") ? 1 : 0);
   is->MaxFrameDuration.store(discontinuous ? 10.0 : 3600.0, kRelaxed);
   is->ImageSequence.store(NameIs(format, "image2") ? 1 : 0, kRelaxed);
   is->CaptureDevice.store(
@@ -213,13 +233,13 @@ int TFFBasePlayer::OpenInput(TVideoState* is) {
   is->MediaStartTime.store(ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0, kRelaxed);
   is->MediaDuration.store(ic->duration != AV_NOPTS_VALUE ? ic->duration : -1, kRelaxed);
 
-  if (const int64_t startTime = StartTime(); startTime != AV_NOPTS_VALUE) {
+  if (const int64_t startTime = player.StartTime(); startTime != AV_NOPTS_VALUE) {
     int64_t timestamp = startTime;
     if (ic->start_time != AV_NOPTS_VALUE) timestamp += ic->start_time;
     is->StartedMidway.store(1, kRelaxed);
     StartIOTimer();
     if (slot::avformat_seek_file(ic, -1, INT64_MIN, timestamp, INT64_MAX, 0) < 0)
-      GetLogger()->LogFmt(this, llWarning, "%s: could not seek to position %0.3f",
+      GetLogger()->LogFmt(&player, llWarning, "%s: could not seek to position %0.3f",
                           fileName.c_str(), static_cast<double>(timestamp) / 1000000.0);
   }
 
@@ -233,56 +253,56 @@ int TFFBasePlayer::OpenInput(TVideoState* is) {
 
   TStreamChoiceSettings settings;
   for (int type = 0; type < kStreamSpecifierCount; ++type)
-    settings.Specifiers[type] = StreamSpecifiers(static_cast<AVMediaType>(type));
-  settings.DisableVideo = DisableVideo();
-  settings.DisableAudio = DisableAudio();
-  settings.DisableSubtitle = DisableSubtitle();
-  const TStreamChoice choice = ChooseStreams(ic, settings, this);
-  is->ShowMode.store(ShowMode(), kRelaxed);
+    settings.Specifiers[type] = player.StreamSpecifiers(static_cast<AVMediaType>(type));
+  settings.DisableVideo = player.DisableVideo();
+  settings.DisableAudio = player.DisableAudio();
+  settings.DisableSubtitle = player.DisableSubtitle();
+  const TStreamChoice choice = ChooseStreams(ic, settings, &player);
+  is->ShowMode.store(player.ShowMode(), kRelaxed);
 
   if (choice.Video >= 0) {
     AVStream* stream = ic->streams[choice.Video];
     if (stream->codecpar->width)
-      SetDefaultWindowSize(stream->codecpar->width, stream->codecpar->height,
+      player.SetDefaultWindowSize(stream->codecpar->width, stream->codecpar->height,
                            GuessSampleAspectRatio(stream, nullptr));
   }
 
   is->AudioHeldForPicture.store(choice.Audio >= 0 && choice.Video >= 0, kRelaxed);
-  const int audioResult = choice.Audio >= 0 ? OpenStreamComponent(is, choice.Audio) : -1;
-  const int videoResult = choice.Video >= 0 ? OpenStreamComponent(is, choice.Video) : -1;
+  const int audioResult = choice.Audio >= 0 ? OpenStreamComponent(player, is, choice.Audio) : -1;
+  const int videoResult = choice.Video >= 0 ? OpenStreamComponent(player, is, choice.Video) : -1;
   if (videoResult < 0) is->AudioHeldForPicture.store(false, kRelaxed);
   if (is->ShowMode.load(kRelaxed) == smDefault)
-    is->ShowMode.store(DefaultShowMode(videoResult >= 0, audioResult >= 0), kRelaxed);
-  if (choice.Subtitle >= 0) OpenStreamComponent(is, choice.Subtitle);
+    is->ShowMode.store(player.DefaultShowMode(videoResult >= 0, audioResult >= 0), kRelaxed);
+  if (choice.Subtitle >= 0) OpenStreamComponent(player, is, choice.Subtitle);
 
   if (is->VideoStreamIndex.load(kRelaxed) < 0 && is->AudioStreamIndex.load(kRelaxed) < 0) {
     const std::string text =
-        NoStreamMessage(DisableAudio(), DisableVideo(), DisableDisplay(), fileName,
-                        HasAudioOrVideoStream(ic));
+        NoStreamMessage(player.DisableAudio(), player.DisableVideo(), player.DisableDisplay(),
+                        fileName, HasAudioOrVideoStream(ic));
     {
-      std::lock_guard<std::mutex> guard(settings_lock_);
-      last_error_message_ = text;
+      std::lock_guard<std::mutex> guard(player.settings_lock_);
+      player.last_error_message_ = text;
     }
-    GetLogger()->Log(this, llFatal, text);
+    GetLogger()->Log(&player, llFatal, text);
     return fail(-1);
   }
 
   // Cancelled while the streams were opened: nobody wants this playback.
   if (is->AbortRequest.load(kRelaxed)) return failCanceled();
-  if (InfiniteBuffer() < 0 && is->Realtime.load(kRelaxed)) SetInfiniteBuffer(1);
-  video_frame_.SetEvent();
+  if (player.InfiniteBuffer() < 0 && is->Realtime.load(kRelaxed)) player.SetInfiniteBuffer(1);
+  player.video_frame_.SetEvent();
   // Release: a waiting opener that sees the success also sees everything the
   // open phase set up (streams, decoders).
   is->OpenState.store(kOpenSucceeded, std::memory_order_release);
   if (!is->WaitForOpen.load(kRelaxed)) {
-    SetCurrentVideoState(is);
-    StartPlayback();
+    player.SetCurrentVideoState(is);
+    player.StartPlayback();
   }
   if (inCaller) FinishOpenPhase(is, 0, false);
   return 0;
 }
 
-void TFFBasePlayer::FinishOpenPhase(TVideoState* is, int result, bool readingEnded) {
+void TInputOpener::FinishOpenPhase(TVideoState* is, int result, bool readingEnded) {
   const bool opened = is->OpenState.load(kRelaxed) == kOpenSucceeded;
   if (!opened) is->OpenState.store(kOpenFailed, std::memory_order_release);
   StopIOTimer();
@@ -292,19 +312,16 @@ void TFFBasePlayer::FinishOpenPhase(TVideoState* is, int result, bool readingEnd
     ic->interrupt_callback.callback = nullptr;
     ic->interrupt_callback.opaque = nullptr;
   }
-  {
-    // Also orders the opener's store of the read thread's handle before the
-    // fail thread started below, which joins through it.
-    std::lock_guard<std::mutex> guard(opening_lock_);
-    TVideoState* expected = is;
-    opening_video_state_.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
-  }
+  // Under the opening lock, which also orders the opener's store of the read
+  // thread's handle before the fail thread started below, which joins
+  // through it.
+  ForgetOpening(is);
   // The media information never describes an input that failed to open
   // (CloseVideoState detaches it from an input that did). The player's
   // libraries are loaded here, so the detach cannot throw.
-  if (!opened) MediaInfo().AttachFormatContext(nullptr);
+  if (!opened) player_.MediaInfo().AttachFormatContext(nullptr);
   if (result != 0) {
-    RequestClose(is);
+    player_.RequestClose(is);
     slot::av_usleep(10000);
   }
   // A waiting opener frees the video state as soon as it sees the hand-off:
@@ -313,5 +330,5 @@ void TFFBasePlayer::FinishOpenPhase(TVideoState* is, int result, bool readingEnd
   int failed = kOpenFailed;
   if (is->OpenState.compare_exchange_strong(failed, kOpenFailureHandedOff,
                                             std::memory_order_acq_rel))
-    StartFailThread(is, waitForOpen);
+    player_.Workers().StartFailThread(is, waitForOpen);
 }

@@ -1,0 +1,34 @@
+#pragma once
+// The video decoder thread: decode, filter (or not), hand each picture to the
+// output back end's QueuePicture, then signal the seek and open waiters.
+//
+// Threads: VideoThread is the body of the video decoder thread (started by
+// DecoderStart with the video state as argument); it is the only consumer of
+// the video packet queue. It shares the video graph with
+// SendVideoFilterCommand through the video state's VideoGraphLock. It ends
+// when its packet queue is aborted, when the picture queue refuses a picture
+// or when a filter graph cannot be built.
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+class TFFBasePlayer;
+struct TVideoState;
+
+// Thread body (SDL thread function; the argument is the video state, whose
+// Owner is the player). 0 when the queue was aborted, else the error that
+// ended the thread.
+int VideoThread(void* videoState);
+
+// The next picture of the video decoder: 1 a picture to queue (pts set, its
+// sample aspect ratio guessed), 0 none (end of stream, or dropped early
+// because it is already late for the master clock as FrameDrop allows),
+// -1 the queue was aborted.
+int GetVideoFrame(TFFBasePlayer* player, TVideoState* is, AVFrame* frame);
+
+// After each picture the thread handled: completes a paused seek, sets the
+// player's video-frame signal, clears its seeking flag once no seek is
+// pending, and posts psPause at the first picture of a paused open. Video
+// decoder thread.
+void VideoPictureHandled(TFFBasePlayer& player, TVideoState* is);

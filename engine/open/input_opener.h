@@ -1,0 +1,83 @@
+#pragma once
+// TInputOpener: the open phase of a playback and what bounds it. It owns the
+// I/O timer that limits each blocking library call (Timeout ms), the reason
+// the interrupt callback last ended a call, and the reference to the video
+// state being opened (the one a canceller may abort). The player owns one,
+// created with it; cancelling an open is open_cancel.h, starting one is
+// stream_open.h.
+//
+// Threads and locks:
+// - OpenInput: the read thread, or the opener with OpenInCallerThread.
+// - FinishOpenPhase: where the open phase ended on the opener's thread, and
+//   the read thread at its end.
+// - DecodeInterrupt: any library thread blocked in a call on an input of
+//   this player (it reads only atomics).
+// - The I/O timer and the reason are atomics: any thread.
+// - opening_lock_ guards the life of the opening video state as a canceller
+//   sees it: a canceller dereferences OpeningVideoState only under it, and
+//   the reference is cleared under it (ForgetOpening) before anyone may free
+//   the record. StreamOpen also holds it while it stores the read thread's
+//   handle. No application handler runs under it.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+class TFFBasePlayer;
+struct TVideoState;
+
+class TInputOpener {
+ public:
+  explicit TInputOpener(TFFBasePlayer& player) : player_(player) {}
+  TInputOpener(const TInputOpener&) = delete;
+  TInputOpener& operator=(const TInputOpener&) = delete;
+
+  // The open phase: open and probe the input, apply StartTime, choose and
+  // open the streams. 0, or a negative error after the failure was logged.
+  // Without a waiting opener a success makes `is` current and runs the
+  // player's StartPlayback.
+  int OpenInput(TVideoState* is);
+  // Ends the open phase of `is` (result: the open phase's or the read
+  // thread's; readingEnded: the read thread is done with the input):
+  // stops the I/O timer, forgets the opening reference, and hands a failure
+  // to the fail thread.
+  void FinishOpenPhase(TVideoState* is, int result, bool readingEnded);
+
+  // The format contexts' interrupt callback (opaque = this opener). 1 ends
+  // the blocking call: abort of the video state being opened or of the
+  // current one, the I/O timer past Timeout, or the timer cancelled by
+  // CancelIOTimer.
+  static int DecodeInterrupt(void* opaque);
+  // The I/O timer bounding each blocking library call. Start: now; stop: no
+  // limit; cancel (Stop during an open): the pending call ends with
+  // "connecting/reading canceled".
+  void StartIOTimer();
+  void StopIOTimer() { io_timer_start_.store(INT64_MAX, std::memory_order_relaxed); }
+  void CancelIOTimer() { io_timer_start_.store(0, std::memory_order_relaxed); }
+  // The text of a failed library call: "<prefix>: " and what the interrupt
+  // callback said when it ended the call (code AVERROR_EXIT, the callback
+  // ended a call since the last StartIOTimer), else ErrorText(prefix, code).
+  std::string LibraryFailureText(const std::string& prefix, int code) const;
+
+  // The video state being opened (nil when none). Any thread; dereference
+  // it only under OpeningLock or from the thread that owns the record.
+  TVideoState* OpeningVideoState() const {
+    return opening_video_state_.load(std::memory_order_acquire);
+  }
+  // Publishes `is` as the video state being opened (takes opening_lock_).
+  void PublishOpening(TVideoState* is);
+  // Clears the opening reference when it points at `is` (takes
+  // opening_lock_).
+  void ForgetOpening(TVideoState* is);
+  std::mutex& OpeningLock() { return opening_lock_; }
+
+ private:
+  TFFBasePlayer& player_;
+  std::atomic<int64_t> io_timer_start_{INT64_MAX};
+  // What the interrupt callback logged when it last ended a blocking call
+  // (a static text, nil = nothing since the last StartIOTimer).
+  std::atomic<const char*> interrupt_reason_{nullptr};
+  std::atomic<TVideoState*> opening_video_state_{nullptr};
+  std::mutex opening_lock_;
+};

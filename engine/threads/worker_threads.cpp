@@ -1,0 +1,68 @@
+#include "engine/threads/worker_threads.h"
+
+#include "engine/player/ff_base_player.h"
+#include "engine/player/player_internals.h"
+#include "engine/threads/fail_thread.h"
+#include "engine/threads/ff_event_thread.h"
+#include "engine/threads/play_thread.h"
+#include "platform/main_thread.h"
+
+TWorkerThreads::TWorkerThreads(TFFBasePlayer& player) : player_(player) {}
+
+TWorkerThreads::~TWorkerThreads() {
+  StopEventThread();
+  JoinPlaybackThreads();
+}
+
+void TWorkerThreads::StartEventThread() {
+  StopEventThread();
+  event_thread_ = std::make_unique<TFFEventThread>(player_);
+}
+
+void TWorkerThreads::StopEventThread() {
+  if (!event_thread_) return;
+  event_thread_->Terminate();
+  event_thread_->WaitFor();
+  event_thread_.reset();
+}
+
+void TWorkerThreads::StartPlayThread() {
+  std::atomic<bool>& loopStarted = Internals(player_).LoopStarted();
+  std::unique_ptr<TPlayThread> previous;
+  loopStarted.store(false);
+  {
+    std::lock_guard<std::mutex> guard(threads_lock_);
+    previous = std::move(play_thread_);
+  }
+  previous.reset();  // a finished play thread: joined at once
+  auto thread = std::make_unique<TPlayThread>(player_);
+  {
+    std::lock_guard<std::mutex> guard(threads_lock_);
+    play_thread_ = std::move(thread);
+  }
+  WaitWhileServing([&loopStarted] { return loopStarted.load(); }, kInfinite, 10, true);
+}
+
+void TWorkerThreads::StartFailThread(TVideoState* is, bool waitForOpen) {
+  std::unique_ptr<TFailThread> previous;
+  {
+    std::lock_guard<std::mutex> guard(threads_lock_);
+    previous = std::move(fail_thread_);
+  }
+  previous.reset();
+  auto thread = std::make_unique<TFailThread>(player_, is, waitForOpen);
+  std::lock_guard<std::mutex> guard(threads_lock_);
+  fail_thread_ = std::move(thread);
+}
+
+void TWorkerThreads::JoinPlaybackThreads() {
+  std::unique_ptr<TPlayThread> playThread;
+  std::unique_ptr<TFailThread> failThread;
+  {
+    std::lock_guard<std::mutex> guard(threads_lock_);
+    playThread = std::move(play_thread_);
+    failThread = std::move(fail_thread_);
+  }
+  playThread.reset();
+  failThread.reset();
+}
