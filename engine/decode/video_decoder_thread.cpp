@@ -15,18 +15,19 @@ extern "C" {
 #include "binding/av_codec_slots.h"
 #include "binding/av_filter_slots.h"
 #include "binding/av_util_slots.h"
-#include "engine/sync/clock.h"
-#include "engine/decode/decoder.h"
 #include "engine/decode/decode_frame.h"
-#include "engine/player/ff_base_player.h"
-#include "engine/player/player_internals.h"
+#include "engine/decode/decoder.h"
+#include "engine/filters/video_filters.h"
 #include "engine/open/frame_rate_guess.h"
 #include "engine/open/sample_aspect_guess.h"
-#include "engine/sync/sync.h"
-#include "engine/filters/video_filters.h"
 #include "engine/open/video_state.h"
-#include "logging/logger.h"
+#include "engine/player/ff_base_player.h"
+#include "engine/player/player_internals.h"
+#include "engine/sync/clock.h"
+#include "engine/sync/sync.h"
 #include "ffhelpers/error_text.h"
+#include "logging/logger.h"
+#include "platform/locks.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ class TVideoFiltering {
     last_.OutputFormat = Internals(player).OutputPixelFormat();
   }
   ~TVideoFiltering() {
-    std::lock_guard<std::mutex> guard(is_->VideoGraphLock);
+    TLockGuard guard(is_->VideoGraphLock);
     is_->VideoInFilter = nullptr;
     is_->VideoOutFilter = nullptr;
     is_->VideoGraph = nullptr;
@@ -94,7 +95,7 @@ class TVideoFiltering {
                           frame->width, frame->height, PixelFormatName(frame->format), serial);
     int ret = 0;
     {
-      std::lock_guard<std::mutex> guard(is_->VideoGraphLock);
+      TLockGuard guard(is_->VideoGraphLock);
       is_->VideoInFilter = nullptr;
       is_->VideoOutFilter = nullptr;
       is_->VideoGraph = nullptr;
@@ -126,14 +127,14 @@ class TVideoFiltering {
   int Run(AVFrame* frame, int serial) {
     int ret;
     {
-      std::lock_guard<std::mutex> guard(is_->VideoGraphLock);
+      TLockGuard guard(is_->VideoGraphLock);
       ret = slot::av_buffersrc_add_frame(is_->VideoInFilter, frame);
     }
     while (ret >= 0) {
       is_->LastFilterTime.store(ClockNow(), kRelaxed);
       AVRational timeBase{0, 1};
       {
-        std::lock_guard<std::mutex> guard(is_->VideoGraphLock);
+        TLockGuard guard(is_->VideoGraphLock);
         ret = slot::av_buffersink_get_frame_flags(is_->VideoOutFilter, frame, 0);
         timeBase = is_->VideoOutFilter->inputs[0]->time_base;
       }

@@ -3,11 +3,12 @@
 #include <mutex>
 
 #include "binding/av_filter_slots.h"
+#include "engine/open/video_state.h"
 #include "engine/player/ff_base_player.h"
 #include "engine/player/player_internals.h"
-#include "engine/open/video_state.h"
-#include "logging/logger.h"
 #include "ffhelpers/error_text.h"
+#include "logging/logger.h"
+#include "platform/locks.h"
 
 namespace {
 constexpr int kResponseSize = 4096;
@@ -34,7 +35,7 @@ bool SendVideoGraphCommand(TFFBasePlayer& player, const std::string& target,
                            const std::string& command, const std::string& arg, int flags) {
   if (TVideoState* is = Internals(player).CurrentVideoState()) {
     // Logging under the lock is fine: the logger only queues the line.
-    std::lock_guard<std::mutex> guard(is->VideoGraphLock);
+    TLockGuard guard(is->VideoGraphLock);
     if (is->VideoGraph)
       return SendFilterCommand(&player, is->VideoGraph, target, command, arg, flags);
   }

@@ -17,6 +17,9 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "engine/open/video_state.h"
+#include "platform/thread_annotations.h"
+
 class TFFBasePlayer;
 struct TVideoState;
 
@@ -33,6 +36,8 @@ std::string VideoSourceArguments(const AVFrame* frame, const AVStream* stream);
 // VerticalFlip and OutputPixelFormats. On success the source and the sink
 // are stored in the video state. >= 0, or the negative error of the failing
 // library call (also AVERROR(EINVAL) when the video state has no video
-// stream); on failure the caller frees the graph.
+// stream); on failure the caller frees the graph. The caller holds
+// is->VideoGraphLock (the video decoder thread while it rebuilds the graph).
 int ConfigureVideoFilters(TFFBasePlayer* player, AVFilterGraph* graph, TVideoState* is,
-                          const AVFrame* frame, const std::string& description);
+                          const AVFrame* frame, const std::string& description)
+    SUITE_REQUIRES(is->VideoGraphLock);

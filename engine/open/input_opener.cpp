@@ -10,20 +10,21 @@
 
 #include "binding/av_format_slots.h"
 #include "binding/av_util_slots.h"
-#include "engine/player/ff_base_player.h"
-#include "engine/player/player_internals.h"
 #include "engine/open/file_name_field.h"
-#include "engine/player/handler_error.h"
-#include "engine/threads/worker_threads.h"
 #include "engine/open/memory_io_context.h"
 #include "engine/open/sample_aspect_guess.h"
-#include "engine/open/stream_component.h"
 #include "engine/open/stream_choice.h"
+#include "engine/open/stream_component.h"
 #include "engine/open/video_state.h"
-#include "info/ff_decoder.h"
-#include "logging/logger.h"
+#include "engine/player/ff_base_player.h"
+#include "engine/player/handler_error.h"
+#include "engine/player/player_internals.h"
+#include "engine/threads/worker_threads.h"
 #include "ffhelpers/codec_options.h"
 #include "ffhelpers/error_text.h"
+#include "info/ff_decoder.h"
+#include "logging/logger.h"
+#include "platform/locks.h"
 
 namespace {
 
@@ -63,12 +64,12 @@ std::string TInputOpener::LibraryFailureText(const std::string& prefix, int code
 }
 
 void TInputOpener::PublishOpening(TVideoState* is) {
-  std::lock_guard<std::mutex> guard(opening_lock_);
+  TLockGuard guard(opening_lock_);
   opening_video_state_.store(is, std::memory_order_release);
 }
 
 void TInputOpener::ForgetOpening(TVideoState* is) {
-  std::lock_guard<std::mutex> guard(opening_lock_);
+  TLockGuard guard(opening_lock_);
   TVideoState* expected = is;
   opening_video_state_.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
 }
@@ -280,7 +281,7 @@ int TInputOpener::OpenInput(TVideoState* is) {
         NoStreamMessage(player.DisableAudio(), player.DisableVideo(), player.DisableDisplay(),
                         fileName, HasAudioOrVideoStream(ic));
     {
-      std::lock_guard<std::mutex> guard(player.settings_lock_);
+      TLockGuard guard(player.settings_lock_);
       player.last_error_message_ = text;
     }
     GetLogger()->Log(&player, llFatal, text);

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include "platform/locks.h"
 
 class TFFBasePlayer;
 struct TVideoState;
@@ -70,7 +71,7 @@ class TInputOpener {
   // Clears the opening reference when it points at `is` (takes
   // opening_lock_).
   void ForgetOpening(TVideoState* is);
-  std::mutex& OpeningLock() { return opening_lock_; }
+  TLock& OpeningLock() { return opening_lock_; }
 
  private:
   TFFBasePlayer& player_;
@@ -79,5 +80,5 @@ class TInputOpener {
   // (a static text, nil = nothing since the last StartIOTimer).
   std::atomic<const char*> interrupt_reason_{nullptr};
   std::atomic<TVideoState*> opening_video_state_{nullptr};
-  std::mutex opening_lock_;
+  TLock opening_lock_;
 };

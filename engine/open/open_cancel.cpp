@@ -18,6 +18,7 @@
 #include "engine/open/file_name_field.h"
 #include "engine/open/input_opener.h"
 #include "engine/open/video_state.h"
+#include "platform/locks.h"
 #include "platform/main_thread.h"
 
 namespace {
@@ -48,7 +49,7 @@ void WakeBlockedFifoOpen(const std::string& fileName) {
 void CancelPendingOpen(TInputOpener& opener) {
   std::string fifoCandidate;
   {
-    std::lock_guard<std::mutex> guard(opener.OpeningLock());
+    TLockGuard guard(opener.OpeningLock());
     opener.CancelIOTimer();
     TVideoState* opening = opener.OpeningVideoState();
     if (!opening) return;
@@ -60,7 +61,7 @@ void CancelPendingOpen(TInputOpener& opener) {
 }
 
 bool OpenPhasePending(TInputOpener& opener) {
-  std::lock_guard<std::mutex> guard(opener.OpeningLock());
+  TLockGuard guard(opener.OpeningLock());
   TVideoState* opening = opener.OpeningVideoState();
   return opening && opening->OpenState.load(std::memory_order_acquire) == kOpenPending;
 }

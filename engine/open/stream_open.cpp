@@ -9,14 +9,15 @@
 #include <string>
 
 #include "binding/sdl2_slots.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/file_name_field.h"
 #include "engine/open/input_opener.h"
+#include "engine/open/video_state.h"
 #include "engine/player/ff_base_player.h"
 #include "engine/player/player_internals.h"
 #include "engine/read/read_thread.h"
-#include "engine/open/close_video_state.h"
-#include "engine/open/file_name_field.h"
-#include "engine/open/video_state.h"
 #include "logging/logger.h"
+#include "platform/locks.h"
 #include "platform/main_thread.h"
 
 namespace {
@@ -83,7 +84,7 @@ bool StreamOpen(TFFBasePlayer& player, const std::string& fileName,
     // the read thread through this handle: the read thread's end of the
     // open phase takes opening_lock_, so the handle is stored before it.
     // From then on the video state may be gone: only the local copy is read.
-    std::lock_guard<std::mutex> guard(opener.OpeningLock());
+    TLockGuard guard(opener.OpeningLock());
     readThread = slot::SDL_CreateThread(&ReadThreadEntry, "read_thread", is);
     is->ReadThread = readThread;
   }

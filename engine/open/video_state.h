@@ -25,10 +25,11 @@ extern "C" {
 }
 
 #include "engine/audio/audio_params.h"
-#include "engine/sync/clock.h"
 #include "engine/decode/decoder.h"
 #include "engine/decode/frame_queue.h"
 #include "engine/read/packet_queue.h"
+#include "engine/sync/clock.h"
+#include "platform/locks.h"
 
 struct SDL_cond;
 struct SDL_Texture;
@@ -190,10 +191,10 @@ struct TVideoState {
   // holds it while it sends a command from the application's thread. The
   // audio graph is used by one thread at a time (the stream open, then the
   // audio decoder thread) and has no lock.
-  std::mutex VideoGraphLock;
-  AVFilterGraph* VideoGraph = nullptr;        // guarded by VideoGraphLock
-  AVFilterContext* VideoInFilter = nullptr;   // guarded by VideoGraphLock
-  AVFilterContext* VideoOutFilter = nullptr;  // guarded by VideoGraphLock
+  TLock VideoGraphLock;
+  AVFilterGraph* VideoGraph SUITE_GUARDED_BY(VideoGraphLock) = nullptr;
+  AVFilterContext* VideoInFilter SUITE_GUARDED_BY(VideoGraphLock) = nullptr;
+  AVFilterContext* VideoOutFilter SUITE_GUARDED_BY(VideoGraphLock) = nullptr;
   AVFilterGraph* AudioGraph = nullptr;
   AVFilterContext* AudioInFilter = nullptr;
   AVFilterContext* AudioOutFilter = nullptr;

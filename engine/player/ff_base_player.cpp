@@ -30,8 +30,10 @@
 #include "engine/threads/sdl_event_thread.h"
 #include "engine/threads/worker_threads.h"
 #include "engine/video/display_rect.h"
+#include "engine/video/picture_timing.h"
 #include "info/ff_decoder.h"
 #include "logging/logger.h"
+#include "platform/locks.h"
 #include "platform/main_thread.h"
 
 namespace {
@@ -113,9 +115,6 @@ TVideoState* TFFBasePlayer::ApplyShowMode(int32_t mode) {
   return is;
 }
 
-void TFFBasePlayer::AllocatePicture(TVideoState*) {}
-void TFFBasePlayer::SetScreenHandle(uintptr_t) {}
-void TFFBasePlayer::CloseDisplay() {}
 
 // ---- Engine internals ----
 
@@ -149,7 +148,7 @@ void TFFBasePlayer::ResetState() {
   seek_by_bytes_.store(-1, std::memory_order_relaxed);
   SetLastPictureSize(0, 0);
   {
-    std::lock_guard<TCriticalSection> guard(picture_lock_);
+    TLockGuard guard(picture_lock_);
     displayed_picture_ = nullptr;
   }
   if (!keep_settings_.load(std::memory_order_relaxed)) {
@@ -166,9 +165,20 @@ void TFFBasePlayer::ForgetVideoState(TVideoState* is) {
   opener_->ForgetOpening(is);
   {
     // The picture on screen lives in the record's picture queue.
-    std::lock_guard<TCriticalSection> guard(picture_lock_);
+    TLockGuard guard(picture_lock_);
     displayed_picture_ = nullptr;
   }
+}
+
+// ---- Picture timing (engine/video/picture_timing.h) ----
+
+bool TFFBasePlayer::AdvancePictures(TVideoState* is, double& remainingTime) {
+  return TPictureTiming::AdvancePictures(*this, is, remainingTime);
+}
+void TFFBasePlayer::NextPicture(TFrameQueue& queue) { TPictureTiming::NextPicture(*this, queue); }
+void TFFBasePlayer::ExpireSubtitles(TVideoState* is) { TPictureTiming::ExpireSubtitles(is); }
+bool TFFBasePlayer::SubtitleIsCurrent(TVideoState* is, double videoPts) {
+  return TPictureTiming::SubtitleIsCurrent(is, videoPts);
 }
 
 // ---- Playback control ----

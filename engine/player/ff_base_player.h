@@ -1,7 +1,8 @@
 #pragma once
 // TFFBasePlayer: the playback engine's component. It decodes, times and
-// synchronises media; an output back end derived from it draws (the nine
-// virtual operations at the end of the public section).
+// synchronises media; an output back end derived from it draws (the
+// operations of TOutputBackEnd, output_back_end.h). Its events are
+// TPlayerEvents (player_events.h).
 //
 // Threads and locks:
 // - The application's thread (normally the main thread) sets properties,
@@ -56,11 +57,13 @@ extern "C" {
 #include "binding/av_picture.h"
 #include "engine/player/event_dispatch.h"
 #include "engine/player/event_handler.h"
+#include "engine/player/output_back_end.h"
 #include "engine/player/playback_stats.h"
-#include "engine/player/position_tracker.h"
-#include "engine/video/picture_output.h"
+#include "engine/player/player_events.h"
 #include "engine/player/player_properties.h"
 #include "engine/player/player_types.h"
+#include "engine/player/position_tracker.h"
+#include "engine/video/picture_output.h"
 #include "ffhelpers/ff_options.h"
 #include "ffhelpers/format_converter.h"
 #include "platform/base_component.h"
@@ -85,58 +88,15 @@ struct AVSubtitle;
 // Entries of the output pixel format list (the filter sink's accepted formats).
 inline constexpr int kOutputPixelFormatCount = 20;
 
-class SUITE_API TFFBasePlayer : public TPlayerProperties {
+class SUITE_API TFFBasePlayer : public TPlayerProperties,
+                                public TPlayerEvents,
+                                public TOutputBackEnd {
  public:
-  // ---- Event types. Every handler receives the sending player first. ----
-  using TBeforeFindStreamInfoEvent = void(TFFBasePlayer* sender, AVFormatContext* formatContext);
-  using TNotifyEvent = void(TFFBasePlayer* sender);
-  using TPositionEvent = void(TFFBasePlayer* sender, int64_t pts);
-  using TAudioHookEvent = void(TFFBasePlayer* sender, int64_t pts, uint8_t* sample, int size,
-                               int sampleRate, int channels);
-  using TFrameHookEvent = void(TFFBasePlayer* sender, AVPicture* picture, AVPixelFormat pixFmt,
-                               int width, int height, int64_t pts);
-  using TPlayStateEvent = void(TFFBasePlayer* sender, TPlayState playState);
-  using TFileOpenEvent = void(TFFBasePlayer* sender, int64_t duration, int frameWidth,
-                              int frameHeight, int& screenWidth, int& screenHeight);
-
   TFFBasePlayer();
   ~TFFBasePlayer() override;
 
   std::string ClassName() const override { return "TFFBasePlayer"; }
 
-  // ---- Events. Assign from the application's thread; a handler must not
-  // wait for the thread it runs on. "Main thread when
-  // TriggerEventInMainThread" means: handed over with CallInMainThread, so
-  // the raising worker blocks until the main thread has run the handler;
-  // while the main thread itself waits for the engine (stop wait, open wait)
-  // the handler runs on the raising worker instead. ----
-
-  // Once per open, after the input is open and before stream probing. Raised
-  // on the thread that opens the input (the read thread, or the opener with
-  // OpenInCallerThread); main thread when TriggerEventInMainThread.
-  TEventHandler<TBeforeFindStreamInfoEvent> OnBeforeFindStreamInfo;
-  // An open failed. Raised by the opener directly (refusals before any
-  // background work), or by the fail thread (main thread when
-  // TriggerEventInMainThread).
-  TEventHandler<TNotifyEvent> OnOpenFailed;
-  // Position in microseconds from the media start. Notification thread, or
-  // main thread when TriggerEventInMainThread. Bursts collapse into the last
-  // value. A handler's exception is logged; delivery goes on.
-  TEventHandler<TPositionEvent> OnPosition;
-  // Decoded audio about to be played: audio device callback thread, always.
-  // The handler must return quickly and must not call back into the player.
-  TEventHandler<TAudioHookEvent> OnAudioHook;
-  // Decoded picture before it is queued (FrameHook True): video decoder
-  // thread, always. The picture's planes may be modified in place.
-  TEventHandler<TFrameHookEvent> OnFrameHook;
-  // State changes (psPlay ... psEnd). Notification thread, or main thread
-  // when TriggerEventInMainThread. Ends with exactly one psStop per playback.
-  TEventHandler<TPlayStateEvent> OnState;
-  // The media was opened and playback starts: the thread that runs the start
-  // step (the opener for a waited open, the read thread otherwise); main
-  // thread when TriggerEventInMainThread. The handler may change the output
-  // size through screenWidth/screenHeight.
-  TEventHandler<TFileOpenEvent> OnFileOpen;
 
   // Current streams, -1 when nothing is open. (Switching streams by setting
   // them belongs to the stream-selection code.)
@@ -210,63 +170,9 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties {
   TFFDecoder& MediaInfo() { return *media_info_; }
 
  protected:
-  // ---- Output back-end interface, in this order. The engine's threads call
-  // it; the three operations the application calls too are public. ----
-
-  // Video decoder thread, no engine lock held: queue one decoded, filtered
-  // frame (pts and duration in seconds, pos the packet's byte position,
-  // serial the decoder's packet serial). 0, or -1 when the picture queue was
-  // aborted (ends the decoder). The back end takes the frame's reference;
-  // the caller unreferences what is left. See QueuePictureSteps.
-  virtual int QueuePicture(TVideoState* is, AVFrame* frame, double pts, double duration,
-                           int64_t pos, int serial) = 0;
-  // Subtitle decoder thread: the thread's whole body (see
-  // DecodeSubtitleLoop).
-  virtual void DecodeSubtitles(TVideoState* is) = 0;
-  // Play thread, play lock held: show what is due; lower remainingTime
-  // (seconds, never raise it) to the delay until the next action; then
-  // UpdatePosition and clear the force-refresh flag.
-  virtual void RefreshVideo(TVideoState* is, double& remainingTime) = 0;
-  // Play thread, play lock held, on an SDL_USEREVENT command. Empty here.
-  virtual void AllocatePicture(TVideoState* is);
-  // The start step's thread (main thread when TriggerEventInMainThread):
-  // raise OnFileOpen and settle the output size.
-  virtual void DoFileOpen() = 0;
- public:
-  // Application thread (and CycleShowMode): store the mode in ShowMode;
-  // with a video state, resolve 0 to the back end's default and apply it
-  // when it differs from the video state's show mode. The int32_t form
-  // (kept for compatibility) takes the TShowMode codes.
-  void SetShowMode(TShowMode mode) { SetShowMode(static_cast<int32_t>(mode)); }
-  virtual void SetShowMode(int32_t mode) = 0;
-  // Application thread: the picture on screen as an RGB bitmap owned by the
-  // back end (overwritten by the next call); pts in microseconds from the
-  // media start, -1 when there is no picture.
-  virtual TBitmap* GetCurrentFrame(int64_t& pts) = 0;
-  // Open (before the input is opened) or application thread: move the
-  // output to another window (X11 window id, 0 = none). Empty here.
-  virtual void SetScreenHandle(uintptr_t handle);
- protected:
-  // CloseMedia, after the video state was released. Empty here.
-  virtual void CloseDisplay();
-  // Video decoder thread, while it builds a video graph: the pixel formats
-  // the graph's sink may deliver, ended by AV_PIX_FMT_NONE (at most
-  // kOutputPixelFormatCount entries). Here: the output pixel format list
-  // (AV_PIX_FMT_YUV420P alone unless the back end fills it in its
-  // constructor). Must stay valid while the player exists.
-  virtual const AVPixelFormat* OutputPixelFormats() const { return output_pix_fmts_.data(); }
-  // The show mode that mode 0 (smDefault) stands for, given which streams
-  // are open: read by the open when ShowMode is 0, and by SetShowMode(0).
-  // Any thread. Here: pictures when there is video, else waves.
-  virtual int32_t DefaultShowMode(bool videoOpen, bool audioOpen) const;
-  // Play thread, play lock held, at every step of its wait (paused too):
-  // let the window system's events of the back end's own windows into SDL's
-  // queue, where the SDL event thread takes them. Empty here.
-  virtual void PumpWindowEvents() {}
-  // Whether the back end draws through SDL's video subsystem: only then does
-  // the set-up list SDL's video and render drivers and log the current
-  // video driver. Application's thread. Here: true.
-  virtual bool UsesSDLVideo() const { return true; }
+  // ---- The engine's defaults of the back-end interface (output_back_end.h). ----
+  const AVPixelFormat* OutputPixelFormats() const override { return output_pix_fmts_.data(); }
+  int32_t DefaultShowMode(bool videoOpen, bool audioOpen) const override;
 
   // ---- What the back ends use of the engine. ----
   // Logs text at llError with this player as sender; when remember, also
@@ -383,26 +289,12 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties {
     return pictures_.CurrentFrame(pts, fill);
   }
   // The picture timing of a display refresh, for the back ends' RefreshVideo
-  // (play thread, play lock held, the video state has a video stream): skips
-  // pictures of an old serial; while paused keeps the video clock on the
-  // waiting picture; otherwise waits for the next picture's time (lowering
-  // remainingTime), drops pictures that are late or still before a seek's
-  // target, expires subtitles, advances to the due picture, ends a step and
-  // sets ForceRefresh. True when a new picture became the shown one (the
-  // last shown slot of the picture queue); that also ends an open-paused or
-  // paused-seek wait. The back end then draws the shown picture when
-  // ForceRefresh is set and calls NotePictureShown for a new one. The
-  // decisions are SchedulePicture's (engine/video/picture_scheduler.h); this
-  // gathers its inputs and carries them out.
+  // (play thread, play lock held), and its steps: TPictureTiming
+  // (engine/video/picture_timing.h). ExpireSubtitles is the engine's; back
+  // ends that drew a subtitle clear it in their own version.
   bool AdvancePictures(TVideoState* is, double& remainingTime);
-  // FrameQueueNext of the picture queue under the picture lock (advancing
-  // releases the frame of the picture shown so far).
   void NextPicture(TFrameQueue& queue);
-  // Play thread: drops the subtitles whose time is over at the video clock.
-  // Back ends that drew a subtitle clear it in their own version.
   virtual void ExpireSubtitles(TVideoState* is);
-  // Whether the first subtitle waiting is still (or not yet) due at
-  // videoPts. The subtitle queue holds one.
   static bool SubtitleIsCurrent(TVideoState* is, double videoPts);
   void SetSDLWindowId(uint32_t id) { sdl_window_id_.store(id, std::memory_order_relaxed); }
   void SetLastPictureSize(int32_t width, int32_t height) {
@@ -412,7 +304,7 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties {
 
   // The picture lock and the picture on screen it guards.
   TCriticalSection picture_lock_;
-  TFrameSlot* displayed_picture_ = nullptr;  // guarded by picture_lock_
+  TFrameSlot* displayed_picture_ SUITE_GUARDED_BY(picture_lock_) = nullptr;
   // Option dictionaries and the back ends' converters (owned; used by one
   // thread at a time as their owners' comments say).
   TFFOptions options_;
@@ -438,6 +330,7 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties {
   friend class TPictureOutput;
   friend class TPlayerInternals;
   friend class TInputOpener;
+  friend class TPictureTiming;
 
   // ---- Engine internals (the engine's threads and control code). ----
   // Set when a setting that shapes the video graph changed (VerticalFlip);

@@ -5,6 +5,7 @@
 #include "binding/sdl_runtime.h"
 #include "engine/open/video_state.h"
 #include "engine/player/ff_base_player.h"
+#include "platform/locks.h"
 
 namespace {
 
@@ -22,21 +23,21 @@ void TPlayerProperties::SetSyncType(int32_t value) {
 }
 
 const AVInputFormat* TPlayerProperties::InputFormat() const {
-  std::lock_guard<std::mutex> guard(settings_lock_);
+  TLockGuard guard(settings_lock_);
   return input_format_;
 }
 void TPlayerProperties::SetInputFormat(const AVInputFormat* value) {
-  std::lock_guard<std::mutex> guard(settings_lock_);
+  TLockGuard guard(settings_lock_);
   input_format_ = value;
 }
 
 #define STRING_PROPERTY(Name, field)                            \
   std::string TPlayerProperties::Name() const {                 \
-    std::lock_guard<std::mutex> guard(settings_lock_);          \
+    TLockGuard guard(settings_lock_);          \
     return field;                                               \
   }                                                             \
   void TPlayerProperties::Set##Name(const std::string& value) { \
-    std::lock_guard<std::mutex> guard(settings_lock_);          \
+    TLockGuard guard(settings_lock_);          \
     field = value;                                              \
   }
 
@@ -51,12 +52,12 @@ STRING_PROPERTY(AudioDevice, audio_device_)
 
 std::string TPlayerProperties::StreamSpecifiers(AVMediaType type) const {
   if (type < 0 || type >= kStreamSpecifierCount) return {};
-  std::lock_guard<std::mutex> guard(settings_lock_);
+  TLockGuard guard(settings_lock_);
   return stream_specifiers_[type];
 }
 void TPlayerProperties::SetStreamSpecifiers(AVMediaType type, const std::string& value) {
   if (type < 0 || type >= kStreamSpecifierCount) return;
-  std::lock_guard<std::mutex> guard(settings_lock_);
+  TLockGuard guard(settings_lock_);
   stream_specifiers_[type] = value;
 }
 
@@ -73,30 +74,30 @@ void TPlayerProperties::SetPlaybackSpeed(double value) {
 std::string TPlayerProperties::AudioDriver() const {
   std::string current = RunningDriver(&TSDLLoader::CurrentAudioDriver);
   if (!current.empty()) return current;
-  std::lock_guard<std::mutex> guard(settings_lock_);
+  TLockGuard guard(settings_lock_);
   return audio_driver_;
 }
 void TPlayerProperties::SetAudioDriver(const std::string& value) {
-  std::lock_guard<std::mutex> guard(settings_lock_);
+  TLockGuard guard(settings_lock_);
   audio_driver_ = value;
 }
 std::string TPlayerProperties::VideoDriver() const {
   std::string current = RunningDriver(&TSDLLoader::CurrentVideoDriver);
   if (!current.empty()) return current;
-  std::lock_guard<std::mutex> guard(settings_lock_);
+  TLockGuard guard(settings_lock_);
   return video_driver_;
 }
 void TPlayerProperties::SetVideoDriver(const std::string& value) {
-  std::lock_guard<std::mutex> guard(settings_lock_);
+  TLockGuard guard(settings_lock_);
   video_driver_ = value;
 }
 
 std::string TPlayerProperties::LastErrorMessage() const {
-  std::lock_guard<std::mutex> guard(settings_lock_);
+  TLockGuard guard(settings_lock_);
   return last_error_message_;
 }
 void TPlayerProperties::SetLastErrorMessage(const std::string& text) {
-  std::lock_guard<std::mutex> guard(settings_lock_);
+  TLockGuard guard(settings_lock_);
   last_error_message_ = text;
 }
 
@@ -106,7 +107,7 @@ void TPlayerProperties::SetVerticalFlip(bool value) {
 
 void TPlayerProperties::ResetOpenSettings() {
   {
-    std::lock_guard<std::mutex> guard(settings_lock_);
+    TLockGuard guard(settings_lock_);
     for (std::string& specifier : stream_specifiers_) specifier.clear();
     input_format_ = nullptr;
     audio_codec_.clear();

@@ -31,6 +31,7 @@ extern "C" {
 #include "engine/player/player_types.h"
 #include "platform/base_component.h"
 #include "platform/export.h"
+#include "platform/locks.h"
 
 // Number of media types that carry a stream specifier (video to attachment).
 inline constexpr int kStreamSpecifierCount = AVMEDIA_TYPE_ATTACHMENT + 1;
@@ -264,12 +265,17 @@ class SUITE_API TPlayerProperties : public TFFBaseComponent {
   std::atomic<bool> video_hook_{false};
 
   // String properties and InputFormat.
-  mutable std::mutex settings_lock_;
-  const AVInputFormat* input_format_ = nullptr;                   // guarded by settings_lock_
-  std::string audio_codec_, video_codec_, subtitle_codec_;        // guarded by settings_lock_
-  std::string video_filters_, audio_filters_;                     // guarded by settings_lock_
-  std::string file_name_;                                         // guarded by settings_lock_
-  std::array<std::string, kStreamSpecifierCount> stream_specifiers_;  // guarded by settings_lock_
-  std::string audio_device_, audio_driver_, video_driver_;        // guarded by settings_lock_
-  std::string last_error_message_;                                // guarded by settings_lock_
+  mutable TLock settings_lock_;
+  const AVInputFormat* input_format_ SUITE_GUARDED_BY(settings_lock_) = nullptr;
+  std::string audio_codec_ SUITE_GUARDED_BY(settings_lock_);
+  std::string video_codec_ SUITE_GUARDED_BY(settings_lock_);
+  std::string subtitle_codec_ SUITE_GUARDED_BY(settings_lock_);
+  std::string video_filters_ SUITE_GUARDED_BY(settings_lock_);
+  std::string audio_filters_ SUITE_GUARDED_BY(settings_lock_);
+  std::string file_name_ SUITE_GUARDED_BY(settings_lock_);
+  std::array<std::string, kStreamSpecifierCount> stream_specifiers_ SUITE_GUARDED_BY(settings_lock_);
+  std::string audio_device_ SUITE_GUARDED_BY(settings_lock_);
+  std::string audio_driver_ SUITE_GUARDED_BY(settings_lock_);
+  std::string video_driver_ SUITE_GUARDED_BY(settings_lock_);
+  std::string last_error_message_ SUITE_GUARDED_BY(settings_lock_);
 };

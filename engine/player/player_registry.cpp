@@ -4,14 +4,15 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/threads/event_queue.h"
 #include "engine/player/ff_base_player.h"
 #include "engine/player/player_internals.h"
+#include "engine/threads/event_queue.h"
+#include "platform/locks.h"
 
 namespace {
 
 struct TRegistry {
-  std::mutex lock;
+  TLock lock;
   std::vector<TFFBasePlayer*> players;  // guarded by lock
 };
 
@@ -25,27 +26,27 @@ TRegistry& Registry() {
 
 void RegisterPlayer(TFFBasePlayer* player) {
   TRegistry& registry = Registry();
-  std::lock_guard<std::mutex> guard(registry.lock);
+  TLockGuard guard(registry.lock);
   registry.players.push_back(player);
 }
 
 void UnregisterPlayer(TFFBasePlayer* player) {
   TRegistry& registry = Registry();
-  std::lock_guard<std::mutex> guard(registry.lock);
+  TLockGuard guard(registry.lock);
   auto& players = registry.players;
   players.erase(std::remove(players.begin(), players.end(), player), players.end());
 }
 
 bool IsPlayerRegistered(const TFFBasePlayer* player) {
   TRegistry& registry = Registry();
-  std::lock_guard<std::mutex> guard(registry.lock);
+  TLockGuard guard(registry.lock);
   const auto& players = registry.players;
   return std::find(players.begin(), players.end(), player) != players.end();
 }
 
 void DispatchSDLEvent(const SDL_Event& event) {
   TRegistry& registry = Registry();
-  std::lock_guard<std::mutex> guard(registry.lock);
+  TLockGuard guard(registry.lock);
   for (TFFBasePlayer* player : registry.players) {
     if (event.type == SDL_WINDOWEVENT) {
       const uint32_t window = Internals(player).SDLWindowId();

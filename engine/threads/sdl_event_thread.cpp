@@ -10,11 +10,12 @@
 #include "binding/sdl2_slots.h"
 #include "engine/player/player_registry.h"
 #include "logging/logger.h"
+#include "platform/locks.h"
 
 namespace {
 
-std::mutex& SDLThreadLock() {
-  static std::mutex* lock = new std::mutex;
+TLock& SDLThreadLock() {
+  static TLock* lock = new TLock;
   return *lock;
 }
 // The owner of the current (or last) thread; guarded by SDLThreadLock.
@@ -68,7 +69,7 @@ void TSDLEventThread::Execute() {
 void EnsureSDLEventThread() {
   std::unique_ptr<TSDLEventThread> ended;
   {
-    std::lock_guard<std::mutex> guard(SDLThreadLock());
+    TLockGuard guard(SDLThreadLock());
     if (g_running.load()) return;
     ended = std::move(SDLThreadOwner());
     g_running.store(true);
@@ -83,7 +84,7 @@ bool SDLEventThreadRunning() { return g_running.load(); }
 void ShutdownSDLEventThread() {
   std::unique_ptr<TSDLEventThread> thread;
   {
-    std::lock_guard<std::mutex> guard(SDLThreadLock());
+    TLockGuard guard(SDLThreadLock());
     thread = std::move(SDLThreadOwner());
   }
   if (!thread) return;

@@ -5,6 +5,7 @@
 #include "engine/threads/fail_thread.h"
 #include "engine/threads/ff_event_thread.h"
 #include "engine/threads/play_thread.h"
+#include "platform/locks.h"
 #include "platform/main_thread.h"
 
 TWorkerThreads::TWorkerThreads(TFFBasePlayer& player) : player_(player) {}
@@ -31,13 +32,13 @@ void TWorkerThreads::StartPlayThread() {
   std::unique_ptr<TPlayThread> previous;
   loopStarted.store(false);
   {
-    std::lock_guard<std::mutex> guard(threads_lock_);
+    TLockGuard guard(threads_lock_);
     previous = std::move(play_thread_);
   }
   previous.reset();  // a finished play thread: joined at once
   auto thread = std::make_unique<TPlayThread>(player_);
   {
-    std::lock_guard<std::mutex> guard(threads_lock_);
+    TLockGuard guard(threads_lock_);
     play_thread_ = std::move(thread);
   }
   WaitWhileServing([&loopStarted] { return loopStarted.load(); }, kInfinite, 10, true);
@@ -46,12 +47,12 @@ void TWorkerThreads::StartPlayThread() {
 void TWorkerThreads::StartFailThread(TVideoState* is, bool waitForOpen) {
   std::unique_ptr<TFailThread> previous;
   {
-    std::lock_guard<std::mutex> guard(threads_lock_);
+    TLockGuard guard(threads_lock_);
     previous = std::move(fail_thread_);
   }
   previous.reset();
   auto thread = std::make_unique<TFailThread>(player_, is, waitForOpen);
-  std::lock_guard<std::mutex> guard(threads_lock_);
+  TLockGuard guard(threads_lock_);
   fail_thread_ = std::move(thread);
 }
 
@@ -59,7 +60,7 @@ void TWorkerThreads::JoinPlaybackThreads() {
   std::unique_ptr<TPlayThread> playThread;
   std::unique_ptr<TFailThread> failThread;
   {
-    std::lock_guard<std::mutex> guard(threads_lock_);
+    TLockGuard guard(threads_lock_);
     playThread = std::move(play_thread_);
     failThread = std::move(fail_thread_);
   }

@@ -25,6 +25,7 @@
 
 #include <memory>
 #include <mutex>
+#include "platform/locks.h"
 
 class TFFBasePlayer;
 class TFFEventThread;
@@ -54,7 +55,7 @@ class TWorkerThreads {
  private:
   TFFBasePlayer& player_;
   std::unique_ptr<TFFEventThread> event_thread_;
-  std::mutex threads_lock_;
-  std::unique_ptr<TPlayThread> play_thread_;  // guarded by threads_lock_
-  std::unique_ptr<TFailThread> fail_thread_;  // guarded by threads_lock_
+  TLock threads_lock_;
+  std::unique_ptr<TPlayThread> play_thread_ SUITE_GUARDED_BY(threads_lock_);
+  std::unique_ptr<TFailThread> fail_thread_ SUITE_GUARDED_BY(threads_lock_);
 };

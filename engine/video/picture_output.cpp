@@ -9,6 +9,7 @@
 #include "engine/decode/frame_queue.h"
 #include "engine/open/video_state.h"
 #include "engine/player/ff_base_player.h"
+#include "platform/locks.h"
 
 void TPictureOutput::FillPictureSlot(TFrameSlot& slot, const AVFrame* frame, double pts,
                                     double duration, int64_t pos, int serial) {
@@ -23,7 +24,7 @@ void TPictureOutput::FillPictureSlot(TFrameSlot& slot, const AVFrame* frame, dou
 
 void TPictureOutput::CommitPictureSlot(TVideoState* is, TFrameSlot& slot, AVFrame* frame) {
   {
-    std::lock_guard<TCriticalSection> guard(player_.picture_lock_);
+    TLockGuard guard(player_.picture_lock_);
     slot::av_frame_move_ref(slot.Frame, frame);
   }
   FrameQueuePush(is->PictureQueue);
@@ -89,7 +90,7 @@ TBitmap* TPictureOutput::CurrentFrame(
   AVStream* video = is ? is->VideoStream.load(std::memory_order_relaxed) : nullptr;
   TBitmap& bitmap = player_.converter_.Bitmap();
   {
-    std::lock_guard<TCanvas> canvas(bitmap.Canvas());
+    TLockGuard canvas(bitmap.Canvas());
     if (video) {
       bitmap.SetSize(video->codecpar->width, video->codecpar->height);
       bitmap.Canvas().FillRect(TRect{0, 0, bitmap.Width(), bitmap.Height()}, RGBColor(0, 0, 0));
@@ -99,13 +100,13 @@ TBitmap* TPictureOutput::CurrentFrame(
   }
   if (!video) return &bitmap;
 
-  std::lock_guard<TCriticalSection> guard(player_.picture_lock_);
+  TLockGuard guard(player_.picture_lock_);
   TFrameSlot* vp = player_.displayed_picture_;
   if (!vp) return &bitmap;
   if (!std::isnan(vp->Pts))
     pts = std::llround(vp->Pts * 1000000.0) - is->MediaStartTime.load(std::memory_order_relaxed);
   if (!fill(*vp, bitmap)) {
-    std::lock_guard<TCanvas> canvas(bitmap.Canvas());
+    TLockGuard canvas(bitmap.Canvas());
     bitmap.SetSize(0, 0);
   }
   return &bitmap;

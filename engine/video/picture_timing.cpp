@@ -1,7 +1,4 @@
-// The picture timing of the display refresh, shared by the back ends (see
-// TFFBasePlayer::AdvancePictures): gathers the queue's head pictures and the
-// clocks for the picture scheduler and carries out its decisions. Play
-// thread, play lock held.
+#include "engine/video/picture_timing.h"
 
 #include <mutex>
 
@@ -46,7 +43,8 @@ TPictureSchedulerInput GatherSchedulerInput(TVideoState& is, bool catchUp, int f
 
 }  // namespace
 
-bool TFFBasePlayer::AdvancePictures(TVideoState* is, double& remainingTime) {
+bool TPictureTiming::AdvancePictures(TFFBasePlayer& player, TVideoState* is,
+                                     double& remainingTime) {
   TFrameQueue& queue = is->PictureQueue;
   bool catchUp = is->AfterSeek.load(kRelaxed) != 0;
   for (;;) {
@@ -54,7 +52,7 @@ bool TFFBasePlayer::AdvancePictures(TVideoState* is, double& remainingTime) {
     if (FrameQueueRemaining(queue) == 0) return false;
 
     const TPictureDecision decision = SchedulePicture(
-        GatherSchedulerInput(*is, catchUp, FrameDrop(), remainingTime, ClockNow()));
+        GatherSchedulerInput(*is, catchUp, player.FrameDrop(), remainingTime, ClockNow()));
     TFrameSlot* vp = FrameQueuePeek(queue);
     if (decision.MarkHeadStale) vp->Serial = -1;
     if (decision.FrameTimerChanged) is->FrameTimer.store(decision.FrameTimer, kRelaxed);
@@ -66,11 +64,11 @@ bool TFFBasePlayer::AdvancePictures(TVideoState* is, double& remainingTime) {
 
     switch (decision.Action) {
       case TPictureAction::kSkipStale:
-        NextPicture(queue);
+        NextPicture(player, queue);
         continue;
       case TPictureAction::kDropLate:
         is->FrameDropsLate.fetch_add(1, kRelaxed);
-        NextPicture(queue);
+        NextPicture(player, queue);
         continue;
       case TPictureAction::kHoldPaused:
       case TPictureAction::kWaitUntilDue:
@@ -79,9 +77,9 @@ bool TFFBasePlayer::AdvancePictures(TVideoState* is, double& remainingTime) {
         break;
     }
 
-    if (decision.ExpireSubtitles) ExpireSubtitles(is);
-    NextPicture(queue);
-    if (decision.PauseAfterStep) ToggleStreamPause(MakePauseLink(), *is);
+    if (decision.ExpireSubtitles) player.ExpireSubtitles(is);
+    NextPicture(player, queue);
+    if (decision.PauseAfterStep) ToggleStreamPause(player.MakePauseLink(), *is);
     is->ForceRefresh.store(1, kRelaxed);
     // Only a picture shown by this refresh ends an open-paused or paused-seek
     // wait: the one on screen may be from before the seek.
@@ -91,14 +89,14 @@ bool TFFBasePlayer::AdvancePictures(TVideoState* is, double& remainingTime) {
   }
 }
 
-void TFFBasePlayer::NextPicture(TFrameQueue& queue) {
+void TPictureTiming::NextPicture(TFFBasePlayer& player, TFrameQueue& queue) {
   // Advancing releases the frame of the picture shown so far, which may
   // still be the displayed picture GetCurrentFrame reads.
-  TLockGuard guard(picture_lock_);
+  TLockGuard guard(player.picture_lock_);
   FrameQueueNext(queue);
 }
 
-void TFFBasePlayer::ExpireSubtitles(TVideoState* is) {
+void TPictureTiming::ExpireSubtitles(TVideoState* is) {
   TFrameQueue& queue = is->SubtitleFrameQueue;
   const double videoPts = is->VideoClk.Pts.load(kRelaxed);
   while (FrameQueueRemaining(queue) > 0) {
@@ -107,7 +105,7 @@ void TFFBasePlayer::ExpireSubtitles(TVideoState* is) {
   }
 }
 
-bool TFFBasePlayer::SubtitleIsCurrent(TVideoState* is, double videoPts) {
+bool TPictureTiming::SubtitleIsCurrent(TVideoState* is, double videoPts) {
   TFrameQueue& queue = is->SubtitleFrameQueue;
   auto timeOf = [](const TFrameSlot& slot) {
     return TSubtitleTime{slot.Pts, slot.Subtitle.start_display_time / 1000.0,

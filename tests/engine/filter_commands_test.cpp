@@ -100,7 +100,7 @@ TEST_F(FilterCommandsTest, CommandWhileTheVideoThreadFilters) {
       const bool afterCommand = sent.load();
       int luma;
       {
-        std::lock_guard<std::mutex> guard(is_->VideoGraphLock);
+        TLockGuard guard(is_->VideoGraphLock);
         luma = FilteredLuma();
       }
       if (afterCommand) {
