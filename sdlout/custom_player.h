@@ -80,8 +80,11 @@ class SUITE_API TCustomPlayer : public TFFBasePlayer {
   // canvas is locked meanwhile); the drawing replaces the picture unless the
   // handler clears `update`. The handler must not wait for the main thread.
   TEventHandler<TVideoHookEvent> OnVideoHook;
-  // Play thread, before each picture is copied to the renderer. The handler
-  // must return quickly and must not call back into the player.
+  // Play thread, before each picture is copied to the renderer, with the
+  // play lock and display_lock_ held (the one event raised under engine
+  // locks: the picture it sees is the one about to be presented). The
+  // handler must return quickly, must not call back into the player and must
+  // not wait for another thread.
   TEventHandler<TNotifyEvent> OnVideoRender;
 
   // ---- Settings ----

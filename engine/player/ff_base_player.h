@@ -19,7 +19,11 @@
 //   picture lock.
 // - The command queue and the notification queue have their own locks.
 // - No application handler is called while the engine holds any of its
-//   locks.
+//   locks, with one exception, documented on the event: the SDL player's
+//   OnVideoRender runs in the middle of drawing a picture (play lock and
+//   display lock held, so the handler sees the picture about to be
+//   presented); it must not call back into the player or wait for another
+//   thread. (OnVideoHook holds only the hooked bitmap's canvas lock.)
 //
 // Components: the published properties are the base class TPlayerProperties
 // (player_properties.h); position reports and the end action are
