@@ -1,6 +1,6 @@
 #include "engine/video/picture_timing.h"
 
-#include <mutex>
+#include <atomic>
 
 #include "binding/sdl2_slots.h"
 #include "binding/sdl_mutex_guard.h"
