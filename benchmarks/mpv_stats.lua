@@ -2,12 +2,37 @@
 -- frame counters and A-V distance 50 times a second and writes, at the end
 -- of the file, one line in the suite player's statistics format to stderr:
 --   shown=<n> early_drops=<n> late_drops=<n> max_av_diff_ms=<x> mean_av_diff_ms=<x>
---   settled_max_av_diff_ms=<x> settled_mean_av_diff_ms=<x>
--- (settled: samples from one second after the first picture on).
+--   settled_max_av_diff_ms=<x> settled_mean_av_diff_ms=<x> first_picture_ms=<x>
+-- (settled: samples from one second after the first picture on;
+-- first_picture_ms: from the start of the process, as the suite's player
+-- counts it, so that the loading of the libraries before main counts too).
 local last_frame, vo_drops, decoder_drops = -1, 0, 0
 local max_av, sum_av, samples = 0, 0, 0
 local settled_max, settled_sum, settled_samples = 0, 0, 0
 local first_picture_time = nil
+local first_picture_age_ms = -1
+
+-- Milliseconds since this process started (10 ms steps): the boot clock
+-- against the process's start time in clock ticks (100 a second).
+local function process_age_ms()
+  local stat = io.open("/proc/self/stat"):read("*l")
+  local after_name = stat:match("%) (.*)")
+  local field, start_ticks = 3, nil
+  for value in after_name:gmatch("%S+") do
+    if field == 22 then start_ticks = tonumber(value) break end
+    field = field + 1
+  end
+  local uptime = tonumber(io.open("/proc/uptime"):read("*l"):match("^(%S+)"))
+  return (uptime - start_ticks / 100) * 1000
+end
+
+-- The message that the first picture is on screen.
+mp.enable_messages("v")
+mp.register_event("log-message", function(e)
+  if first_picture_age_ms < 0 and e.text:find("first video frame after restart shown", 1, true) then
+    first_picture_age_ms = process_age_ms()
+  end
+end)
 
 local function sample()
   local frame = mp.get_property_number("estimated-frame-number")
@@ -31,7 +56,8 @@ mp.register_event("end-file", function()
   local function mean(sum, n) return n > 0 and sum / n or 0 end
   io.stderr:write(string.format(
     "shown=%d early_drops=%d late_drops=%d max_av_diff_ms=%.1f mean_av_diff_ms=%.1f " ..
-    "settled_max_av_diff_ms=%.1f settled_mean_av_diff_ms=%.1f\n",
+    "settled_max_av_diff_ms=%.1f settled_mean_av_diff_ms=%.1f first_picture_ms=%.0f\n",
     math.max(last_frame + 1 - vo_drops - decoder_drops, 0), decoder_drops, vo_drops,
-    max_av, mean(sum_av, samples), settled_max, mean(settled_sum, settled_samples)))
+    max_av, mean(sum_av, samples), settled_max, mean(settled_sum, settled_samples),
+    first_picture_age_ms))
 end)

@@ -10,7 +10,11 @@
 #   maxAV     largest |A-V| in ms over the whole playback, meanAV its mean
 #   setAV     largest |A-V| from one second after the first picture on
 #   first_ms  first picture on screen, ms from the process's start
-# and the suite/mpv ratios of CPU, memory and first picture. With --threads
+# and the suite/mpv ratios of CPU, memory and first picture, then the
+# suite's start in steps (process start to Open, then ms from Open to: input
+# open, streams probed, decoders open, first picture decoded, renderer made,
+# first picture converted, on screen). mpv's first picture is timed by its
+# script from the process's start too. With --threads
 # it also prints the CPU seconds of each thread name of both players
 # (sampled every half second from /proc, so threads that end between two
 # samples lose their last half second).
@@ -114,12 +118,9 @@ for run in $(seq 1 "$runs"); do
     clip="${presentation_clips[$i]}"
     measure "$work/suite" "$player" --popup --audio-driver dummy --size 1920x1080 --stats "$clip"
     measure "$work/mpv" mpv --no-config --ytdl=no --osc=no --vo=x11 --ao=null --geometry=1920x1080 \
-      --msg-time --msg-level=all=warn,cplayer=v --script="$here/benchmarks/mpv_stats.lua" "$clip"
-    first_mpv="$(sed -n 's/^\[ *\([0-9.]*\)\].*first video frame after restart shown.*/\1/p' \
-      "$work/mpv.err" "$work/mpv.out" | head -1)"
+      --msg-level=all=warn --script="$here/benchmarks/mpv_stats.lua" "$clip"
     suite_stats="$(grep -m1 '^shown=' "$work/suite.out" || true)"
-    mpv_stats="$(grep -m1 '^shown=' "$work/mpv.err" || true) first_picture_ms=$(
-      awk -v s="${first_mpv:--0.001}" 'BEGIN { printf "%.0f", s * 1000 }')"
+    mpv_stats="$(grep -m1 '^shown=' "$work/mpv.err" || true)"
     awk -v clip="${name[$i]}" -v run="$run" \
         -v st="$(cat "$work/suite.time")" -v mt="$(cat "$work/mpv.time")" \
         -v ss="$suite_stats" -v ms="$mpv_stats" '
@@ -138,6 +139,9 @@ for run in $(seq 1 "$runs"); do
                (cpu["mpv"] > 0 ? cpu["suite"] / cpu["mpv"] : 0), (rss["mpv"] > 0 ? rss["suite"] / rss["mpv"] : 0),
                (first["mpv"] > 0 ? first["suite"] / first["mpv"] : 0)
       }'
+    # The suite's start in steps (ms from Open; open_ms from the process's start).
+    steps="$(grep -m1 '^open_ms=' "$work/suite.out" || true)"
+    [[ -n "$steps" ]] && echo "${name[$i]}   start  $steps"
     if ((threads)); then
       print_threads suite "$work/suite.threads"
       print_threads mpv "$work/mpv.threads"

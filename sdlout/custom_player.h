@@ -184,11 +184,22 @@ class SUITE_API TCustomPlayer : public TFFBasePlayer {
   int UploadTexture(SDL_Texture*& texture, const AVFrame* frame, SwsContext*& swsContext);
   void FillRectangle(int x, int y, int width, int height);
 
-  // One complete frame of output: clear, picture or visualisation, present.
-  // It skips the frame when display_lock_ is busy and opens a missing window
-  // with the lock given up, which the thread-safety analysis cannot follow
-  // (the lock is held through a std::unique_lock).
-  void DisplayVideo(TVideoState* is) SUITE_NO_THREAD_SAFETY_ANALYSIS;
+  // One complete frame of output: clear, picture or visualisation, present
+  // (with kBackgroundOnly: clear and present). It skips the frame when
+  // display_lock_ is busy and opens a missing window with the lock given
+  // up, which the thread-safety analysis cannot follow (the lock is held
+  // through a std::unique_lock).
+  enum class TDisplayContent { kEverything, kBackgroundOnly };
+  void DisplayVideo(TVideoState* is, TDisplayContent content = TDisplayContent::kEverything)
+      SUITE_NO_THREAD_SAFETY_ANALYSIS;
+  // Play thread, while a playback's first picture is still being decoded:
+  // a pop-up of a set size (ScreenWidth) that has no window yet gets it now,
+  // shown with the background. Making the window and the window system's
+  // first drawing into it (mapping, the surface's pages) then overlap the
+  // decoding instead of delaying the picture. A window kept from an earlier
+  // playback, an adopted window and a pop-up sized by its picture wait for
+  // the picture as before.
+  void ShowWindowBeforeFirstPicture(TVideoState* is);
   // Draws the last shown picture with its subtitle; returns that slot.
   TFrameSlot* DisplayImage(TVideoState* is);
 

@@ -171,6 +171,7 @@ bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& h
   window_ = window;
   if (!own_window_) window_x11_ = handle;
   SetSDLWindowId(slot::SDL_GetWindowID(window));
+  NoteStartupStep(ssRendererReady);
   return true;
 }
 

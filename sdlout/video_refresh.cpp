@@ -62,6 +62,8 @@ void TCustomPlayer::RefreshVideo(TVideoState* is, double& remainingTime) {
   }
 
   if (is->VideoStream.load(kRelaxed)) {
+    ShowWindowBeforeFirstPicture(is);
+    if (CurrentVideoState() != is) return;
     const bool advanced = AdvancePictures(is, remainingTime);
     if (!DisableDisplay() && is->ForceRefresh.load(kRelaxed) &&
         is->ShowMode.load(kRelaxed) == smVideo && is->PictureQueue.Shown.load(kRelaxed)) {
@@ -99,7 +101,19 @@ void TCustomPlayer::ExpireSubtitles(TVideoState* is) {
   }
 }
 
-void TCustomPlayer::DisplayVideo(TVideoState* is) {
+void TCustomPlayer::ShowWindowBeforeFirstPicture(TVideoState* is) {
+  if (DisableDisplay() || ScreenHandle() || ScreenWidth() <= 0 ||
+      is->ShowMode.load(kRelaxed) != smVideo || is->PictureQueue.Shown.load(kRelaxed) ||
+      FrameQueueRemaining(is->PictureQueue) > 0)
+    return;
+  {
+    std::unique_lock<TCriticalSection> display(display_lock_, std::try_to_lock);
+    if (!display.owns_lock() || window_) return;
+  }
+  DisplayVideo(is, TDisplayContent::kBackgroundOnly);
+}
+
+void TCustomPlayer::DisplayVideo(TVideoState* is, TDisplayContent content) {
   if (switching_.load(kRelaxed)) return;
   std::unique_lock<TCriticalSection> display(display_lock_, std::try_to_lock);
   if (!display.owns_lock()) return;
@@ -118,7 +132,9 @@ void TCustomPlayer::DisplayVideo(TVideoState* is) {
   slot::SDL_RenderClear(renderer_);
 
   TFrameSlot* shown = nullptr;
-  if (is->AudioStream.load(kRelaxed) && is->ShowMode.load(kRelaxed) != smVideo) {
+  if (content == TDisplayContent::kBackgroundOnly) {
+    // Nothing to draw yet.
+  } else if (is->AudioStream.load(kRelaxed) && is->ShowMode.load(kRelaxed) != smVideo) {
     TAudioDisplayParams params;
     params.Renderer = renderer_;
     params.RenderLock = &render_lock_;
@@ -139,6 +155,7 @@ void TCustomPlayer::DisplayVideo(TVideoState* is) {
     TLockGuard guard(render_lock_);
     slot::SDL_RenderPresent(renderer_);
   }
+  if (shown) NoteStartupStep(ssFirstPresent);
 }
 
 TFrameSlot* TCustomPlayer::DisplayImage(TVideoState* is) {
@@ -221,6 +238,7 @@ TFrameSlot* TCustomPlayer::DisplayImage(TVideoState* is) {
     vp->VerticalFlip = vp->Frame->linesize[0] < 0;
   }
 
+  NoteStartupStep(ssFirstUpload);
   {
     TLockGuard guard(rect_lock_);
     if (display_rect_.Left != rect.Left || display_rect_.Top != rect.Top ||

@@ -12,8 +12,12 @@
 //   shown=<n> early_drops=<n> late_drops=<n> max_av_diff_ms=<x> mean_av_diff_ms=<x>
 //   first_picture_ms=<x> settled_max_av_diff_ms=<x> settled_mean_av_diff_ms=<x>
 // (first_picture_ms: from the start of the process to the first picture
-// handed to the renderer, -1 when none was; settled_*: |A-V| of the pictures
-// shown from one second after the first picture on).
+// on screen, -1 when none was; settled_*: |A-V| of the pictures
+// shown from one second after the first picture on), and a second line with
+// the start in steps:
+//   open_ms=<x> input=<x> probe=<x> decoders=<x> decoded=<x> renderer=<x> upload=<x> present=<x>
+// (open_ms from the start of the process to the Open call, the others from
+// the Open call; nan for a step not taken).
 
 #include <algorithm>
 #include <atomic>
@@ -155,6 +159,8 @@ int main(int argc, char** argv) {
 
     bool opened = false;
     // Written by the play thread, read after the playback stopped.
+    // When the first picture went to the renderer: where the settled A-V
+    // figures start.
     std::atomic<double> firstPictureMs{-1};
     TSettledSync settled;
     if (options.stats) {
@@ -174,7 +180,9 @@ int main(int argc, char** argv) {
       exitCode = 1;
       QTimer::singleShot(0, app.get(), [&] { app->quit(); });
     };
+    double openCalledMs = 0;
     QTimer::singleShot(0, app.get(), [&] {
+      openCalledMs = ProcessAgeMs();
       opened = popup ? player.Open(options.file, 0, false) : video->Open(options.file);
       if (!opened) {
         exitCode = 1;
@@ -191,8 +199,18 @@ int main(int argc, char** argv) {
                   "settled_mean_av_diff_ms=%.1f\n",
                   static_cast<long long>(s.PicturesShown), static_cast<long long>(s.EarlyDrops),
                   static_cast<long long>(s.LateDrops), s.MaxAbsAVDiff * 1000.0,
-                  s.MeanAbsAVDiff * 1000.0, firstPictureMs.load(), settled.MaxMs(),
+                  s.MeanAbsAVDiff * 1000.0,
+                  std::isnan(s.StartupMs[ssFirstPresent]) ? -1.0
+                                                          : openCalledMs + s.StartupMs[ssFirstPresent],
+                  settled.MaxMs(),
                   settled.MeanMs());
+      // The start in steps: process start to Open, then ms from Open.
+      static const char* const kStepNames[ssStepCount] = {
+          "input", "probe", "decoders", "decoded", "renderer", "upload", "present"};
+      std::printf("open_ms=%.0f", openCalledMs);
+      for (int step = 0; step < ssStepCount; ++step)
+        std::printf(" %s=%.0f", kStepNames[step], s.StartupMs[step]);
+      std::printf("\n");
     }
     player.OnState = nullptr;
     player.OnVideoRender = nullptr;

@@ -230,6 +230,7 @@ int VideoThread(void* videoState) {
 
 void VideoPictureHandled(TFFBasePlayer& player, TVideoState* is) {
   TPlayerInternals internals(player);
+  internals.NoteStartupStep(ssFirstPictureDecoded);
   if (is->AfterSeek.load(kRelaxed) && is->FlushSeen.load(kRelaxed)) {
     is->AfterSeek.store(0, kRelaxed);
     is->PausedSeek.store(2, kRelaxed);

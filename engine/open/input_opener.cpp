@@ -172,6 +172,7 @@ int TInputOpener::OpenInput(TVideoState* is) {
   }
   memoryInput.release();  // owned by ic now
   if (is->AbortRequest.load(kRelaxed)) return failCanceled();
+  player.NoteStartupStep(ssInputOpened);
 
   if (scanAllPmtsAdded) slot::av_dict_set(&formatOpts, kScanAllPmts, nullptr, AV_DICT_MATCH_CASE);
   for (const AVDictionaryEntry* entry = nullptr;
@@ -218,6 +219,7 @@ int TInputOpener::OpenInput(TVideoState* is) {
     }
   }
 
+  player.NoteStartupStep(ssStreamsProbed);
   if (ic->pb) {
     ic->pb->eof_reached = 0;
     ic->pb->error = 0;
@@ -292,6 +294,7 @@ int TInputOpener::OpenInput(TVideoState* is) {
   if (is->AbortRequest.load(kRelaxed)) return failCanceled();
   if (player.InfiniteBuffer() < 0 && is->Realtime.load(kRelaxed)) player.SetInfiniteBuffer(1);
   player.video_frame_.SetEvent();
+  player.NoteStartupStep(ssDecodersOpened);
   // Release: a waiting opener that sees the success also sees everything the
   // open phase set up (streams, decoders).
   is->OpenState.store(kOpenSucceeded, std::memory_order_release);

@@ -239,6 +239,7 @@ void TFFBasePlayer::ReleaseSDLForDestruction() {
 
 bool TFFBasePlayer::OpenMedia(const std::string& fileName, uintptr_t screenHandle,
                               bool openPaused, bool waitForOpen) {
+  position_.NoteOpenCalled();
   // A new open replaces one still pending.
   if (Opening()) WaitForCancelledOpen(Opener());
   WaitForOpenDone();
@@ -278,7 +279,9 @@ bool TFFBasePlayer::OpenMedia(const std::string& fileName, uintptr_t screenHandl
   Workers().StopEventThread();
   ClearNotifications();
   position_.ForgetPostedPosition();
-  if (IsMainThread()) {
+  // What the previous playback's threads handed to the main thread runs
+  // now; before the first playback there is nothing to wait for.
+  if (IsMainThread() && opened_before_.load(kRelaxed)) {
     SleepMs(10);
     PumpMessages();
     SleepMs(10);
@@ -293,6 +296,7 @@ bool TFFBasePlayer::OpenMedia(const std::string& fileName, uintptr_t screenHandl
     window_handle_.store(screenHandle, kRelaxed);
     SetScreenHandle(screenHandle);
     position_.ResetStats();
+    opened_before_.store(true, kRelaxed);
     if (!StreamOpen(*this, fileName, InputFormat(), waitForOpen, openPaused)) {
       CloseMedia();
       SetOpening(false);

@@ -236,6 +236,8 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties,
   // it): counts it, records video clock - master clock and lets sound held
   // for the first picture start.
   void NotePictureShown(TVideoState* is) { position_.NotePictureShown(is); }
+  // The calling thread took a step of the start (PlaybackStats.StartupMs).
+  void NoteStartupStep(TStartupStep step) { position_.NoteStartupStep(step); }
   // Default display size from a picture size (decoder/open threads).
   void SetDefaultWindowSize(int width, int height, AVRational sampleAspectRatio);
   int32_t DefaultWidth() const { return default_width_.load(std::memory_order_relaxed); }
@@ -321,6 +323,9 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties,
   // Where the SDL back end last drew (window pixels); its own lock guards it.
   TRect display_rect_{};
   std::atomic<bool> keep_settings_{false};
+  // An earlier open started threads: the next open first lets what they
+  // handed to the main thread run.
+  std::atomic<bool> opened_before_{false};
 
  private:
   // The engine's own classes that reach the internals below: its thread

@@ -2,18 +2,34 @@
 // Counters of the current (or last) playback, for tests, benchmarks and
 // diagnostics: pictures shown, pictures dropped before queueing (early) and
 // at display (late), and the video clock's distance from the master clock
-// each time a picture is shown.
+// each time a picture is shown; and how long the steps of the start took,
+// from the Open call to the first picture on screen.
 //
 // Threads: the display refresh (play thread) records shown pictures; the
 // player copies the video state's drop counters when it reads the record or
-// closes the media; the application reads a snapshot. Every field is a
-// relaxed atomic; a snapshot may mix values of two neighbouring refreshes.
+// closes the media; the application reads a snapshot. Each start step is
+// noted by the thread that takes it (the opener or read thread, the video
+// decoder thread, the play thread). Every field is a relaxed atomic; a
+// snapshot may mix values of two neighbouring refreshes.
 // Owned by the player; reset by each OpenMedia.
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+
+// The steps of a start, in the order a playback with video takes them.
+enum TStartupStep : int {
+  ssInputOpened,        // the input is open (its format is known)
+  ssStreamsProbed,      // the streams' parameters are probed
+  ssDecodersOpened,     // the chosen streams' decoders are open, reading starts
+  ssFirstPictureDecoded,  // the video decoder's first picture is in the picture queue
+  ssRendererReady,      // the back end can draw (window, renderer or converter made)
+  ssFirstUpload,        // the first picture is converted into what is drawn
+  ssFirstPresent,       // the first picture is on screen
+  ssStepCount
+};
 
 // A copy of the counters taken at one moment.
 struct TPlaybackStatsSnapshot {
@@ -31,10 +47,20 @@ struct TPlaybackStatsSnapshot {
   // Shown pictures that had both clock values (the ones the A/V figures
   // cover).
   int64_t AVSamples = 0;
+  // Milliseconds from the Open call to each step of the start (indexed by
+  // TStartupStep); NaN for a step not taken (yet).
+  double StartupMs[ssStepCount];
+
+  TPlaybackStatsSnapshot() {
+    for (double& ms : StartupMs) ms = std::numeric_limits<double>::quiet_NaN();
+  }
 };
 
 class TPlaybackStats {
  public:
+  TPlaybackStats() { Reset(); }
+
+  // Counters and start steps back to zero (a new playback).
   void Reset() {
     pictures_shown_.store(0, std::memory_order_relaxed);
     early_drops_.store(0, std::memory_order_relaxed);
@@ -43,6 +69,17 @@ class TPlaybackStats {
     max_abs_av_diff_.store(0, std::memory_order_relaxed);
     av_samples_.store(0, std::memory_order_relaxed);
     sum_abs_av_diff_.store(0, std::memory_order_relaxed);
+    for (auto& step : startup_) step.store(kNotTaken, std::memory_order_relaxed);
+  }
+
+  // The application called Open: the start steps count from now.
+  void NoteOpenCalled() { open_called_.store(Now(), std::memory_order_relaxed); }
+
+  // The thread that took `step`: its time, the first time only.
+  void NoteStartupStep(TStartupStep step) {
+    int64_t expected = kNotTaken;
+    startup_[step].compare_exchange_strong(expected, Now() - open_called_.load(std::memory_order_relaxed),
+                                           std::memory_order_relaxed);
   }
 
   // Display refresh: one picture was shown; avDiff NaN when a clock had no
@@ -76,10 +113,22 @@ class TPlaybackStats {
     s.AVSamples = av_samples_.load(std::memory_order_relaxed);
     if (s.AVSamples > 0)
       s.MeanAbsAVDiff = sum_abs_av_diff_.load(std::memory_order_relaxed) / static_cast<double>(s.AVSamples);
+    for (int step = 0; step < ssStepCount; ++step) {
+      const int64_t us = startup_[step].load(std::memory_order_relaxed);
+      if (us != kNotTaken) s.StartupMs[step] = static_cast<double>(us) / 1000.0;
+    }
     return s;
   }
 
  private:
+  static constexpr int64_t kNotTaken = INT64_MIN;
+  // Monotonic microseconds.
+  static int64_t Now() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+
   std::atomic<int64_t> pictures_shown_{0};
   std::atomic<int64_t> early_drops_{0};
   std::atomic<int64_t> late_drops_{0};
@@ -87,4 +136,8 @@ class TPlaybackStats {
   std::atomic<double> max_abs_av_diff_{0};
   std::atomic<int64_t> av_samples_{0};
   std::atomic<double> sum_abs_av_diff_{0};
+  // When the last Open was called, and each start step's microseconds after
+  // it (kNotTaken until taken).
+  std::atomic<int64_t> open_called_{0};
+  std::atomic<int64_t> startup_[ssStepCount];
 };

@@ -52,6 +52,7 @@ class TPlayerInternals {
   void RequestClose(TVideoState* is) { player_.RequestClose(is); }
 
   // ---- The open and the read loop ----
+  void NoteStartupStep(TStartupStep step) { player_.NoteStartupStep(step); }
   bool Opening() const { return player_.Opening(); }
   void SetOpening(bool value) { player_.SetOpening(value); }
   TInputOpener& Opener() { return player_.Opener(); }

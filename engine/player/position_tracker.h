@@ -53,6 +53,9 @@ class TPositionTracker {
   }
   // Counters back to zero (a new playback).
   void ResetStats() { stats_.Reset(); }
+  // Open was called; later, the thread that took a step of the start.
+  void NoteOpenCalled() { stats_.NoteOpenCalled(); }
+  void NoteStartupStep(TStartupStep step) { stats_.NoteStartupStep(step); }
   TPlaybackStatsSnapshot Stats() const { return stats_.Snapshot(); }
 
  private:

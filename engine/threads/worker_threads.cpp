@@ -41,7 +41,10 @@ void TWorkerThreads::StartPlayThread() {
     TLockGuard guard(threads_lock_);
     play_thread_ = std::move(thread);
   }
-  WaitWhileServing([&loopStarted] { return loopStarted.load(); }, kInfinite, 10, true);
+  // The opener (often the read thread, whose next packets the first picture
+  // waits for) looks again every millisecond: the loop starts within one or
+  // two.
+  WaitWhileServing([&loopStarted] { return loopStarted.load(); }, kInfinite, 1, true);
 }
 
 void TWorkerThreads::StartFailThread(TVideoState* is, bool waitForOpen) {

@@ -1,10 +1,14 @@
 // The output window's life: resizes and exposures redraw the picture (also
 // while paused), the output moves to another window, a pop-up window opens
-// when no window is given, the window is cleared (or not) at the close, and
+// when no window is given (one of a set size before its first picture), the
+// window is cleared (or not) at the close, and
 // a window that goes away stops the playback first.
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <string>
+#include <thread>
 
 #include "engine/player/player_internals.h"
 #include "tests/sdlout/window_rig.h"
@@ -115,6 +119,54 @@ TEST_F(SDLWindowTest, PopUpWindowOpensAndPlays) {
   EXPECT_EQ(info.Width, 320);
   EXPECT_EQ(info.Height, 180);
   EXPECT_GE(WaitForPictureIn(Player(), popup, TRect{0, 0, 320, 180}), 0);
+}
+
+// A pop-up of a set size is on screen, cleared, while its first picture is
+// still on its way (held here on the decoder thread); the start's steps are
+// recorded in the order they were taken, the window made before the
+// picture was decoded.
+TEST_F(SDLWindowTest, SizedPopUpShowsBeforeItsFirstPictureAndRecordsTheStart) {
+  std::atomic<bool> release{false};
+  struct TRelease {
+    std::atomic<bool>& flag;
+    ~TRelease() { flag.store(true); }
+  } releaseOnExit{release};
+  Player().SetScreenWidth(320);
+  Player().SetScreenHeight(180);
+  Player().SetFrameHook(true);
+  std::atomic<int> hooked{0};
+  Player().OnFrameHook = [&](TFFBasePlayer*, AVPicture*, AVPixelFormat, int, int, int64_t) {
+    if (hooked.fetch_add(1) != 0) return;
+    for (int waited = 0; !release.load() && waited < 10000; waited += 5)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  };
+
+  ASSERT_TRUE(Player().Open(Clip(), 0, false)) << Player().LastErrorMessage();
+  ASSERT_TRUE(WaitUntil([&] {
+    const uintptr_t handle = Player().ScreenHandle();
+    return handle && WindowInfo(handle).Viewable;
+  })) << Player().LastErrorMessage();
+  const uintptr_t popup = Player().ScreenHandle();
+  const TShot empty = WaitForShot(popup, [](const TShot& shot) {
+    const TRGB centre = shot.At(160, 90);
+    return centre.R < 16 && centre.G < 16 && centre.B < 16;
+  });
+  EXPECT_FALSE(empty.Empty());
+  EXPECT_LT(DisplayedPts(), 0) << "a picture was shown while the first one was held";
+
+  release.store(true);
+  EXPECT_GE(WaitForPictureIn(Player(), popup, TRect{0, 0, 320, 180}), 0);
+  Player().OnFrameHook = nullptr;
+
+  const TPlaybackStatsSnapshot stats = Player().PlaybackStats();
+  const double* ms = stats.StartupMs;
+  for (int step = 0; step < ssStepCount; ++step) EXPECT_FALSE(std::isnan(ms[step])) << step;
+  EXPECT_LE(ms[ssInputOpened], ms[ssStreamsProbed]);
+  EXPECT_LE(ms[ssStreamsProbed], ms[ssDecodersOpened]);
+  EXPECT_LE(ms[ssDecodersOpened], ms[ssFirstPictureDecoded]);
+  EXPECT_LT(ms[ssRendererReady], ms[ssFirstPictureDecoded]);
+  EXPECT_LE(ms[ssFirstPictureDecoded], ms[ssFirstUpload]);
+  EXPECT_LE(ms[ssFirstUpload], ms[ssFirstPresent]);
 }
 
 // ClearOnClose: the window shows the background after the close when

@@ -1,6 +1,7 @@
 #pragma once
 // A program under test run as a child process on the test's X server (Qt
-// on xcb), its stderr kept in a file, and a poll for what it does.
+// on xcb), its stderr kept in a file (removed with the object), and a poll
+// for what it does.
 //
 // Threads: the test's main thread only.
 
@@ -50,9 +51,11 @@ class TChildProgram {
     }
   }
   ~TChildProgram() {
-    if (pid_ <= 0 || Exited()) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    if (pid_ > 0 && !Exited()) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    ::unlink(stderr_path_.c_str());
   }
   TChildProgram(const TChildProgram&) = delete;
   TChildProgram& operator=(const TChildProgram&) = delete;
