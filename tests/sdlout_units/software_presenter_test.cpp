@@ -1,10 +1,15 @@
 // The converting presentation on a software renderer: which renderers take
 // it, the picture converted and scaled once into a texture of the display
-// size that is drawn 1:1 (upright also for bottom-up frames), and the
-// filtering of textures shown at their own size.
+// size that is drawn 1:1 (upright also for bottom-up frames), the filtering
+// of textures shown at their own size, and the scaler's stores staying
+// inside an exact-pitch picture.
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -148,3 +153,37 @@ TEST_F(SoftwarePresenterTest, TexturesAtTheirOwnSizeAreDrawnWithoutFiltering) {
 }
 
 }  // namespace
+
+// A converted texture's rows are exactly width x 4 bytes (SDL's streaming
+// textures on the OpenGL renderer are allocated so), while the scaler's
+// vector code stores whole groups of pixels. For any width, what it writes
+// must still end with the picture: the buffer here ends where a page that
+// may not be touched begins, so a store past the last row crashes the test.
+TEST_F(SoftwarePresenterTest, TheScalerWritesNothingPastAnExactPitchPicture) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const FramePtr source =
+      RowColouredFrame(AV_PIX_FMT_YUV420P, 640, 360, [](int) { return TRGB{200, 40, 90}; });
+  const int height = 451;
+  for (const int flags : {SWS_BILINEAR, SWS_BICUBIC, SWS_FAST_BILINEAR, SWS_POINT}) {
+    for (int width = 797; width <= 812; ++width) {
+      SCOPED_TRACE("flags " + std::to_string(flags) + ", width " + std::to_string(width));
+      const size_t bytes = static_cast<size_t>(width) * 4 * height;
+      const size_t mapped = (bytes + page - 1) / page * page + page;
+      void* base = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      ASSERT_NE(base, MAP_FAILED);
+      uint8_t* guard = static_cast<uint8_t*>(base) + mapped - page;
+      ASSERT_EQ(mprotect(guard, page, PROT_NONE), 0);
+      SwsContext* scaler = slot::sws_getContext(640, 360, AV_PIX_FMT_YUV420P, width, height,
+                                                AV_PIX_FMT_BGRA, flags, nullptr, nullptr, nullptr);
+      ASSERT_NE(scaler, nullptr);
+      uint8_t* planes[4] = {guard - bytes, nullptr, nullptr, nullptr};
+      int pitches[4] = {width * 4, 0, 0, 0};
+      slot::sws_scale(scaler, source->data, source->linesize, 0, 360, planes, pitches);
+      slot::sws_freeContext(scaler);
+      // The last pixel is the picture's colour: the rows were all written.
+      const uint8_t* last = guard - 4;
+      EXPECT_NEAR(last[2], 200, 8);  // BGRA: red
+      munmap(base, mapped);
+    }
+  }
+}
