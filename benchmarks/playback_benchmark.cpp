@@ -8,12 +8,12 @@
 // Usage: playback_benchmark [media folder]   (default: ./bench_media)
 // Not a Google Benchmark: one playback takes the media's own duration.
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
-#include <thread>
 
 #include "benchmarks/bench_media.h"
 #include "binding/library_loader.h"
@@ -53,9 +53,17 @@ int main(int argc, char** argv) {
     THeadlessPlayer player;
     player.SetPictureChecksums(false);
     player.SetTriggerEventInMainThread(false);
-    std::atomic<bool> ended{false};
-    player.OnState = [&ended](TFFBasePlayer*, TPlayState state) {
-      if (state == psEnd) ended.store(true);
+    // The end, reported on the notification thread; the benchmark's own
+    // thread sleeps until then, so that its CPU is not counted as the
+    // player's.
+    std::mutex endLock;
+    std::condition_variable endSeen;
+    bool ended = false;  // guarded by endLock
+    player.OnState = [&](TFFBasePlayer*, TPlayState state) {
+      if (state != psEnd) return;
+      std::lock_guard<std::mutex> guard(endLock);
+      ended = true;
+      endSeen.notify_all();
     };
     const double cpuStart = CpuSeconds(RUSAGE_SELF);
     const double wallStart = WallSeconds();
@@ -63,13 +71,17 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "open failed: %s\n", player.LastErrorMessage().c_str());
       return 1;
     }
-    while (!ended.load() && WallSeconds() - wallStart < 3 * kMediaSeconds)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bool endReported = false;
+    {
+      std::unique_lock<std::mutex> lock(endLock);
+      endReported = endSeen.wait_for(lock, std::chrono::duration<double>(3 * kMediaSeconds),
+                                     [&] { return ended; });
+    }
     player.Stop(true);
     playerCpu = CpuSeconds(RUSAGE_SELF) - cpuStart;
     playerWall = WallSeconds() - wallStart;
     stats = player.PlaybackStats();
-    if (!ended.load()) std::fprintf(stderr, "warning: the end was not reported\n");
+    if (!endReported) std::fprintf(stderr, "warning: the end was not reported\n");
   }
 
   std::printf("media: %s (%.0f s, 1920x1080 30 fps H.264 + AAC)\n", file.c_str(), kMediaSeconds);

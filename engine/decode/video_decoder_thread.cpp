@@ -17,6 +17,7 @@ extern "C" {
 #include "binding/av_util_slots.h"
 #include "engine/decode/decode_frame.h"
 #include "engine/decode/decoder.h"
+#include "engine/filters/filter_graph.h"
 #include "engine/filters/video_filters.h"
 #include "engine/open/frame_rate_guess.h"
 #include "engine/open/sample_aspect_guess.h"
@@ -100,7 +101,7 @@ class TVideoFiltering {
       is_->VideoOutFilter = nullptr;
       is_->VideoGraph = nullptr;
       slot::avfilter_graph_free(&graph_);
-      graph_ = slot::avfilter_graph_alloc();
+      graph_ = AllocFilterGraph(filters);
       ret = graph_ ? ConfigureVideoFilters(player_, graph_, is_, frame, filters) : AVERROR(ENOMEM);
       if (ret < 0) {
         is_->VideoInFilter = nullptr;

@@ -84,7 +84,7 @@ int ConfigureAudioFilters(TFFBasePlayer* player, TVideoState* is, const std::str
   is->AudioInFilter = nullptr;
   is->AudioOutFilter = nullptr;
   slot::avfilter_graph_free(&is->AudioGraph);
-  is->AudioGraph = slot::avfilter_graph_alloc();
+  is->AudioGraph = AllocFilterGraph(description);
   if (!is->AudioGraph) return AVERROR(ENOMEM);
 
   const int ret = BuildAudioGraph(player, is, description, forceOutputFormat);

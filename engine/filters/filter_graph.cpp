@@ -11,6 +11,12 @@ extern "C" {
 #include "binding/av_filter_slots.h"
 #include "binding/av_util_slots.h"
 
+AVFilterGraph* AllocFilterGraph(const std::string& description) {
+  AVFilterGraph* graph = slot::avfilter_graph_alloc();
+  if (graph && description.empty()) graph->nb_threads = 1;
+  return graph;
+}
+
 std::string FilterInstanceName(const std::string& filterName) {
   return kFilterNamePrefix + filterName;
 }

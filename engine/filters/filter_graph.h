@@ -15,6 +15,14 @@ extern "C" {
 #include <libavfilter/avfilter.h>
 }
 
+// A new, empty graph for a stream's filters (nil when out of memory). The
+// engine's own filters (format, size and sample-rate conversion, rotation)
+// run in the thread that pushes the frames: at playback pace a pool of
+// worker threads only adds wake-ups. A graph with the application's
+// `description` keeps the library's worker threads for its slice-threaded
+// filters.
+AVFilterGraph* AllocFilterGraph(const std::string& description);
+
 // Every filter instance the engine creates is named this prefix followed by
 // the filter's name ("roruza_buffer", "roruza_crop", ...).
 inline constexpr const char* kFilterNamePrefix = "roruza_";

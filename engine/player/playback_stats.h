@@ -69,11 +69,15 @@ class TPlaybackStats {
     max_abs_av_diff_.store(0, std::memory_order_relaxed);
     av_samples_.store(0, std::memory_order_relaxed);
     sum_abs_av_diff_.store(0, std::memory_order_relaxed);
-    for (auto& step : startup_) step.store(kNotTaken, std::memory_order_relaxed);
+    ForgetStartupSteps();
   }
 
-  // The application called Open: the start steps count from now.
-  void NoteOpenCalled() { open_called_.store(Now(), std::memory_order_relaxed); }
+  // The application called Open: the start steps count from now (an open
+  // that fails early leaves none).
+  void NoteOpenCalled() {
+    open_called_.store(Now(), std::memory_order_relaxed);
+    ForgetStartupSteps();
+  }
 
   // The thread that took `step`: its time, the first time only.
   void NoteStartupStep(TStartupStep step) {
@@ -122,6 +126,9 @@ class TPlaybackStats {
 
  private:
   static constexpr int64_t kNotTaken = INT64_MIN;
+  void ForgetStartupSteps() {
+    for (auto& step : startup_) step.store(kNotTaken, std::memory_order_relaxed);
+  }
   // Monotonic microseconds.
   static int64_t Now() {
     return std::chrono::duration_cast<std::chrono::microseconds>(

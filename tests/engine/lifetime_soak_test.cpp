@@ -1,9 +1,13 @@
 // Lifetime soak: a hundred players created, opened, played briefly, seeked,
 // stopped and destroyed in one process, and a hundred more destroyed right
-// after their open. Threads and file descriptors do not grow and resident
-// memory grows by less than 5 MB (not measured under the sanitizers, whose
-// allocators keep freed memory on purpose); in the AddressSanitizer build
-// LeakSanitizer checks at exit that nothing leaked.
+// after their open. Threads and file descriptors do not grow, the heap's
+// bytes in use grow by less than 2 MB and resident memory by less than
+// 16 MB (neither measured under the sanitizers, whose allocators keep freed
+// memory on purpose); in the AddressSanitizer build LeakSanitizer checks at
+// exit that nothing leaked. The heap figure is the exact one for leaks of
+// allocated memory; resident memory also moves by a few MB with how the
+// allocator's per-thread arenas were left, and catches what is mapped
+// outside the heap.
 
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -49,6 +53,7 @@ struct TSnapshot {
   int Threads = 0;
   int Fds = 0;
   long RssKb = 0;
+  long HeapInUseKb = 0;  // allocated and not freed, over all arenas and mapped chunks
 };
 
 // Once the threads of the last player have ended. Free memory the allocator
@@ -58,7 +63,9 @@ struct TSnapshot {
 TSnapshot Settled(int threadsAtMost) {
   WaitUntil([&] { return ThreadCount() <= threadsAtMost; }, 5000);
   malloc_trim(0);
-  return TSnapshot{ThreadCount(), OpenFdCount(), ResidentKb()};
+  const struct mallinfo2 heap = mallinfo2();
+  return TSnapshot{ThreadCount(), OpenFdCount(), ResidentKb(),
+                   static_cast<long>((heap.uordblks + heap.hblkhd) / 1024)};
 }
 
 }  // namespace
@@ -83,12 +90,13 @@ TEST_F(PlaybackTest, HundredLifetimesLeaveNothingBehind) {
 
   const TSnapshot after = Settled(before.Threads);
   std::printf("soak: %d full cycles, %d open-and-destroy: threads %d -> %d, descriptors %d -> %d, "
-              "resident %ld -> %ld kB\n",
+              "resident %ld -> %ld kB, heap in use %ld -> %ld kB\n",
               kCycles, kCycles, before.Threads, after.Threads, before.Fds, after.Fds, before.RssKb,
-              after.RssKb);
+              after.RssKb, before.HeapInUseKb, after.HeapInUseKb);
   EXPECT_LE(after.Threads, before.Threads);
   EXPECT_LE(after.Fds, before.Fds);
   if (kMeasureMemory) {
-    EXPECT_LT(after.RssKb - before.RssKb, 5 * 1024);
+    EXPECT_LT(after.HeapInUseKb - before.HeapInUseKb, 2 * 1024);
+    EXPECT_LT(after.RssKb - before.RssKb, 16 * 1024);
   }
 }
