@@ -53,6 +53,7 @@ TPlayThread::~TPlayThread() {
 void TPlayThread::Execute() {
   try {
     player_.PostPlayState(psPlay);
+    RepeatPauseOfAnEarlyFirstPicture();
     try {
       RunEventLoop();
     } catch (...) {
@@ -69,6 +70,14 @@ void TPlayThread::Execute() {
     throw;
   }
   player_.PlayThreadDone().SetEvent();
+}
+
+void TPlayThread::RepeatPauseOfAnEarlyFirstPicture() {
+  // The decoder counts the pictures of a paused open from 1 and posts
+  // psPause at the first; a count above 1 means that happened already.
+  const TVideoState* is = player_.CurrentVideoState();
+  if (is && is->OpenPausedFrames.load(std::memory_order_relaxed) > 1)
+    player_.PostPlayState(psPause);
 }
 
 void TPlayThread::RunEventLoop() {

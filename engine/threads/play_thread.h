@@ -30,6 +30,10 @@ class TPlayThread : public TThread {
   void Execute() override;
 
  private:
+  // After this thread's own psPlay: a paused open whose first picture was
+  // decoded before this thread started has had its psPause posted already,
+  // and the psPlay just posted replaced it; post psPause again.
+  void RepeatPauseOfAnEarlyFirstPicture();
   // Sets the loop-started flag, then serves commands until a close request,
   // SDL_QUIT or the loss of the video state.
   void RunEventLoop();

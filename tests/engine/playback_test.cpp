@@ -226,6 +226,36 @@ TEST_F(PlaybackTest, SeekWhilePausedShowsOnePictureAndStaysPaused) {
   player.Stop(true);
 }
 
+// A paused open whose first picture is decoded before the play thread
+// starts still ends paused: the play thread's own psPlay does not stand as
+// the last state. A waited open starts the playback on the opener's thread
+// while the read thread already reads; here the start's OnFileOpen handler
+// holds the start until the picture is there.
+TEST_F(PlaybackTest, PausedOpenStaysPausedWhenThePictureComesBeforeThePlayThread) {
+  const std::string clip = AVClip3s();
+  ASSERT_FALSE(clip.empty());
+  TPlaybackRecorder recorder;
+  THeadlessPlayer player;
+  recorder.Attach(player);
+  player.SetTriggerEventInMainThread(false);
+  // Raised on the opener's thread just before the play thread starts.
+  player.OnFileOpen = [&player](TFFBasePlayer*, int64_t, int, int, int&, int&) {
+    for (int waited = 0; player.QueuedPictures() == 0 && waited < 5000; waited += 5) SleepMs(5);
+    SleepMs(50);  // the decoder posts psPause right after queueing
+  };
+  ASSERT_TRUE(player.OpenMedia(clip, 0, true, true)) << player.LastErrorMessage();
+  ASSERT_GE(player.QueuedPictures(), 1);
+  ASSERT_TRUE(WaitUntil([&] { return player.ShownPictures().size() == 1; }));
+  SleepMs(300);
+  EXPECT_EQ(player.PlayState(), psPause);
+  EXPECT_TRUE(player.Paused());
+  const std::vector<TPlayState> states = recorder.States();
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.back(), psPause);
+  EXPECT_EQ(player.ShownPictures().size(), 1u);
+  player.Stop(true);
+}
+
 // Two steps requested before the refresh runs show one picture and report
 // one psStep.
 TEST_F(PlaybackTest, StepShowsExactlyOnePicture) {
