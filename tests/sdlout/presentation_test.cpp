@@ -86,10 +86,13 @@ class PresentationTest : public SDLWindowTest {
     EXPECT_TRUE(WaitUntil([&] { return log.Contains(llInfo, expected); })) << way;
     // What the renderer presented reaches the X server a little later (much
     // later under the sanitizers); a new pop-up shows it once it is mapped
-    // and exposed.
-    const uintptr_t handle = popUp ? Player().ScreenHandle() : window.Widget().Handle();
+    // and exposed. A pop-up's window becomes the screen handle only after
+    // the renderer named the way, so the handle is read again each time.
+    const auto handleNow = [&] { return popUp ? Player().ScreenHandle() : window.Widget().Handle(); };
+    uintptr_t handle = 0;
     TShot shot;
     EXPECT_TRUE(WaitUntil([&] {
+      handle = handleNow();
       shot = Grab(handle);
       for (int y = 0; y < shot.Height(); ++y)
         for (int x = 0; x < shot.Width(); ++x)
