@@ -158,9 +158,9 @@ int main(int argc, char** argv) {
     }
 
     bool opened = false;
-    // Written by the play thread, read after the playback stopped.
-    // When the first picture went to the renderer: where the settled A-V
-    // figures start.
+    // When the first picture went to the renderer, where the settled A-V
+    // figures start: written by the play thread, read after the playback
+    // stopped.
     std::atomic<double> firstPictureMs{-1};
     TSettledSync settled;
     if (options.stats) {

@@ -79,8 +79,10 @@ class TPlaybackStats {
     ForgetStartupSteps();
   }
 
-  // The thread that took `step`: its time, the first time only.
+  // The thread that took `step`: its time, the first time only. Called for
+  // every picture, so a step already taken costs one plain load.
   void NoteStartupStep(TStartupStep step) {
+    if (startup_[step].load(std::memory_order_relaxed) != kNotTaken) return;
     int64_t expected = kNotTaken;
     startup_[step].compare_exchange_strong(expected, Now() - open_called_.load(std::memory_order_relaxed),
                                            std::memory_order_relaxed);

@@ -234,10 +234,8 @@ TEST_F(PlaybackTest, SeekWhilePausedShowsOnePictureAndStaysPaused) {
 TEST_F(PlaybackTest, PausedOpenStaysPausedWhenThePictureComesBeforeThePlayThread) {
   const std::string clip = AVClip3s();
   ASSERT_FALSE(clip.empty());
-  TPlaybackRecorder recorder;
-  THeadlessPlayer player;
-  recorder.Attach(player);
-  player.SetTriggerEventInMainThread(false);
+  TRecordedPlayer recorded;
+  THeadlessPlayer& player = recorded.Player;
   // Raised on the opener's thread just before the play thread starts.
   player.OnFileOpen = [&player](TFFBasePlayer*, int64_t, int, int, int&, int&) {
     for (int waited = 0; player.QueuedPictures() == 0 && waited < 5000; waited += 5) SleepMs(5);
@@ -249,7 +247,7 @@ TEST_F(PlaybackTest, PausedOpenStaysPausedWhenThePictureComesBeforeThePlayThread
   SleepMs(300);
   EXPECT_EQ(player.PlayState(), psPause);
   EXPECT_TRUE(player.Paused());
-  const std::vector<TPlayState> states = recorder.States();
+  const std::vector<TPlayState> states = recorded.Recorder.States();
   ASSERT_FALSE(states.empty());
   EXPECT_EQ(states.back(), psPause);
   EXPECT_EQ(player.ShownPictures().size(), 1u);
