@@ -5,17 +5,19 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/export.h"
+
 extern "C" {
 #include <libavutil/rational.h>
 }
 
 // "hh:mm:ss.mmm" of a time in microseconds, rounded 5 ms up before the
 // fields are split (0 gives "00:00:00.005"); AV_NOPTS_VALUE gives "N/A".
-std::string FormatTimestamp(int64_t microseconds);
+SUITE_API std::string FormatTimestamp(int64_t microseconds);
 
 // FormatTimestamp of ts in timeBase units; AV_NOPTS_VALUE gives "N/A".
-std::string FormatStreamTime(AVRational timeBase, int64_t ts);
+SUITE_API std::string FormatStreamTime(AVRational timeBase, int64_t ts);
 
 // Microseconds between frames at frameRate (truncated); 40000 (25 frames per
 // second) when either part of the rate is 0.
-int64_t FrameIntervalOf(AVRational frameRate);
+SUITE_API int64_t FrameIntervalOf(AVRational frameRate);

@@ -135,7 +135,7 @@ SUITE_API TFFLogger* GetLogger();
 // calls GetLogger()->InstallLibraryLog()) and the suite's log sink (SuiteLog
 // lines go to GetLogger()->Log). Runs at start-up of the subsystem and again
 // whenever a logger is created; programs call it once at start to be sure.
-void InitLogging();
+SUITE_API void InitLogging();
 
 // For the capture and the output side:
 // whether the registered logger (GetLogger) is muted, read under the lock;

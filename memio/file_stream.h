@@ -8,7 +8,7 @@
 
 #include "memio/stream.h"
 
-class TFileStream : public TStream {
+class SUITE_API TFileStream : public TStream {
  public:
   enum TMode { fmOpenRead, fmOpenWrite, fmOpenReadWrite, fmCreate };
 

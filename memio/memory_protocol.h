@@ -15,11 +15,13 @@
 
 #include <cstdint>
 
+#include "platform/export.h"
+
 // Registers the five callbacks through qivra_set_memory_protocol_callback.
 // Without that entry point: false when silent, otherwise an exception with
 // the text "Failed to hack memory protocol. FFmpeg doesn't support register
 // external protocol since ffmpeg 3.1.x.". The format library must be loaded.
-bool RegisterMemoryProtocol(bool silent);
+SUITE_API bool RegisterMemoryProtocol(bool silent);
 
 // 0 on success, -1 for a handle that names no live stream (0, unknown,
 // freed, not a number) or a refused open.

@@ -11,7 +11,7 @@
 
 #include "memio/stream.h"
 
-class TMemoryStream : public TStream {
+class SUITE_API TMemoryStream : public TStream {
  public:
   TMemoryStream() = default;
   explicit TMemoryStream(std::vector<uint8_t> data) : data_(std::move(data)) {}

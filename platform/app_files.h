@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/export.h"
+
 // Size in bytes of the file `name`; -1 when it does not exist, is a folder or
 // cannot be looked up.
-int64_t FileSizeOf(const std::string& name);
+SUITE_API int64_t FileSizeOf(const std::string& name);
 
 // Folder of the running program, with a trailing "/".
-std::string AppPath();
+SUITE_API std::string AppPath();

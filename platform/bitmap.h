@@ -23,9 +23,9 @@
 enum class TPixelFormat { pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
 
 // Bits per pixel of a format: 8, 15, 16, 24 or 32.
-int PixelFormatBits(TPixelFormat format);
+SUITE_API int PixelFormatBits(TPixelFormat format);
 // Bytes per pixel in memory: 1, 2, 2, 3 or 4.
-int PixelFormatBytes(TPixelFormat format);
+SUITE_API int PixelFormatBytes(TPixelFormat format);
 
 // A colour with red in the low byte, then green, then blue: 0x00BBGGRR.
 using TColor = uint32_t;

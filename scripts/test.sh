@@ -2,7 +2,8 @@
 # Installs what is missing, builds and runs the tests.
 #   scripts/test.sh
 #       the whole suite in build/, the library built with clang's
-#       thread-safety analysis (scripts/thread-safety-build.sh), then the
+#       thread-safety analysis (scripts/thread-safety-build.sh), the API
+#       reference (scripts/build-docs.sh, into build/docs/), then the
 #       sanitizer jobs: the programs of
 #       scripts/sanitizer-test-programs.txt under AddressSanitizer+UBSan in
 #       build-asan/ and under ThreadSanitizer in build-tsan/ (CI runs this).
@@ -41,6 +42,7 @@ step() {
 }
 step "whole suite" whole_suite "$here/build"
 step "thread-safety analysis" "$here/scripts/thread-safety-build.sh"
+step "API reference (Doxygen, warning-free)" "$here/scripts/build-docs.sh"
 if [ "${SUITE_SANITIZER_JOBS:-1}" != 0 ]; then
   step "AddressSanitizer+UBSan" "$here/scripts/sanitizer-tests.sh" address
   step "ThreadSanitizer" "$here/scripts/sanitizer-tests.sh" thread

@@ -9,4 +9,5 @@
 
 #include "bitmapout/custom_player_x.h"
 #include "engine/player/player_types.h"
+#include "info/ff_decoder.h"  // MediaInfo()
 #include "platform/main_thread.h"

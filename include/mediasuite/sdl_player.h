@@ -18,5 +18,6 @@
 // Codes: TPlayState, TShowMode, TSyncType, TEndAction, TLogLevel.
 
 #include "engine/player/player_types.h"
+#include "info/ff_decoder.h"  // MediaInfo()
 #include "sdlout/custom_player.h"
 #include "platform/main_thread.h"

@@ -1,11 +1,14 @@
 // The suite as an application developer gets it: installed into a fresh
 // prefix, its public headers compile alone without SDL's or X11's headers,
-// and the two examples build against the prefix (Qt: find_package; Xlib:
-// pkg-config). Each example plays a colour clip: the clip's colour shows in
-// its window, and it exits with 0 at the end.
+// and the four examples build against the prefix (Qt and headless bitmap:
+// find_package; Xlib and memory stream: pkg-config). Each example plays a
+// colour clip: the window ones show the clip's colour and exit with 0 at the
+// end; the headless bitmap one saves a first picture of the clip's first
+// colour; the memory one is served every byte of the clip.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -13,6 +16,7 @@
 
 #include "tests/support/child_program.h"
 #include "tests/support/picture_check.h"
+#include "tests/support/test_clips.h"
 
 namespace {
 
@@ -71,3 +75,54 @@ TEST_F(ExamplesTest, QtExampleBuiltWithFindPackagePlaysTheClip) {
 TEST_F(ExamplesTest, XlibExampleBuiltWithPkgConfigPlaysTheClip) {
   PlaysTheClip(kWork + "/xlib/xlib_example", "mediasuite Xlib example");
 }
+
+// Runs a headless example to its end; its exit status and output.
+static int RunHeadless(const std::string& command, std::string& output) {
+  const std::string log = kWork + "/headless.out";
+  const int status = std::system(("SDL_AUDIODRIVER=dummy " + command + " >" + log + " 2>&1").c_str());
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  output = text.str();
+  return status;
+}
+
+TEST_F(ExamplesTest, HeadlessBitmapExampleSavesTheClipsFirstPicture) {
+  const std::string ppm = kWork + "/first.ppm";
+  std::string output;
+  ASSERT_EQ(RunHeadless(kWork + "/bitmap/bitmap_example " + ColourClip(320, 180, 25) + " " + ppm,
+                        output),
+            0)
+      << output;
+  EXPECT_NE(output.find("pictures: "), std::string::npos) << output;
+  std::ifstream in(ppm, std::ios::binary);
+  std::string magic;
+  int width = 0, height = 0, maxValue = 0;
+  in >> magic >> width >> height >> maxValue;
+  in.get();
+  ASSERT_EQ(magic, "P6");
+  ASSERT_EQ(width, 320);
+  ASSERT_EQ(height, 180);
+  std::string pixels(static_cast<size_t>(width) * height * 3, '\0');
+  in.read(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+  ASSERT_TRUE(in);
+  const size_t middle = (static_cast<size_t>(height / 2) * width + width / 2) * 3;
+  const TRGB colour{static_cast<uint8_t>(pixels[middle]), static_cast<uint8_t>(pixels[middle + 1]),
+                    static_cast<uint8_t>(pixels[middle + 2])};
+  EXPECT_EQ(ColourIndex(colour), 0);  // red: the clip's first second
+}
+
+TEST_F(ExamplesTest, MemoryStreamExampleIsServedTheWholeClip) {
+  const std::string clip = ColourClip(320, 180, 25);
+  std::string output;
+  ASSERT_EQ(RunHeadless(kWork + "/memory/memory_example " + clip, output), 0) << output;
+  std::ifstream file(clip, std::ios::binary | std::ios::ate);
+  const long long size = static_cast<long long>(file.tellg());
+  long long served = -1;
+  int pictures = 0;
+  ASSERT_EQ(std::sscanf(output.c_str(), "bytes served: %lld, pictures: %d", &served, &pictures), 2)
+      << output;
+  EXPECT_GE(served, size);  // every byte at least once (probing rereads some)
+  EXPECT_GT(pictures, 0);
+}
+

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the suite from a build folder into a fresh prefix, checks that
-# each public header compiles alone against the prefix with only the FFmpeg
-# development headers besides (no SDL or X11 header is pulled in), and builds
-# both examples against the prefix: the Qt one with find_package, the Xlib one
-# with pkg-config.
+# each public header compiles alone in C++17 (the least the headers need)
+# against the prefix with only the FFmpeg development headers besides (no SDL
+# or X11 header is pulled in), and builds the examples against the prefix:
+# the Qt and the headless bitmap one with find_package, the Xlib and the
+# memory-stream one with pkg-config.
 #   install_and_build.sh BUILD_DIR SOURCE_DIR WORK_DIR
-# Leaves WORK_DIR/qt/qt_example and WORK_DIR/xlib/xlib_example.
+# Leaves WORK_DIR/<example>/<example>_example for qt, xlib, bitmap and memory.
 set -euo pipefail
 build="$1" source="$2" work="$3"
 rm -rf "$work"
@@ -22,7 +23,7 @@ for header in "$include"/mediasuite/*.h; do
   flags="$ffmpeg_flags"
   [[ "$header" == */qt_player_widget.h ]] && flags="$flags $qt_flags -fPIC"
   # -H lists every header the translation unit opens.
-  if ! c++ -std=c++20 -fsyntax-only -H -x c++ -I"$include" $flags "$header" \
+  if ! c++ -std=c++17 -fsyntax-only -H -x c++ -I"$include" $flags "$header" \
        2>"$work/header.log"; then
     echo "$header does not compile alone:"; cat "$work/header.log"; exit 1
   fi
@@ -33,10 +34,14 @@ for header in "$include"/mediasuite/*.h; do
   fi
 done
 
-cmake -S "$source/examples/qt" -B "$work/qt" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
-  >"$work/qt.log"
-cmake --build "$work/qt" >>"$work/qt.log"
-PKG_CONFIG_PATH="$prefix/lib/pkgconfig${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}" \
-  cmake -S "$source/examples/xlib" -B "$work/xlib" -G Ninja >"$work/xlib.log"
-cmake --build "$work/xlib" >>"$work/xlib.log"
+for example in qt bitmap; do
+  cmake -S "$source/examples/$example" -B "$work/$example" -G Ninja \
+    -DCMAKE_PREFIX_PATH="$prefix" >"$work/$example.log"
+  cmake --build "$work/$example" >>"$work/$example.log"
+done
+for example in xlib memory; do
+  PKG_CONFIG_PATH="$prefix/lib/pkgconfig${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}" \
+    cmake -S "$source/examples/$example" -B "$work/$example" -G Ninja >"$work/$example.log"
+  cmake --build "$work/$example" >>"$work/$example.log"
+done
 echo "ok"
