@@ -9,7 +9,10 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+// A picture's planes as the frame hooks hand them over.
 struct AVPicture {
+  // First byte of each plane (unused planes nullptr).
   uint8_t* data[AV_NUM_DATA_POINTERS];
+  // Bytes from one row of a plane to the next.
   int linesize[AV_NUM_DATA_POINTERS];
 };

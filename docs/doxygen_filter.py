@@ -72,6 +72,7 @@ def main():
     last_getter = None  # (name, comment lines) of the declaration just before
     hiding = False      # inside a protected section
     type_head = False   # a class, enum or namespace head waits for its brace
+    trailing_column = 0  # column of the last line's trailing comment
 
     pending_raw = []
     while i < len(lines):
@@ -103,6 +104,11 @@ def main():
                 pending, pending_raw = [], []
                 continue
             comment = COMMENT.match(line)
+            if comment and trailing_column and len(comment.group(1)) == trailing_column:
+                # A trailing comment going on below itself.
+                out.append(comment.group(1) + "///< " + comment.group(2))
+                continue
+            trailing_column = 0
             if comment:
                 pending.append((comment.group(1), comment.group(2)))
                 pending_raw.append(line)
@@ -145,6 +151,7 @@ def main():
         if trailing and not in_body and "http" not in line:
             code = trailing.group(1)
             line = code + "///< " + trailing.group(3)
+            trailing_column = len(code)
 
         # Scope tracking: a class head may end on a later line than its
         # first one ("class T : public A,\n public B {").

@@ -15,6 +15,8 @@ extern "C" {
 #include "platform/export.h"
 }
 
+// The option dictionaries of a component (see the top of this file):
+// entries set here reach the media libraries at the next open.
 class SUITE_API TFFOptions {
  public:
   TFFOptions() = default;

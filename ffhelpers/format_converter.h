@@ -37,16 +37,23 @@ struct SwsContext;
 // A bitmap description of the converter's RGB picture (all zero until the
 // first successful ToRGB).
 struct TBitmapInfo {
+  // Always 0 (a plain bitmap).
   int32_t Type = 0;
+  // Size of the RGB picture in pixels.
   int32_t Width = 0;
+  // @copydoc Width
   int32_t Height = 0;
   int32_t WidthBytes = 0;  // the picture's first line size (rows hold whole
                            // groups of 16 pixels)
   int16_t Planes = 0;      // 1
+  // Bits per pixel of the bitmap's format.
   int16_t BitsPixel = 0;
   void* Bits = nullptr;    // the picture's first plane
 };
 
+// Converts pictures of any library pixel format into an RGB picture and
+// the bitmap that goes with it (the media-information component's
+// converter). Used by one thread at a time.
 class SUITE_API TFormatConverter {
  public:
   // A 32-bit bitmap (B, G, R, A bytes; alpha defined), bicubic scaler flags.
@@ -84,16 +91,23 @@ class SUITE_API TFormatConverter {
   // The library pixel format matching the bitmap: BGR8, RGB555LE, RGB565LE,
   // BGR24 or BGRA.
   AVPixelFormat AVPixFmt() const { return av_pix_fmt_; }
+  // The bitmap ToRGB fills with copyToBitmap, and its pixel format.
   TBitmap& Bitmap() { return bitmap_; }
+  // @copydoc Bitmap()
   TPixelFormat PixelFormat() const { return pixel_format_; }
   // The RGB picture once ToRGB has succeeded, else nullptr.
   AVPicture* PicturePtr() const { return picture_ptr_; }
+  // The description of the RGB picture.
   const TBitmapInfo& BitmapInfo() const { return bitmap_info_; }
+  // Why the last conversion failed ("" when it did not).
   const std::string& LastError() const { return last_error_; }
+  // The scaler's flags for the conversions (the library's SWS_* bits;
+  // bicubic at creation).
   int32_t SwsFlags() const { return sws_flags_; }
   void SetSwsFlags(int32_t value) { sws_flags_ = value; }
   // Size in bytes of the picture buffer; it only grows.
   int BufferSize() const { return buffer_size_; }
+  // The RGB picture's memory (nullptr before the first conversion).
   const uint8_t* Buffer() const { return buffer_; }
 
  private:

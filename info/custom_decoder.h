@@ -61,16 +61,24 @@ class SUITE_API TCustomDecoder : public TFFBaseComponent {
 
   // Values computed when a context is attached, -1 while none is.
   int64_t FileSize() const { return file_size_.load(); }
+  // @copydoc FileSize()
   int32_t StreamCount() const { return stream_count_.load(); }
+  // @copydoc FileSize()
   int32_t ProgramCount() const { return program_count_.load(); }
+  // @copydoc FileSize()
   int32_t AudioStreamCount() const { return audio_stream_count_.load(); }
+  // @copydoc FileSize()
   int32_t VideoStreamCount() const { return video_stream_count_.load(); }
+  // @copydoc FileSize()
   int32_t SubtitleStreamCount() const { return subtitle_stream_count_.load(); }
   // Index of the first stream of the kind; -1 when there is none.
   int32_t FirstAudioStream() const { return first_audio_stream_.load(); }
+  // @copydoc FirstAudioStream()
   int32_t FirstVideoStream() const { return first_video_stream_.load(); }
+  // @copydoc FirstAudioStream()
   int32_t FirstSubtitleStream() const { return first_subtitle_stream_.load(); }
 
+  // The option dictionaries used when this component opens an input.
   TFFOptions& Options() { return *options_; }
 
   // Recomputes the information values from the attached context.
@@ -90,7 +98,9 @@ class SUITE_API TCustomDecoder : public TFFBaseComponent {
   // "file not loaded.", false. Index out of range: error
   // "stream index #<index> is invalid.", false.
   bool IsAudioStream(int index);
+  // @copydoc IsAudioStream()
   bool IsVideoStream(int index);
+  // @copydoc IsAudioStream()
   bool IsSubtitleStream(int index);
 
   // LastError := text, then the logger gets it from this component at the

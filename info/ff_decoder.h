@@ -25,6 +25,7 @@ class SUITE_API TFFDecoder : public TCustomDecoder {
  public:
   // Seek flags: bit 0 seeks backward, bit 1 seeks by bytes.
   static constexpr int kSeekBackward = 1;
+  // @copydoc kSeekBackward
   static constexpr int kSeekByte = 2;
 
   TFFDecoder() = default;
@@ -44,6 +45,7 @@ class SUITE_API TFFDecoder : public TCustomDecoder {
   // The component never owns a context in this suite, so no seek is made.
   virtual bool Seek(int64_t position, int flags);
 
+  // The component's picture converter.
   TFormatConverter& FormatConverter() { return format_converter_; }
 
  private:

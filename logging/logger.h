@@ -66,6 +66,7 @@ class SUITE_API TFFLogger : public TFFBaseComponent {
   // turns LogToFile off; setting it again retries.
   std::string LogFile() const;
   void SetLogFile(const std::string& value);
+  // @copydoc LogFile()
   bool LogToFile() const;
   void SetLogToFile(bool value);
 
@@ -80,6 +81,7 @@ class SUITE_API TFFLogger : public TFFBaseComponent {
   // it runs on the main thread. An exception it throws is shown with
   // ShowInformation and delivery goes on. Setting it recomputes Muted.
   void SetOnLog(TLogEvent handler);
+  // Whether an OnLog handler is set.
   bool HasOnLog() const;
 
   // Library log flags (a set of TLogFlag: lfSkipRepeated, lfPrintLevel),
@@ -99,6 +101,7 @@ class SUITE_API TFFLogger : public TFFBaseComponent {
   // "[ClassName.Name] " and is OnLog's sender. Never waits for the disk or
   // the main thread (except in synchronous mode, see SetSyncLogOutput).
   void Log(const TFFBaseComponent* sender, TLogLevel level, const std::string& message);
+  // Log with a printf-style format.
   void LogFmt(const TFFBaseComponent* sender, TLogLevel level, const char* format, ...)
       __attribute__((format(printf, 4, 5)));
 

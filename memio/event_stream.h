@@ -34,6 +34,7 @@ class TCustomEventStream;
 // True accepts the open. urlContext is the connection object.
 using TStreamOpenEvent = bool(TCustomEventStream* sender, void* urlContext,
                               const std::string& privateData, int flags);
+// The connection is closed.
 using TStreamCloseEvent = void(TCustomEventStream* sender);
 // Bytes delivered into buffer (at most count), or a negative error.
 using TStreamReadEvent = int(TCustomEventStream* sender, void* buffer, int count);
@@ -53,18 +54,28 @@ class SUITE_API TCustomEventStream : public TStream {
   bool Opened() const { return opened_.load(std::memory_order_relaxed); }
   // As passed to the last OpenStream.
   void* Connection() const;
+  // @copydoc Connection()
   std::string PrivateData() const;
+  // @copydoc Connection()
   int32_t Flags() const;
 
+  // Run the handlers on the main thread while the input thread waits (true
+  // at creation); false: on the input thread.
   bool TriggerEventInMainThread() const { return in_main_thread_.load(std::memory_order_relaxed); }
   void SetTriggerEventInMainThread(bool value) {
     in_main_thread_.store(value, std::memory_order_relaxed);
   }
 
+  // The operations of a connection naming this stream; the sender is the
+  // stream. Threads: see the top of this file.
   TEventHandler<TStreamOpenEvent> OnOpen;
+  // @copydoc OnOpen
   TEventHandler<TStreamCloseEvent> OnClose;
+  // @copydoc OnOpen
   TEventHandler<TStreamReadEvent> OnRead;
+  // @copydoc OnOpen
   TEventHandler<TStreamWriteEvent> OnWrite;
+  // @copydoc OnOpen
   TEventHandler<TStreamSeekEvent> OnSeek;
 
   // Stores the three values and raises OnOpen: 0 when OnOpen is unassigned

@@ -10,6 +10,8 @@
 
 class SUITE_API TFileStream : public TStream {
  public:
+  // How the file is opened: for reading, for writing, for both, or created
+  // (emptied) for writing.
   enum TMode { fmOpenRead, fmOpenWrite, fmOpenReadWrite, fmCreate };
 
   // Opens path; IsOpen tells whether that worked (every operation of a
@@ -17,6 +19,7 @@ class SUITE_API TFileStream : public TStream {
   TFileStream(const std::string& path, TMode mode);
   ~TFileStream() override;
 
+  // Whether the constructor opened the file.
   bool IsOpen() const { return fd_ >= 0; }
 
   int Read(void* buffer, int count) override;

@@ -33,8 +33,12 @@ class SUITE_API TMemoryAccessAdapter : public TFFBaseComponent {
  public:
   // The stream's event slots: assigning here assigns there.
   TEventHandler<TStreamOpenEvent>& OnOpen;
+  // @copydoc OnOpen
   TEventHandler<TStreamCloseEvent>& OnClose;
+  // @copydoc OnOpen
   TEventHandler<TStreamReadEvent>& OnRead;
+  // @copydoc OnOpen
   TEventHandler<TStreamWriteEvent>& OnWrite;
+  // @copydoc OnOpen
   TEventHandler<TStreamSeekEvent>& OnSeek;
 };

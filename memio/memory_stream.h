@@ -14,6 +14,7 @@
 class SUITE_API TMemoryStream : public TStream {
  public:
   TMemoryStream() = default;
+  // A stream over `data`, at its start.
   explicit TMemoryStream(std::vector<uint8_t> data) : data_(std::move(data)) {}
   ~TMemoryStream() override;
 
@@ -21,7 +22,9 @@ class SUITE_API TMemoryStream : public TStream {
   // false (contents unchanged) when the file cannot be read.
   bool LoadFromFile(const std::string& path);
 
+  // The contents and the current position.
   const std::vector<uint8_t>& Data() const { return data_; }
+  // @copydoc Data()
   int64_t Position() const { return position_; }
 
   int Read(void* buffer, int count) override;

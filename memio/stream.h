@@ -15,6 +15,8 @@
 
 #include "platform/export.h"
 
+// Where a seek offset counts from: the start, the current position or the
+// end.
 enum TSeekOrigin : int { soBeginning = 0, soCurrent = 1, soEnd = 2 };
 
 class SUITE_API TStream {

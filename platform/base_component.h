@@ -16,8 +16,11 @@
 #include "platform/export.h"
 #include "platform/lock.h"
 
+// The base of every component (players, logger, media information,
+// memory-access adapter): its name, the two settings and the version text.
 class SUITE_API TFFBaseComponent {
  public:
+  // Timeout and SecondaryTimeout at creation (milliseconds).
   static constexpr int32_t kDefaultSetting = 30000;
 
   TFFBaseComponent() = default;

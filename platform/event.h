@@ -14,10 +14,14 @@
 // Wait time meaning "no time-out".
 inline constexpr uint32_t kInfinite = 0xFFFFFFFFu;
 
+// How a wait ended: the event was signalled, or the time ran out.
 enum class TWaitResult { wrSignaled, wrTimeout };
 
+// A manual-reset event with timed waits (see the top of this file); the
+// players' waits take one (WaitWhileServing).
 class SUITE_API TEvent {
  public:
+  // An event, signalled or not.
   explicit TEvent(bool initialState = false) : state_(initialState) {}
   TEvent(const TEvent&) = delete;
   TEvent& operator=(const TEvent&) = delete;
@@ -25,7 +29,9 @@ class SUITE_API TEvent {
   // Signals the event and releases every waiter; it stays signalled until
   // ResetEvent.
   void SetEvent();
+  // Makes the event unsignalled.
   void ResetEvent();
+  // Whether the event is signalled.
   bool IsSet() const;
 
   // Waits until the event is signalled or timeoutMs milliseconds have passed

@@ -7,6 +7,8 @@
 
 #include <string>
 
+// Log levels, most severe first; a logger passes the messages up to its
+// LogLevel. The library's numeric level is (ordinal - 1) x 8.
 enum TLogLevel {
   llQuiet,
   llPanic,
@@ -23,6 +25,7 @@ enum TLogLevel {
 // (the library's AV_LOG_SKIP_REPEATED) and the level tag in each line
 // (AV_LOG_PRINT_LEVEL).
 enum TLogFlag : int { lfSkipRepeated = 1, lfPrintLevel = 2 };
+// A set of TLogFlag bits.
 using TLogFlags = int;
 
 // The library's numeric level of a TLogLevel: (ordinal - 1) * 8.

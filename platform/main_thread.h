@@ -19,6 +19,8 @@
 
 // Records the calling thread as the main thread.
 SUITE_API void InitMainThread();
+// Whether the calling thread is the main thread (the process's initial
+// thread unless InitMainThread named another).
 SUITE_API bool IsMainThread();
 // Kernel thread id of the main thread.
 SUITE_API pid_t MainThreadId();
@@ -27,6 +29,7 @@ SUITE_API pid_t MainThreadId();
 // runs the call directly on the calling thread. Only the main thread turns it
 // off, while it waits for worker threads; see TMainThreadCallsOff.
 SUITE_API bool MainThreadCallsEnabled();
+// @copydoc MainThreadCallsEnabled()
 SUITE_API void SetMainThreadCallsEnabled(bool enabled);
 
 // Turns the switch off for the lifetime of the guard and restores the

@@ -27,8 +27,12 @@
 
 class TRIZovedi;
 
+// A Qt widget that plays media with the SDL player it owns (see the top
+// of this file).
 class SUITE_API TPlayerWidget : public TVideoWidget {
  public:
+  // The widget and its TRIZovedi; installs the main-thread hooks on Qt's
+  // event loop (EnsureQtMainThreadHooks).
   explicit TPlayerWidget(QWidget* parent = nullptr);
   ~TPlayerWidget() override;
 
@@ -48,6 +52,7 @@ class SUITE_API TPlayerWidget : public TVideoWidget {
   // Why the last operation failed.
   std::string LastErrorMessage() const;
 
+  // The widget's player, for its properties and events.
   TRIZovedi& Player() { return *player_; }
 
  private:

@@ -20,13 +20,16 @@
 
 class TCustomPlayer;
 
+// A native Qt widget an SDL player draws into (see the top of this file).
 class SUITE_API TVideoWidget : public QWidget {
  public:
+  // A native widget (it gets an X11 window of its own when shown).
   explicit TVideoWidget(QWidget* parent = nullptr);
   ~TVideoWidget() override;
 
   // The player that draws into this widget (nil: none).
   void SetPlayer(TCustomPlayer* player);
+  // @copydoc SetPlayer()
   TCustomPlayer* Player() const { return player_; }
 
   // The X11 window id to hand to the player: 0 when Qt does not run on X11
@@ -39,8 +42,10 @@ class SUITE_API TVideoWidget : public QWidget {
 
   // Client size in device pixels.
   int DeviceWidth() const;
+  // @copydoc DeviceWidth()
   int DeviceHeight() const;
 
+  // None: SDL paints the widget, Qt does not.
   QPaintEngine* paintEngine() const override { return nullptr; }
 
  protected:

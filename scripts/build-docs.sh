@@ -52,8 +52,9 @@ rm -rf "$out"
 mkdir -p "$out"
 version=$(sed -n 's/^#define MEDIASUITE_VERSION_STRING "\(.*\)"/\1/p' \
           "$here/include/mediasuite/version.h")
+internal_names=$(grep -v '^#' "$here/docs/internal_names.txt" | tr '\n' ' ')
 status=0
-SUITE_DOC_ROOT="$here" SUITE_DOC_OUTPUT="$out" SUITE_DOC_VERSION="$version" \
+SUITE_DOC_INTERNAL="$internal_names" SUITE_DOC_ROOT="$here" SUITE_DOC_OUTPUT="$out" SUITE_DOC_VERSION="$version" \
   SUITE_DOC_INPUT="$inputs $here/docs" doxygen "$here/docs/Doxyfile" || status=$?
 if [ -s "$out/warnings.log" ] || [ $status -ne 0 ]; then
   cat "$out/warnings.log" 2>/dev/null || true

@@ -13,9 +13,13 @@
 #include <utility>
 #include "platform/lock.h"
 
+// An event of a component (OnState, OnRead, ...): assign a handler (a
+// lambda or any callable of the event's signature; an empty one clears
+// it). See the top of this file for the threads.
 template <typename Signature>
 class TEventHandler {
  public:
+  // The handler's type.
   using Function = std::function<Signature>;
 
   TEventHandler() = default;
@@ -36,6 +40,7 @@ class TEventHandler {
     TLockGuard guard(lock_);
     return static_cast<bool>(handler_);
   }
+  // @copydoc Assigned()
   explicit operator bool() const { return Assigned(); }
 
   // A copy of the current handler (empty when none is assigned).

@@ -105,7 +105,9 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties,
   // Current streams, -1 when nothing is open. (Switching streams by setting
   // them belongs to the stream-selection code.)
   int32_t VideoStreamIndex() const;
+  // @copydoc VideoStreamIndex()
   int32_t AudioStreamIndex() const;
+  // @copydoc VideoStreamIndex()
   int32_t SubtitleStreamIndex() const;
   // True when nothing is open or playback is paused.
   bool Paused() const;

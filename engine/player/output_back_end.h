@@ -50,6 +50,7 @@ class SUITE_API TOutputBackEnd {
   // when it differs from the video state's show mode. The int32_t form
   // (kept for compatibility) takes the TShowMode codes.
   void SetShowMode(TShowMode mode) { SetShowMode(static_cast<int32_t>(mode)); }
+  // @copydoc SetShowMode(TShowMode)
   virtual void SetShowMode(int32_t mode) = 0;
   // Application thread: the picture on screen as an RGB bitmap owned by the
   // back end (overwritten by the next call); pts in microseconds from the

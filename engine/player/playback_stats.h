@@ -33,8 +33,11 @@ enum TStartupStep : int {
 
 // A copy of the counters taken at one moment.
 struct TPlaybackStatsSnapshot {
+  // Pictures shown so far in this playback.
   int64_t PicturesShown = 0;
+  // Pictures dropped before decoding finished them (too late already).
   int64_t EarlyDrops = 0;
+  // Pictures dropped at display time (their time had passed).
   int64_t LateDrops = 0;
   // Video clock minus master clock (seconds) at the last shown picture; NaN
   // before the first one or when either clock had no value.

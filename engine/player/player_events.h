@@ -21,14 +21,25 @@ class TFFBasePlayer;
 class SUITE_API TPlayerEvents {
  public:
   // ---- Event types. Every handler receives the sending player first. ----
+  // OnBeforeFindStreamInfo: the opened input's format context.
   using TBeforeFindStreamInfoEvent = void(TFFBasePlayer* sender, AVFormatContext* formatContext);
+  // An event without data (OnOpenFailed, ...).
   using TNotifyEvent = void(TFFBasePlayer* sender);
+  // OnPosition: microseconds from the media start.
   using TPositionEvent = void(TFFBasePlayer* sender, int64_t pts);
+  // OnAudioHook: the samples about to be played (signed 16-bit,
+  // interleaved, `size` bytes) at the device's rate and channel count; pts
+  // in microseconds from the media start.
   using TAudioHookEvent = void(TFFBasePlayer* sender, int64_t pts, uint8_t* sample, int size,
                                int sampleRate, int channels);
+  // OnFrameHook: the decoded picture's planes in pixFmt; pts in
+  // microseconds from the media start.
   using TFrameHookEvent = void(TFFBasePlayer* sender, AVPicture* picture, AVPixelFormat pixFmt,
                                int width, int height, int64_t pts);
+  // OnState: the new state.
   using TPlayStateEvent = void(TFFBasePlayer* sender, TPlayState playState);
+  // OnFileOpen: the duration (microseconds, AV_NOPTS_VALUE when unknown)
+  // and the coded picture size; the handler may change the output size.
   using TFileOpenEvent = void(TFFBasePlayer* sender, int64_t duration, int frameWidth,
                               int frameHeight, int& screenWidth, int& screenHeight);
 

@@ -9,11 +9,13 @@ enum TPlayState : int32_t { psPlay, psPause, psResume, psStep, psStop, psEnd };
 
 // Audio volume, 0 (silent) to 128 (full volume).
 using TAudioVolume = uint8_t;
+// Full volume, the largest AudioVolume.
 inline constexpr TAudioVolume kMaxAudioVolume = 128;
 
 // Seek flags, one bit each (bits 0 to 3), passed on as AVSEEK_FLAG_BACKWARD,
 // AVSEEK_FLAG_BYTE, AVSEEK_FLAG_ANY and AVSEEK_FLAG_FRAME.
 enum TSeekFlag : uint32_t { sfBackward = 1u << 0, sfByte = 1u << 1, sfAny = 1u << 2, sfFrame = 1u << 3 };
+// A set of TSeekFlag bits (0: none).
 using TSeekFlags = uint32_t;
 
 // Show modes of the output: the video state's show mode and the argument of

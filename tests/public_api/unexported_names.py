@@ -9,7 +9,8 @@ archives, made of the same objects as the shared libraries) whose name the
 public headers declare (clang's declaration list of a file that includes
 every public header) must be in the dynamic symbol table of one of the
 shared libraries: a function, a class's members, its vtable and type
-information, a variable. Needs clang++ and pkg-config.
+information, a variable. The names of docs/internal_names.txt (declared for
+the suite's own use) are left out. Needs clang++ and pkg-config.
 Prints each missing name and exits with 1 when there is one.
 """
 import argparse
@@ -78,13 +79,18 @@ def main():
     args = parser.parse_args()
     declared = declared_names()
     exported = defined_symbols(args.shared, dynamic=True)
+    internal = {line.strip() for line in open(os.path.join(ROOT, "docs", "internal_names.txt"))
+                if line.strip() and not line.startswith("#")}
+    declared -= internal
     # Classes the headers define (a forward declaration lists no members).
     classes = {name.rsplit("::", 1)[0] for name in declared if "::" in name}
     missing = set()
     for mangled, demangled in defined_symbols(args.static, dynamic=False).items():
         name = entity(demangled)
         owner = name.rsplit("::", 1)[0] if "::" in name else None
-        public = name in classes or owner in classes or ("::" not in name and name in declared)
+        public = (name in classes or owner in classes or ("::" not in name and name in declared))
+        if name in internal or owner in internal:
+            public = False
         if public and mangled not in exported:
             missing.add(demangled)
     for name in sorted(missing):
