@@ -20,7 +20,8 @@ TEST(BitmapPlayerApi, OperationsWithoutMedia) {
   EXPECT_EQ(video.Right, 0);  // no playback: all zeros
   EXPECT_FLOAT_EQ(DIRUzurad::PictureAspectRatio(200, 100, AVRational{0, 1}), 2.0f);
   int64_t pts = 7;
-  EXPECT_EQ(player.GetCurrentFrame(pts), nullptr);
+  player.GetCurrentFrame(pts);
+  EXPECT_EQ(pts, -1);  // no picture
   EXPECT_EQ(player.VideoConversions(), 0);
   EXPECT_EQ(player.MediaInfo().StreamCount(), -1);  // complete type
   EXPECT_FALSE(player.Open("/no/such/file.mp4", false));

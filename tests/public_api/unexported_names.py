@@ -53,11 +53,14 @@ def defined_symbols(paths, dynamic):
     return dict(zip(names, out.stdout.splitlines()))
 
 
+CLASS_DATA = ("vtable for ", "typeinfo name for ", "typeinfo for ", "VTT for ",
+              "construction vtable for ")
+
+
 def entity(demangled):
     """The declared name a symbol belongs to: a class for its vtable and type
     information, a function's qualified name without its parameters."""
-    for prefix in ("vtable for ", "typeinfo name for ", "typeinfo for ",
-                   "VTT for ", "construction vtable for "):
+    for prefix in CLASS_DATA:
         if demangled.startswith(prefix):
             return demangled[len(prefix):].split("-in-")[0]
     name = demangled.replace("[abi:cxx11]", "")
@@ -88,7 +91,10 @@ def main():
     for mangled, demangled in defined_symbols(args.static, dynamic=False).items():
         name = entity(demangled)
         owner = name.rsplit("::", 1)[0] if "::" in name else None
-        public = (name in classes or owner in classes or ("::" not in name and name in declared))
+        if demangled.startswith(CLASS_DATA):
+            public = name in classes  # a class the headers define, not only name
+        else:
+            public = owner in classes or ("::" not in name and name in declared)
         if name in internal or owner in internal:
             public = False
         if public and mangled not in exported:
