@@ -120,7 +120,11 @@ TEST_F(ExamplesTest, MemoryStreamExampleIsServedTheWholeClip) {
   const long long size = static_cast<long long>(file.tellg());
   long long served = -1;
   int pictures = 0;
-  ASSERT_EQ(std::sscanf(output.c_str(), "bytes served: %lld, pictures: %d", &served, &pictures), 2)
+  const size_t report = output.find("bytes served: ");
+  ASSERT_NE(report, std::string::npos) << output;
+  ASSERT_EQ(std::sscanf(output.c_str() + report, "bytes served: %lld, pictures: %d", &served,
+                        &pictures),
+            2)
       << output;
   EXPECT_GE(served, size);  // every byte at least once (probing rereads some)
   EXPECT_GT(pictures, 0);

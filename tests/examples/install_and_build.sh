@@ -7,8 +7,18 @@
 # memory-stream one with pkg-config.
 #   install_and_build.sh BUILD_DIR SOURCE_DIR WORK_DIR
 # Leaves WORK_DIR/<example>/<example>_example for qt, xlib, bitmap and memory.
+# Every test process of the examples calls it: when WORK_DIR holds a complete
+# run newer than the installed libraries, the headers, the examples and this
+# script, it is reused.
 set -euo pipefail
 build="$1" source="$2" work="$3"
+stamp="$work/complete"
+if [ -f "$stamp" ] && [ -z "$(find "$build"/libmediasuite.* "$build"/qtwidget/libmediasuite_qt.* \
+      "$source/include" "$source/examples" "$source/cmake" "$0" -newer "$stamp" -print -quit)" ]
+then
+  echo "ok (unchanged since the last run)"
+  exit 0
+fi
 rm -rf "$work"
 mkdir -p "$work"
 prefix="$work/prefix"
@@ -44,4 +54,5 @@ for example in xlib memory; do
     cmake -S "$source/examples/$example" -B "$work/$example" -G Ninja >"$work/$example.log"
   cmake --build "$work/$example" >>"$work/$example.log"
 done
+touch "$stamp"
 echo "ok"
