@@ -244,6 +244,9 @@ class TfrmPlayer : public QWidget {
 
   // The memory URL of the last open (its failure text starts with it).
   std::string open_url_;
+  // From Open until the window learns that the file opened or failed: a
+  // stop reported meanwhile is the previous playback's.
+  bool open_in_progress_ = false;
 
   const QImage icon_;
   std::string web_address_;

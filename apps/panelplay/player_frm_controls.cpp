@@ -70,7 +70,7 @@ uintptr_t TfrmPlayer::ScreenHandleForSelection() {
 void TfrmPlayer::cboScreensChange() {
   QWidget* before = RenderControl;
   const uintptr_t handle = ScreenHandleForSelection();
-  const bool playing = RIZovedi->Opening() || RIZovedi->PlayState() != psStop;
+  const bool playing = open_in_progress_ || RIZovedi->PlayState() != psStop;
   if (RenderControl == Panel1 && playing) Panel1->SetVideoShown(true);
   RIZovedi->SetScreenHandle(handle);
   // The panel the video left shows its caption, not the last picture.
@@ -185,7 +185,10 @@ void TfrmPlayer::SetFormFullScreen(bool on) {
     SetStayOnTop(winId(), true);
     showFullScreen();
     // Without a window manager nobody else gives the window the monitor.
-    if (QScreen* monitor = screen()) setGeometry(monitor->geometry());
+    // With one, the manager does (borderless); a geometry set here would
+    // make it a normal, decorated window of the monitor's size again.
+    if (!WindowManagerRunning())
+      if (QScreen* monitor = screen()) setGeometry(monitor->geometry());
   } else {
     SetStayOnTop(winId(), false);
     showNormal();

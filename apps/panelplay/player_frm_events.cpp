@@ -108,7 +108,7 @@ void TfrmPlayer::RIZovediState(TPlayState state) {
         if (RenderControl) RenderControl->repaint();
       }
       // An open that replaced the playback draws into the panel again.
-      if (!RIZovedi->Opening() && RIZovedi->PlayState() == psStop) Panel1->SetVideoShown(false);
+      if (!open_in_progress_ && RIZovedi->PlayState() == psStop) Panel1->SetVideoShown(false);
       break;
     case psEnd:
       if (AutoExit) {

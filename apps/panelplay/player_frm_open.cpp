@@ -80,6 +80,7 @@ void TfrmPlayer::btnOpenClick() {
       "memory:%lld:PrivateData - any string less than 1000 bytes for your purpose(e.g. "
       "indicating which stream to handle)",
       static_cast<long long>(MAA->EventStream()->Handle()));
+  open_in_progress_ = true;
   RIZovedi->Open(url, handle, chkOpenPaused->isChecked());
 }
 
@@ -183,6 +184,7 @@ TFileOpenReport TfrmPlayer::ReadFileOpenReport(int64_t duration, int frameWidth,
 }
 
 void TfrmPlayer::RIZovediFileOpen(const TFileOpenReport& report) {
+  open_in_progress_ = false;
   for (const std::string& line : report.Lines) AddLogMessage(line, false);
   Duration = report.Duration;
   lblDuration->setText(QString::fromStdString(FormatTimestamp(report.Duration)));
@@ -223,7 +225,8 @@ void TfrmPlayer::FillStreamLists(const TFileOpenReport& report) {
 void TfrmPlayer::RIZovediOpenFailed() {
   const std::string error = RIZovedi->LastErrorMessage();
   AddLogMessage(error, true);
-  if (!RIZovedi->Opening() && RIZovedi->PlayState() == psStop) Panel1->SetVideoShown(false);
+  open_in_progress_ = false;
+  if (RIZovedi->PlayState() == psStop) Panel1->SetVideoShown(false);
   if (AutoExit) {
     // The file the user named, not the memory URL it was served through.
     const std::string prefix = open_url_ + ": ";

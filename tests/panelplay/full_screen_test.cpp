@@ -28,8 +28,43 @@ constexpr unsigned long kEscapeKeysym = 0xff1b;  // XK_Escape
 
 }  // namespace
 
+// Counts the presses that reach the video panel (the second of a double
+// click comes as the double click).
+class TPanelPressCount : public QObject {
+ public:
+  explicit TPanelPressCount(QObject* panel) : panel_(panel) { qApp->installEventFilter(this); }
+  ~TPanelPressCount() override { qApp->removeEventFilter(this); }
+  int Presses() const { return presses_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == panel_ && (event->type() == QEvent::MouseButtonPress ||
+                              event->type() == QEvent::MouseButtonDblClick))
+      ++presses_;
+    return false;
+  }
+
+ private:
+  QObject* panel_;
+  int presses_ = 0;
+};
+
 class PanelFullScreenTest : public PanelPlayTest {
  protected:
+  // An XTest double click at (x, y) of the panel. A window manager may
+  // swallow a click now and then while it changes the window's state: a
+  // double click whose presses did not both reach the program is made
+  // again, after the double-click time (the window manager's too). One that
+  // reached it must have its effect.
+  void DoubleClickPanel(int x, int y) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      TPanelPressCount count(Form().Panel1);
+      DoubleClick(PanelWindow(), x, y);
+      if (WaitUntil([&] { return count.Presses() >= 2; }, 3000)) return;
+      Settle(600);
+    }
+  }
+
   void EnterAndLeaveTwentyTimes() {
     ASSERT_TRUE(FakePointerAvailable()) << "the X server has no XTest extension";
     OpenByButton(GreyScreenClip());
@@ -62,7 +97,7 @@ class PanelFullScreenTest : public PanelPlayTest {
     };
     for (int i = 0; i < 20; ++i) {
       SCOPED_TRACE("round " + std::to_string(i));
-      DoubleClick(panel, normalPanel.Width / 2, normalPanel.Height / 2);
+      DoubleClickPanel(normalPanel.Width / 2, normalPanel.Height / 2);
       ASSERT_TRUE(WaitUntil(full, 10000))
           << "panel " << Geometry(WindowInfo(panel)) << ", window " << Geometry(WindowInfo(form))
           << ", checked " << Form().chkFullScreen->isChecked();
@@ -75,11 +110,12 @@ class PanelFullScreenTest : public PanelPlayTest {
       // Still so once the player has drawn at the new size.
       ASSERT_TRUE(full()) << "panel " << Geometry(WindowInfo(panel));
 
-      // Leaving: a double click now and then (the next one comes after the
-      // double-click time), Escape otherwise.
+      // Leaving: a double click now and then (the next one comes well after
+      // the double-click time, the window manager's included), Escape
+      // otherwise.
       const bool byClick = i % 5 == 4;
       if (byClick)
-        DoubleClick(panel, screenWidth / 2, screenHeight / 2);
+        DoubleClickPanel(screenWidth / 2, screenHeight / 2);
       else
         TapKey(kEscapeKeysym);
       ASSERT_TRUE(WaitUntil(normal, 10000))
@@ -91,7 +127,7 @@ class PanelFullScreenTest : public PanelPlayTest {
       ASSERT_TRUE(Grey(back, back.Width() / 2, back.Height() / 2));
       ASSERT_TRUE(normal()) << "panel " << Geometry(WindowInfo(panel));
       EXPECT_TRUE(Form().btnOpen->isVisible());
-      if (byClick) Settle(500);
+      if (byClick) Settle(600);
     }
   }
 };
