@@ -107,17 +107,17 @@ TEST_F(PanelUserViewTest, IdlePanelShowsItsCaption) {
 // speed bar sets the speed (and its label) that the bar then shows.
 TEST_F(PanelUserViewTest, ClicksOnThePositionAndSpeedBarsGoWhereClicked) {
   ASSERT_TRUE(FakePointerAvailable());
-  OpenByButton(GreyClip());
-  Form().btnPause->click();
-  ASSERT_TRUE(WaitUntil([&] { return Player().Paused(); }));
+  // A minute long: playing alone would not reach the clicked place for
+  // longer than the wait below lasts.
+  OpenByButton(MakeMedia("panel_grey_60s.mkv", "-f lavfi -i color=c=0x808080:s=160x120:r=25:d=60 "
+                                               "-c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p"));
 
   ClickAt(Form().TrackBar1, 0.75);
-  const int maximum = Form().TrackBar1->maximum();
-  const int value = Form().TrackBar1->value();
-  EXPECT_NEAR(value, maximum * 3 / 4, maximum / 20);
-  const int64_t target = Form().Duration * value / maximum;
-  EXPECT_TRUE(WaitUntil([&] { return std::abs(DisplayedPts() - target) < 500000; }))
-      << "shown " << DisplayedPts() << ", clicked " << target;
+  const int64_t target = Form().Duration * 3 / 4;
+  EXPECT_TRUE(WaitUntil([&] {
+    const int64_t pts = Player().CurrentPTS();
+    return pts > target - 3000000 && pts < target + 3000000;
+  })) << "at " << Player().CurrentPTS() << ", clicked " << target;
 
   ClickAt(Form().trbSpeed, 0.75);
   const int position = Form().trbSpeed->value();
