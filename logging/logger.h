@@ -33,11 +33,12 @@
 
 struct TLogEntry;  // logging/log_entry.h
 
-// OnLog handler: the sending component (the registered logger itself for
-// library output), the kernel id of the thread that produced the entry, the
-// entry's level and the formatted line (without a final line break).
+/// OnLog handler: the sending component (the registered logger itself for
+/// library output), the kernel id of the thread that produced the entry, the
+/// entry's level and the formatted line (without a final line break).
 using TLogEventSignature = void(const TFFBaseComponent* sender, int threadId, TLogLevel level,
                                 const std::string& message);
+/// A handler that can be assigned to OnLog.
 using TLogEvent = std::function<TLogEventSignature>;
 
 class TFFLogger;
