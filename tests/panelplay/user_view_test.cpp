@@ -54,10 +54,11 @@ class PanelUserViewTest : public PanelPlayTest {
 // The captions are the window's own: nothing appended to them.
 TEST_F(PanelUserViewTest, WindowTitlesStandAlone) {
   const std::string title = "Demo of RIZovedi " + Player().Version() + " - qivra";
-  EXPECT_TRUE(WaitUntil([&] { return FindWindowByTitle(title) == Form().winId(); }))
-      << Form().windowTitle().toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return WindowTitle(Form().winId()) == title; }))
+      << WindowTitle(Form().winId());
   Form().chkMsgLog->setChecked(true);
-  EXPECT_TRUE(WaitUntil([&] { return FindWindowByTitle("Message Log") == frmMsgLog()->winId(); }));
+  EXPECT_TRUE(WaitUntil([&] { return WindowTitle(frmMsgLog()->winId()) == "Message Log"; }))
+      << WindowTitle(frmMsgLog()->winId());
 }
 
 // A line longer than the log is wide goes on over the next rows (the log

@@ -167,6 +167,32 @@ uintptr_t FindWindowByTitle(const std::string& title) {
   return found;
 }
 
+std::string WindowTitle(uintptr_t window) {
+  Display* display = TestDisplay();
+  if (!display || !window) return "";
+  std::string title;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  auto previous = XSetErrorHandler(IgnoreXError);
+  if (XGetWindowProperty(display, static_cast<Window>(window),
+                         XInternAtom(display, "_NET_WM_NAME", False), 0, 4096, False,
+                         XInternAtom(display, "UTF8_STRING", False), &type, &format, &count,
+                         &after, &data) == Success &&
+      data && format == 8) {
+    title.assign(reinterpret_cast<char*>(data), count);
+  } else {
+    char* name = nullptr;
+    if (XFetchName(display, static_cast<Window>(window), &name) && name) title = name;
+    if (name) XFree(name);
+  }
+  if (data) XFree(data);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return title;
+}
+
 void ResizeWindow(uintptr_t window, int width, int height) {
   Display* display = TestDisplay();
   if (!display || !window) return;

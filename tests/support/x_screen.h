@@ -65,6 +65,10 @@ TShot Grab(uintptr_t window);
 // title (WM_NAME) is `title`; 0 when there is none.
 uintptr_t FindWindowByTitle(const std::string& title);
 
+// The title a window manager shows for `window`: _NET_WM_NAME (UTF-8),
+// else WM_NAME; "" when it has none.
+std::string WindowTitle(uintptr_t window);
+
 // Resizes a top-level window (there is no window manager on the test's
 // server, so the request is carried out as made).
 void ResizeWindow(uintptr_t window, int width, int height);
