@@ -58,9 +58,9 @@ int main(int argc, char** argv) {
     auto logger = std::make_unique<TFFLogger>();
     g_logger = logger.get();
     logger->SetTriggerEventInMainThread(false);
-    logger->SetOnLog([](const TFFBaseComponent*, int, TLogLevel, const std::string& line) {
+    logger->OnLog = [](const TFFBaseComponent*, int, TLogLevel, const std::string& line) {
       benchmark::DoNotOptimize(line.data());
-    });
+    };
     logger->SetLogFile(logFile.string());
     logger->SetLogToFile(true);
     benchmark::RunSpecifiedBenchmarks();

@@ -38,7 +38,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/player/event_handler.h"
+#include "platform/event_handler.h"
 #include "engine/player/ff_base_player.h"
 #include "engine/video/video_hook.h"
 #include "platform/bitmap.h"

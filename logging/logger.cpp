@@ -64,7 +64,7 @@ TFFLogger::TFFLogger(bool autoCreated) : auto_created_(autoCreated) {
   TLockGuard lock(PropertiesLock());
   if (g_registered && g_registered->auto_created_) {
     TFFLogger* internal = g_registered;
-    internal->on_log_ = nullptr;
+    internal->OnLog = nullptr;
     internal->active_.store(false);
     internal->muted_.store(true);
     RetiredLoggers().push_back(internal);
@@ -78,7 +78,7 @@ TFFLogger::TFFLogger(bool autoCreated) : auto_created_(autoCreated) {
 
 TFFLogger::~TFFLogger() {
   TLockGuard lock(PropertiesLock());
-  on_log_ = nullptr;
+  OnLog = nullptr;
   if (g_registered == this) g_registered = nullptr;
   ProcessLogFile().Close();
 }
@@ -118,15 +118,9 @@ void TFFLogger::SetLogToFile(bool value) {
   UpdateMuted_Locked();
 }
 
-void TFFLogger::SetOnLog(TLogEvent handler) {
+void TFFLogger::OnLogAssigned() {
   TLockGuard lock(PropertiesLock());
-  on_log_ = std::move(handler);
   UpdateMuted_Locked();
-}
-
-bool TFFLogger::HasOnLog() const {
-  TLockGuard lock(PropertiesLock());
-  return static_cast<bool>(on_log_);
 }
 
 void TFFLogger::SetFlags(int value) {
@@ -138,7 +132,7 @@ void TFFLogger::SetFlags(int value) {
 void TFFLogger::UpdateMuted_Locked() {
   const TLogFile& file = ProcessLogFile();
   const bool toFile = file.Enabled() && !file.Path().empty();
-  muted_.store(!(active_.load() && (on_log_ || toFile)));
+  muted_.store(!(active_.load() && (OnLog.Assigned() || toFile)));
 }
 
 void TFFLogger::ApplyLogFlags_Locked() {
@@ -217,8 +211,9 @@ void FireOnLog(const TLogEntry& entry, const std::string& line) {
   {
     TLockGuard lock(PropertiesLock());
     TFFLogger* logger = g_registered;
-    if (!logger || !logger->HasOnLog()) return;
-    handler = logger->on_log_;
+    if (!logger) return;
+    handler = logger->OnLog.Get();
+    if (!handler) return;
     inMainThread = logger->TriggerEventInMainThread();
     sender = entry.FromComponent ? static_cast<const TFFBaseComponent*>(entry.Context) : logger;
   }

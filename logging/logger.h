@@ -26,17 +26,36 @@
 #include <string>
 
 #include "platform/base_component.h"
+#include "platform/event_handler.h"
 #include "platform/export.h"
 #include "platform/log_sink.h"
 #include "platform/thread_annotations.h"
 
 struct TLogEntry;  // logging/log_entry.h
 
-// OnLog handler: the sending component (the registered logger itself for
-// library output), the kernel id of the thread that produced the entry, the
-// entry's level and the formatted line (without a final line break).
-using TLogEvent = std::function<void(const TFFBaseComponent* sender, int threadId,
-                                     TLogLevel level, const std::string& message)>;
+/// OnLog handler: the sending component (the registered logger itself for
+/// library output), the kernel id of the thread that produced the entry, the
+/// entry's level and the formatted line (without a final line break).
+using TLogEventSignature = void(const TFFBaseComponent* sender, int threadId, TLogLevel level,
+                                const std::string& message);
+/// A handler that can be assigned to OnLog.
+using TLogEvent = std::function<TLogEventSignature>;
+
+class TFFLogger;
+
+/// The slot of TFFLogger::OnLog: an assignable event like the players'
+/// (`logger.OnLog = handler;`, `logger.OnLog = nullptr;`,
+/// `logger.OnLog.Assigned()`), which also has its logger recompute Muted
+/// after each assignment. Assign it on the application's thread.
+class SUITE_API TLogEventHandler : public TEventHandler<TLogEventSignature> {
+ public:
+  explicit TLogEventHandler(TFFLogger& owner) : owner_(owner) {}
+  template <typename F>
+  TLogEventHandler& operator=(F&& handler);
+
+ private:
+  TFFLogger& owner_;
+};
 
 class SUITE_API TFFLogger : public TFFBaseComponent {
  public:
@@ -66,7 +85,6 @@ class SUITE_API TFFLogger : public TFFBaseComponent {
   // turns LogToFile off; setting it again retries.
   std::string LogFile() const;
   void SetLogFile(const std::string& value);
-  // @copydoc LogFile()
   bool LogToFile() const;
   void SetLogToFile(bool value);
 
@@ -75,14 +93,12 @@ class SUITE_API TFFLogger : public TFFBaseComponent {
   bool TriggerEventInMainThread() const { return trigger_in_main_.load(); }
   void SetTriggerEventInMainThread(bool value) { trigger_in_main_.store(value); }
 
-  // OnLog runs on the main thread or the output thread (see
-  // TriggerEventInMainThread), one line at a time in arrival order. It may
-  // call Log (the line is queued) and may touch user-interface controls when
-  // it runs on the main thread. An exception it throws is shown with
-  // ShowInformation and delivery goes on. Setting it recomputes Muted.
-  void SetOnLog(TLogEvent handler);
-  // Whether an OnLog handler is set.
-  bool HasOnLog() const;
+  /// Each log line: runs on the main thread or the output thread (see
+  /// TriggerEventInMainThread), one line at a time in arrival order. It may
+  /// call Log (the line is queued) and may touch user-interface controls
+  /// when it runs on the main thread. An exception it throws is shown with
+  /// ShowInformation and delivery goes on. Assigning it recomputes Muted.
+  TLogEventHandler OnLog{*this};
 
   // Library log flags (a set of TLogFlag: lfSkipRepeated, lfPrintLevel),
   // copied from the process's flags at creation (both). Setting them
@@ -101,7 +117,6 @@ class SUITE_API TFFLogger : public TFFBaseComponent {
   // "[ClassName.Name] " and is OnLog's sender. Never waits for the disk or
   // the main thread (except in synchronous mode, see SetSyncLogOutput).
   void Log(const TFFBaseComponent* sender, TLogLevel level, const std::string& message);
-  // Log with a printf-style format.
   void LogFmt(const TFFBaseComponent* sender, TLogLevel level, const char* format, ...)
       __attribute__((format(printf, 4, 5)));
 
@@ -115,7 +130,10 @@ class SUITE_API TFFLogger : public TFFBaseComponent {
   explicit TFFLogger(bool autoCreated);
   friend TFFLogger* GetLogger();
   friend void FireOnLog(const TLogEntry& entry, const std::string& line);
+  friend class TLogEventHandler;
 
+  // OnLog was assigned: recomputes Muted.
+  void OnLogAssigned();
   void UpdateMuted_Locked();
   void ApplyLogFlags_Locked();
   void ApplyLogLevel_Locked();
@@ -126,8 +144,14 @@ class SUITE_API TFFLogger : public TFFBaseComponent {
   std::atomic<bool> trigger_in_main_{true};
   std::atomic<TLogLevel> log_level_{llInfo};
   std::atomic<int> flags_{3};
-  TLogEvent on_log_;  // guarded by PropertiesLock() (logger.cpp)
 };
+
+template <typename F>
+TLogEventHandler& TLogEventHandler::operator=(F&& handler) {
+  TEventHandler<TLogEventSignature>::operator=(std::forward<F>(handler));
+  owner_.OnLogAssigned();
+  return *this;
+}
 
 void FireOnLog(const TLogEntry& entry, const std::string& line);
 
@@ -138,7 +162,7 @@ SUITE_API TFFLogger* GetLogger();
 // calls GetLogger()->InstallLibraryLog()) and the suite's log sink (SuiteLog
 // lines go to GetLogger()->Log). Runs at start-up of the subsystem and again
 // whenever a logger is created; programs call it once at start to be sure.
-SUITE_API void InitLogging();
+void InitLogging();
 
 // For the capture and the output side:
 // whether the registered logger (GetLogger) is muted, read under the lock;

@@ -23,7 +23,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/player/event_handler.h"
+#include "platform/event_handler.h"
 #include "memio/main_thread_courier.h"
 #include "memio/stream.h"
 #include "platform/export.h"

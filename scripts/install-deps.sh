@@ -11,7 +11,7 @@ packages=(
   libsdl2-dev libsoundtouch-dev libsoundtouch1
   ffmpeg xvfb xauth x11-utils imagemagick
   libx11-dev qt6-base-dev libgl-dev libjpeg62-turbo-dev libxtst-dev
-  sox python3 clang
+  sox python3 clang openbox
 )
 
 missing=()

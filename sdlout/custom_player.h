@@ -51,7 +51,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/player/event_handler.h"
+#include "platform/event_handler.h"
 #include "engine/player/ff_base_player.h"
 #include "engine/video/video_hook.h"
 #include "platform/bitmap.h"
@@ -225,8 +225,9 @@ class SUITE_API TCustomPlayer : public TFFBasePlayer {
   void PrepareWindow();
   // Play thread: carries out a pending SetScreenHandle.
   void ServeScreenSwitch(TVideoState* is);
-  // Resizes the SDL window to the video state's display size when they
-  // differ (after a resize command). Display lock held.
+  // Makes the SDL window follow the video state's display size when they
+  // differ (after a resize command): resizes a pop-up; adopts an
+  // application's window again at its new size. Display lock held.
   void FollowDisplaySize_Locked(TVideoState* is) SUITE_REQUIRES(display_lock_);
   // Drops the subtitles whose time is over and clears what they drew.
   void ExpireSubtitles(TVideoState* is) override;

@@ -3,9 +3,14 @@
 //
 // SDL is told nothing about an adopted window by the X server (SDL selects
 // no events on a window it did not create), so its size comes from the
-// application's reports (WindowResized) and reaches SDL through
-// SDL_SetWindowSize on the play thread. SDL leaves an adopted window mapped
-// when it lets it go, so the application's window stays visible.
+// application's reports (WindowResized). The application alone sizes and
+// places an adopted window: SDL_SetWindowSize on a window SDL did not make
+// resizable also moves it back to where SDL first saw it and raises it, and
+// its requests race the application's own. So a resized adopted window is
+// adopted again on the play thread (SDL then reads its size from the X
+// server) and SDL_SetWindowSize is left to SDL's own pop-up windows. SDL
+// leaves an adopted window mapped when it lets it go, so the application's
+// window stays visible.
 
 #include <cstdio>
 #include <cstring>
@@ -84,6 +89,20 @@ bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& h
   // A window kept from the previous playback serves only the same target:
   // an open for another window (or a pop-up instead of an adopted window)
   // must not draw into the old one, which may be gone by now.
+  // An adopted window of another size than wanted is adopted again at its
+  // own size (SDL never resizes it; see the top of this file).
+  if (window_ && handle && handle == window_x11_ && !own_window_) {
+    int keptWidth = 0, keptHeight = 0;
+    slot::SDL_GetWindowSize(window_, &keptWidth, &keptHeight);
+    if (keptWidth != width || keptHeight != height) {
+      if (renderer_) {
+        slot::SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+      }
+      presenter_.Release();
+      DestroySDLWindow_Locked();
+    }
+  }
   if (window_ && (handle ? handle != window_x11_ : !own_window_)) {
     if (renderer_) {
       slot::SDL_DestroyRenderer(renderer_);
@@ -94,7 +113,7 @@ bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& h
   }
   SDL_Window* window = window_;
   if (window) {
-    slot::SDL_SetWindowSize(window, width, height);
+    if (own_window_) slot::SDL_SetWindowSize(window, width, height);
     if (renderer_) return true;
   } else if (handle) {
     own_window_ = false;
@@ -309,9 +328,20 @@ void TCustomPlayer::FollowDisplaySize_Locked(TVideoState* is) {
     is->Width.store(current, kRelaxed);
     is->Height.store(currentHeight, kRelaxed);
   }
-  const int width = is->Width.load(kRelaxed);
-  const int height = is->Height.load(kRelaxed);
-  if (current != width || currentHeight != height) slot::SDL_SetWindowSize(window_, width, height);
+  int width = is->Width.load(kRelaxed);
+  int height = is->Height.load(kRelaxed);
+  if (current == width && currentHeight == height) return;
+  if (own_window_) {
+    slot::SDL_SetWindowSize(window_, width, height);
+    return;
+  }
+  // The application has resized its window: adopted again at the size the
+  // X server gives it now, which the display then takes.
+  const uintptr_t handle = window_x11_;
+  ReleaseWindow_Locked(is, handle);
+  if (!CreateWindowAndRenderer(handle, width, height, false)) return;
+  is->Width.store(width, kRelaxed);
+  is->Height.store(height, kRelaxed);
 }
 
 // ---- Textures ----

@@ -42,7 +42,7 @@ TfrmZERiroru::TfrmZERiroru(const std::string& libFolder, const std::string& audi
   Image1 = new TImageControl(this, Qt::blue);
   Image2 = new TImageControl(this, Qt::green);
   Image3 = new TImageControl(this, Qt::blue);
-  TrackBar1 = new QSlider(Qt::Horizontal, this);
+  TrackBar1 = new TTrackBar(Qt::Horizontal, this);
   TrackBar1->setTickInterval(5);
   TrackBar1->setTickPosition(QSlider::TicksBelow);
   Button1 = new QPushButton("Open", this);
@@ -187,8 +187,9 @@ void TfrmZERiroru::ZERiroruFileOpen(int64_t duration) {
   Label2->setText("0.0");
   PositionUpdating = true;
   TrackBar1->setMaximum(std::max(TrackBar1->width(), 1));
-  SelectionEnd = 0;
-  TrackBar1->setEnabled(duration > 0);
+  TrackBar1->SetSelStart(0);
+  TrackBar1->SetSelEnd(0);
+  TrackBar1->SetSliderVisible(duration > 0);
   TrackBar1->setValue(0);
   PositionUpdating = false;
 }
@@ -196,15 +197,17 @@ void TfrmZERiroru::ZERiroruFileOpen(int64_t duration) {
 void TfrmZERiroru::ZERiroruPosition(int64_t pts) {
   Label2->setText(Seconds(pts));
   if (pts < 0 || Duration <= 0) return;
-  SelectionEnd = TrackBar1->maximum() * pts / Duration;
+  const int played = static_cast<int>(TrackBar1->maximum() * pts / Duration);
+  TrackBar1->SetSelEnd(played);
   if (PositionUpdating || MouseButtonDown()) return;
   PositionUpdating = true;
-  TrackBar1->setValue(static_cast<int>(SelectionEnd));
+  TrackBar1->setValue(played);
   PositionUpdating = false;
 }
 
 void TfrmZERiroru::TrackBar1Change() {
-  if (PositionUpdating || MouseButtonDown() || TrackBar1->maximum() <= 0) return;
+  // A media without a duration has no slider to seek with.
+  if (PositionUpdating || MouseButtonDown() || TrackBar1->maximum() <= 0 || Duration <= 0) return;
   ZERiroru.Seek(Duration * TrackBar1->value() / TrackBar1->maximum(), 0, false);
 }
 

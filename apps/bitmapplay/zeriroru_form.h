@@ -15,7 +15,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QSlider>
 #include <QWidget>
 
 #include <cstdint>
@@ -23,6 +22,7 @@
 #include <string>
 
 #include "apps/bitmapplay/image_control.h"
+#include "apps/common/track_bar.h"
 #include "mediasuite/bitmap.h"
 #include "mediasuite/bitmap_player.h"
 
@@ -80,7 +80,7 @@ class TfrmZERiroru : public QWidget {
   TImageControl* Image1;
   TImageControl* Image2;
   TImageControl* Image3;
-  QSlider* TrackBar1;
+  TTrackBar* TrackBar1;  // position bar; its selection is the played part
   QPushButton* Button1;
   QPushButton* Button2;
   QPushButton* Button3;
@@ -95,6 +95,5 @@ class TfrmZERiroru : public QWidget {
   TRect Selection2{0, 0, -1, -1};    // guarded by SelectionLock
   int SelectedImage = 0;             // guarded by SelectionLock
   int64_t Duration = 0;
-  int64_t SelectionEnd = 0;  // the position bar's played part (no drawing of its own)
   bool PositionUpdating = false;
 };

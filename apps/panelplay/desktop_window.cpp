@@ -125,6 +125,13 @@ void SetStayOnTop(uintptr_t window, bool on) {
   XFlush(display);
 }
 
+bool WindowManagerRunning() {
+  Display* display = OwnDisplay();
+  if (!display) return false;
+  const std::string name = "WM_S" + std::to_string(DefaultScreen(display));
+  return XGetSelectionOwner(display, XInternAtom(display, name.c_str(), False)) != None;
+}
+
 void InvalidateWindow(uintptr_t window) {
   Display* display = OwnDisplay();
   if (!display || !window) return;

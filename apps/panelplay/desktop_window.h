@@ -26,6 +26,10 @@ bool DesktopSize(int& width, int& height);
 // happens.
 void SetStayOnTop(uintptr_t window, bool on);
 
+// Whether a window manager runs on the display (it owns the screen's
+// WM_S0 selection).
+bool WindowManagerRunning();
+
 // Clears `window` to its background and has the X server send it an
 // exposure, so that its owner draws it again; done at once.
 void InvalidateWindow(uintptr_t window);

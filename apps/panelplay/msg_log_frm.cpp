@@ -42,7 +42,7 @@ TfrmMsgLog::TfrmMsgLog() : QWidget(nullptr, Qt::Tool) {
   mmoLog->setObjectName("mmoLog");
   mmoLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   mmoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  mmoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+  mmoLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);  // long lines wrap
   layout->addWidget(mmoLog);
 }
 

@@ -35,7 +35,8 @@ TfrmPlayer::TfrmPlayer() : QWidget(nullptr), icon_(AppIconImage(32)) {
 
   // Start-up.
   const std::string version = RIZovedi->Version();
-  QApplication::setApplicationDisplayName(QString::fromStdString("Demo of RIZovedi " + version));
+  // The captions stand alone: no application display name, which Qt would
+  // append to every window title.
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon_)));
   setWindowTitle(QString::fromStdString("Demo of RIZovedi " + version + " - qivra"));
   btnURL->setEnabled(false);
@@ -66,8 +67,10 @@ TfrmPlayer::TfrmPlayer() : QWidget(nullptr), icon_(AppIconImage(32)) {
   BindComponentEvents();
   ConnectHandlers();
   Panel1->SetPlayer(RIZovedi.get());
-  Panel1->installEventFilter(this);
-  qApp->installEventFilter(this);  // key preview
+  // Key preview, and the video panel's mouse events: the application's
+  // filter sees every event once (a second filter on Panel1 would see its
+  // events twice, and a double click would toggle full screen twice).
+  qApp->installEventFilter(this);
   // The level bars move at most 30 times a second (a precise timer: a
   // coarse one may fire up to 5 % early).
   meter_timer_.setTimerType(Qt::PreciseTimer);
@@ -131,7 +134,7 @@ void TfrmPlayer::CreateControls() {
     field->setTickPosition(QSlider::NoTicks);
   };
 
-  Panel1 = Place(new TVideoWidget(), "Panel1", 8, 8, kClientWidth - 16, 298);
+  Panel1 = Place(new TVideoPanel("Panel1"), "Panel1", 8, 8, kClientWidth - 16, 298);
   Panel1->setFocusPolicy(Qt::ClickFocus);
   Panel1->setAccessibleName("Panel1");
   panel_bottom_gap_ = kClientHeight - (8 + 298);

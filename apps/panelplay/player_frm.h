@@ -46,7 +46,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "apps/panelplay/track_bar.h"
+#include "apps/common/track_bar.h"
+#include "apps/panelplay/video_panel.h"
 #include "mediasuite/bitmap.h"
 #include "mediasuite/logger.h"
 #include "mediasuite/memory_access.h"
@@ -72,7 +73,7 @@ class TfrmPlayer : public QWidget {
   std::unique_ptr<TMemoryAccessAdapter> MAA;
 
   // ---- Controls ----
-  TVideoWidget* Panel1 = nullptr;
+  TVideoPanel* Panel1 = nullptr;
   TTrackBar* TrackBar1 = nullptr;
   QPushButton *btnOpen = nullptr, *btnURL = nullptr, *btnPause = nullptr, *btnStep = nullptr,
               *btnStop = nullptr, *btnCapture = nullptr, *btnWebSite = nullptr;
@@ -240,6 +241,12 @@ class TfrmPlayer : public QWidget {
   std::atomic<int> right_peak_{0};
   QTimer meter_timer_;
   int64_t meter_updates_ = 0;
+
+  // The memory URL of the last open (its failure text starts with it).
+  std::string open_url_;
+  // From Open until the window learns that the file opened or failed: a
+  // stop reported meanwhile is the previous playback's.
+  bool open_in_progress_ = false;
 
   const QImage icon_;
   std::string web_address_;

@@ -47,7 +47,7 @@ void TfrmPlayer::btnStopClick() { RIZovedi->Stop(true); }
 void TfrmPlayer::TrackBar1Change() {
   if (PositionUpdating || IsMouseButtonDown()) return;
   const int maximum = TrackBar1->maximum();
-  if (maximum <= 0) return;
+  if (maximum <= 0 || Duration <= 0) return;  // no slider without a duration
   RIZovedi->Seek(Duration * TrackBar1->value() / maximum, 0, false);
 }
 
@@ -69,7 +69,12 @@ uintptr_t TfrmPlayer::ScreenHandleForSelection() {
 
 void TfrmPlayer::cboScreensChange() {
   QWidget* before = RenderControl;
-  RIZovedi->SetScreenHandle(ScreenHandleForSelection());
+  const uintptr_t handle = ScreenHandleForSelection();
+  const bool playing = open_in_progress_ || RIZovedi->PlayState() != psStop;
+  if (RenderControl == Panel1 && playing) Panel1->SetVideoShown(true);
+  RIZovedi->SetScreenHandle(handle);
+  // The panel the video left shows its caption, not the last picture.
+  if (RenderControl != Panel1) Panel1->SetVideoShown(false);
   // The control the video left is Qt's to draw again.
   if (before && before != RenderControl && before != Panel1) before->update();
 }
@@ -180,7 +185,10 @@ void TfrmPlayer::SetFormFullScreen(bool on) {
     SetStayOnTop(winId(), true);
     showFullScreen();
     // Without a window manager nobody else gives the window the monitor.
-    if (QScreen* monitor = screen()) setGeometry(monitor->geometry());
+    // With one, the manager does (borderless); a geometry set here would
+    // make it a normal, decorated window of the monitor's size again.
+    if (!WindowManagerRunning())
+      if (QScreen* monitor = screen()) setGeometry(monitor->geometry());
   } else {
     SetStayOnTop(winId(), false);
     showNormal();
@@ -191,17 +199,17 @@ void TfrmPlayer::SetFormFullScreen(bool on) {
 void TfrmPlayer::chkFullScreenClick() {
   const bool full = chkFullScreen->isChecked();
   if (full == panel_full_) return;
+  // The panel's place is settled before the window changes size, so that
+  // the layout the resize runs puts it where it belongs in the new state
+  // (leaving: at its saved place, never once more over the whole window).
   if (full) saved_panel_bounds_ = Panel1->geometry();
+  panel_full_ = full;
+  if (!full) Panel1->setGeometry(saved_panel_bounds_);
   for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (child->objectName() != "Panel1") child->setVisible(!full);
   SetFormFullScreen(full);
-  panel_full_ = full;
-  if (full) Panel1->setGeometry(rect());
+  LayOut();
   WaitWhileServing([] { return false; }, 10, 10, true);
-  if (!full) {
-    Panel1->setGeometry(saved_panel_bounds_);
-    LayOut();
-  }
 }
 
 // ---- Capture and web site ----

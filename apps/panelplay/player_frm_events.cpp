@@ -39,10 +39,10 @@ void TfrmPlayer::BindComponentEvents() {
   RIZovedi->OnVideoHook = [this](TFFBasePlayer*, TBitmap* bitmap, int64_t pts, bool&) {
     RIZovediVideoHook(bitmap, pts);
   };
-  FFLogger->SetOnLog(
-      [this](const TFFBaseComponent*, int, TLogLevel level, const std::string& message) {
-        Log(message, level == llPanic || level == llFatal || level == llError);
-      });
+  FFLogger->OnLog = [this](const TFFBaseComponent*, int, TLogLevel level,
+                            const std::string& message) {
+    Log(message, level == llPanic || level == llFatal || level == llError);
+  };
   // The adapter's handlers answer the player at once (the main thread is
   // blocked meanwhile when they run on the read thread); only their log
   // lines wait for the main thread.
@@ -69,7 +69,7 @@ void TfrmPlayer::UnbindComponentEvents() {
   RIZovedi->OnFrameHook = nullptr;
   RIZovedi->OnVideoHook = nullptr;
   RIZovedi->OnAudioHook = nullptr;
-  FFLogger->SetOnLog(nullptr);
+  FFLogger->OnLog = nullptr;
   MAA->OnRead = nullptr;
   MAA->OnSeek = nullptr;
   MAA->OnClose = nullptr;
@@ -107,6 +107,8 @@ void TfrmPlayer::RIZovediState(TPlayState state) {
         InvalidateWindow(target);
         if (RenderControl) RenderControl->repaint();
       }
+      // An open that replaced the playback draws into the panel again.
+      if (!open_in_progress_ && RIZovedi->PlayState() == psStop) Panel1->SetVideoShown(false);
       break;
     case psEnd:
       if (AutoExit) {

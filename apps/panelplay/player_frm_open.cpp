@@ -49,6 +49,7 @@ void TfrmPlayer::btnOpenClick() {
   if (!RIZovedi->AVLibLoaded()) {
     if (!RIZovedi->LoadAVLib(LibsFolder)) {
       AddLogMessage(RIZovedi->LastErrorMessage(), true);
+      if (AutoExit) std::fprintf(stderr, "panelplay: %s\n", RIZovedi->LastErrorMessage().c_str());
       QuitForAutoExit(1);
       return;
     }
@@ -73,11 +74,13 @@ void TfrmPlayer::btnOpenClick() {
     filters = WatermarkFilters(EscapeFilterPath(AppPath() + "watermark.png"), filters);
   RIZovedi->SetVideoFilters(filters);
   const uintptr_t handle = ScreenHandleForSelection();
+  Panel1->SetVideoShown(RenderControl == Panel1);
   RIZovedi->SetAudioDevice(cboAudioDevice->currentText().toStdString());
-  const std::string url = Format(
+  const std::string url = open_url_ = Format(
       "memory:%lld:PrivateData - any string less than 1000 bytes for your purpose(e.g. "
       "indicating which stream to handle)",
       static_cast<long long>(MAA->EventStream()->Handle()));
+  open_in_progress_ = true;
   RIZovedi->Open(url, handle, chkOpenPaused->isChecked());
 }
 
@@ -181,6 +184,7 @@ TFileOpenReport TfrmPlayer::ReadFileOpenReport(int64_t duration, int frameWidth,
 }
 
 void TfrmPlayer::RIZovediFileOpen(const TFileOpenReport& report) {
+  open_in_progress_ = false;
   for (const std::string& line : report.Lines) AddLogMessage(line, false);
   Duration = report.Duration;
   lblDuration->setText(QString::fromStdString(FormatTimestamp(report.Duration)));
@@ -219,6 +223,16 @@ void TfrmPlayer::FillStreamLists(const TFileOpenReport& report) {
 }
 
 void TfrmPlayer::RIZovediOpenFailed() {
-  AddLogMessage(RIZovedi->LastErrorMessage(), true);
+  const std::string error = RIZovedi->LastErrorMessage();
+  AddLogMessage(error, true);
+  open_in_progress_ = false;
+  if (RIZovedi->PlayState() == psStop) Panel1->SetVideoShown(false);
+  if (AutoExit) {
+    // The file the user named, not the memory URL it was served through.
+    const std::string prefix = open_url_ + ": ";
+    const std::string reason =
+        error.compare(0, prefix.size(), prefix) == 0 ? error.substr(prefix.size()) : error;
+    std::fprintf(stderr, "panelplay: %s: %s\n", SampleFile.c_str(), reason.c_str());
+  }
   QuitForAutoExit(1);
 }

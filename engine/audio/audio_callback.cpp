@@ -32,7 +32,9 @@ int RefillBuffer(TVideoState* is, TFFBasePlayer* player) {
     is->AudioBuf = nullptr;
     is->AudioBufSize = static_cast<unsigned>(SilenceBlockBytes(is->AudioTgt.FrameSize));
   } else {
-    FireAudioHook(player, is->AudioBuf, size, pts);
+    // The hook's time is the audio clock after these samples (the frame's
+    // pts plus its duration), as the decode step has just set it.
+    FireAudioHook(player, is->AudioBuf, size, is->AudioClock.load(kRelaxed));
     if (is->ShowMode.load(kRelaxed) != smVideo)
       UpdateSampleDisplay(is, reinterpret_cast<const int16_t*>(is->AudioBuf), size);
     is->AudioBufSize = static_cast<unsigned>(size);

@@ -20,7 +20,8 @@ struct TVideoState;
 void SDLCALL AudioCallback(void* opaque, Uint8* stream, int length);
 
 // Raises OnAudioHook (AudioHook set, a current video state) with the bytes
-// about to be played; the handler may change them in place. pts in seconds.
+// about to be played; the handler may change them in place. pts in seconds:
+// the audio clock after these bytes.
 void FireAudioHook(TFFBasePlayer* player, uint8_t* buffer, int size, double pts);
 
 // Appends size / 2 signed 16-bit samples to the sample ring, wrapping at

@@ -60,7 +60,7 @@ extern "C" {
 
 #include "binding/av_picture.h"
 #include "engine/player/event_dispatch.h"
-#include "engine/player/event_handler.h"
+#include "platform/event_handler.h"
 #include "engine/player/output_back_end.h"
 #include "engine/player/playback_stats.h"
 #include "engine/player/player_events.h"

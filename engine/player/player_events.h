@@ -12,7 +12,7 @@ extern "C" {
 }
 
 #include "binding/av_picture.h"
-#include "engine/player/event_handler.h"
+#include "platform/event_handler.h"
 #include "engine/player/player_types.h"
 #include "platform/export.h"
 
@@ -64,6 +64,9 @@ class SUITE_API TPlayerEvents {
   TEventHandler<TPositionEvent> OnPosition;
   // Decoded audio about to be played: audio device callback thread, always.
   // The handler must return quickly and must not call back into the player.
+  // pts is the audio clock after these samples (the frame's pts plus its
+  // sample count over its sample rate), in µs from the media start;
+  // AV_NOPTS_VALUE when the frame has no time.
   TEventHandler<TAudioHookEvent> OnAudioHook;
   // Decoded picture before it is queued (FrameHook True): video decoder
   // thread, always. The picture's planes may be modified in place.

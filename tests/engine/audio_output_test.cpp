@@ -100,7 +100,8 @@ TEST_F(AudioOutputTest, MuteIsSilentWhileTheClockHookAndRingRun) {
   EXPECT_EQ(hookBytes.load(), std::llround(0.5 * 44100) * 2);
   EXPECT_NEAR(hookPeak.load(), 0.5 * 32767, 2);
   EXPECT_TRUE(ptsInOrder.load());
-  EXPECT_EQ(lastPts.load(), std::llround(static_cast<double>(21 * 1024) / 44100 * 1000000));
+  // The hook's time is the clock after the data: the last frame ends the tone.
+  EXPECT_EQ(lastPts.load(), 500000);
   EXPECT_NEAR(is_->AudioClock.load(), 0.5, 1e-9);
   EXPECT_FALSE(std::isnan(is_->AudioClk.Pts.load()));
   EXPECT_EQ(is_->SampleArrayIndex.load(), std::llround(0.5 * 44100));

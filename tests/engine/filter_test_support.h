@@ -134,10 +134,10 @@ class TFilterLogCapture {
   TFilterLogCapture() : logger_(std::make_unique<TFFLogger>()) {
     logger_->SetTriggerEventInMainThread(false);
     SetSyncLogOutput(true);
-    logger_->SetOnLog([this](const TFFBaseComponent*, int, TLogLevel level, const std::string& line) {
+    logger_->OnLog = [this](const TFFBaseComponent*, int, TLogLevel level, const std::string& line) {
       std::lock_guard<std::mutex> guard(lock_);
       lines_.emplace_back(level, line);
-    });
+    };
   }
   ~TFilterLogCapture() {
     SetSyncLogOutput(false);

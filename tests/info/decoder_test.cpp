@@ -37,12 +37,12 @@ class DecoderTest : public InfoLibrariesTest {
     logger_ = std::make_unique<TFFLogger>();
     logger_->SetTriggerEventInMainThread(false);
     // The library's own output (sent by the logger) is not collected.
-    logger_->SetOnLog([this](const TFFBaseComponent* sender, int, TLogLevel level,
+    logger_->OnLog = [this](const TFFBaseComponent* sender, int, TLogLevel level,
                              const std::string& line) {
       if (sender == logger_.get()) return;
       std::lock_guard<std::mutex> lock(lock_);
       messages_.push_back({level, line});
-    });
+    };
   }
   void TearDown() override {
     logger_.reset();

@@ -63,7 +63,7 @@ class LibraryLogTest : public ::testing::Test {
   void SetUp() override {
     logger_ = std::make_unique<TFFLogger>();
     logger_->SetTriggerEventInMainThread(false);
-    logger_->SetOnLog(collector_.Handler());
+    logger_->OnLog = collector_.Handler();
     ASSERT_TRUE(FFLoader().LoadLibs(PlayerLibraries)) << FFLoader().LastErrorMessage();
     ClearLibraryLogState();
   }
@@ -226,7 +226,7 @@ TEST_F(LibraryLogTest, InternalLoggerIsMutedUntilConfigured) {
   logger_ = std::make_unique<TFFLogger>();
   EXPECT_EQ(GetLogger(), logger_.get());
   logger_->SetTriggerEventInMainThread(false);
-  logger_->SetOnLog(collector_.Handler());
+  logger_->OnLog = collector_.Handler();
   slot::av_log(&a_, AV_LOG_ERROR, "now heard\n");
   EXPECT_THAT(Flush(), ElementsAre(prefixA_ + "[Error] now heard"));
 }

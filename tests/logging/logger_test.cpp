@@ -70,7 +70,7 @@ class LoggerTest : public ::testing::Test {
     });
     logger_ = std::make_unique<TFFLogger>();
     logger_->SetName("Logger");
-    logger_->SetOnLog(collector_.Handler());
+    logger_->OnLog = collector_.Handler();
   }
   void TearDown() override {
     collector_.Flush(*logger_);
@@ -207,7 +207,7 @@ TEST_F(LoggerTest, OnlyOneLoggerButItReplacesTheInternalOne) {
   logger_ = std::make_unique<TFFLogger>();
   EXPECT_EQ(GetLogger(), logger_.get());
   EXPECT_TRUE(internal->Muted());
-  logger_->SetOnLog(collector_.Handler());
+  logger_->OnLog = collector_.Handler();
 }
 
 TEST_F(LoggerTest, MutedStateFollowsTheProperties) {
@@ -224,24 +224,33 @@ TEST_F(LoggerTest, MutedStateFollowsTheProperties) {
   for (const Case& c : cases) {
     logger_->SetLogToFile(c.toFile);
     logger_->SetLogFile(c.file[0] ? (folder_ / c.file).string() : "");
-    logger_->SetOnLog(c.onLog ? collector_.Handler() : TLogEvent());
+    logger_->OnLog = c.onLog ? collector_.Handler() : TLogEvent();
     logger_->SetActive(c.active);
     EXPECT_EQ(logger_->Muted(), c.muted)
         << c.active << c.onLog << c.toFile << " '" << c.file << "'";
   }
+  // Assigning OnLog alone mutes and unmutes an active logger.
+  logger_->SetActive(true);
+  logger_->SetLogToFile(false);
+  logger_->OnLog = nullptr;
+  EXPECT_TRUE(logger_->Muted());
+  EXPECT_FALSE(logger_->OnLog.Assigned());
+  logger_->OnLog = collector_.Handler();
+  EXPECT_FALSE(logger_->Muted());
+  EXPECT_TRUE(logger_->OnLog.Assigned());
   logger_->SetLogToFile(false);
   logger_->SetActive(true);
-  logger_->SetOnLog(collector_.Handler());
+  logger_->OnLog = collector_.Handler();
 }
 
 TEST_F(LoggerTest, FailingHandlerIsReportedAndDeliveryGoesOn) {
   auto good = collector_.Handler();
   logger_->SetTriggerEventInMainThread(false);
-  logger_->SetOnLog([good](const TFFBaseComponent* sender, int thread, TLogLevel level,
+  logger_->OnLog = [good](const TFFBaseComponent* sender, int thread, TLogLevel level,
                            const std::string& message) {
     if (message.find("throw") != std::string::npos) throw std::runtime_error("handler failed");
     good(sender, thread, level, message);
-  });
+  };
   logger_->Log(nullptr, llInfo, "throw");
   logger_->Log(nullptr, llInfo, "after");
   EXPECT_THAT(TailsOf(collector_.Flush(*logger_)), ElementsAre("[Info] after"));

@@ -38,7 +38,9 @@ class PanelPlayTest : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([&] {
       const TWindowInfo info = WindowInfo(form_->Panel1->Handle());
       return info.Viewable && info.Width == form_->Panel1->width();
-    }));
+    })) << "panel " << WindowInfo(form_->Panel1->Handle()).Width << " viewable "
+        << WindowInfo(form_->Panel1->Handle()).Viewable << ", Qt " << form_->Panel1->width()
+        << ", window viewable " << WindowInfo(form_->winId()).Viewable;
   }
 
   void TearDown() override {

@@ -18,10 +18,10 @@ class TLogCapture {
     logger_->SetTriggerEventInMainThread(false);
     SetSyncLogOutput(true);
     auto state = state_;
-    logger_->SetOnLog([state](const TFFBaseComponent*, int, TLogLevel level, const std::string& line) {
+    logger_->OnLog = [state](const TFFBaseComponent*, int, TLogLevel level, const std::string& line) {
       std::lock_guard<std::mutex> guard(state->lock);
       state->lines.push_back({level, line});
-    });
+    };
   }
   ~TLogCapture() {
     SetSyncLogOutput(false);

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -113,6 +115,8 @@ TWindowInfo WindowInfo(uintptr_t window) {
   if (!ok) return info;
   info.Exists = true;
   info.Viewable = attributes.map_state == IsViewable;
+  info.X = attributes.x;
+  info.Y = attributes.y;
   info.Width = attributes.width;
   info.Height = attributes.height;
   return info;
@@ -163,6 +167,32 @@ uintptr_t FindWindowByTitle(const std::string& title) {
   return found;
 }
 
+std::string WindowTitle(uintptr_t window) {
+  Display* display = TestDisplay();
+  if (!display || !window) return "";
+  std::string title;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  auto previous = XSetErrorHandler(IgnoreXError);
+  if (XGetWindowProperty(display, static_cast<Window>(window),
+                         XInternAtom(display, "_NET_WM_NAME", False), 0, 4096, False,
+                         XInternAtom(display, "UTF8_STRING", False), &type, &format, &count,
+                         &after, &data) == Success &&
+      data && format == 8) {
+    title.assign(reinterpret_cast<char*>(data), count);
+  } else {
+    char* name = nullptr;
+    if (XFetchName(display, static_cast<Window>(window), &name) && name) title = name;
+    if (name) XFree(name);
+  }
+  if (data) XFree(data);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return title;
+}
+
 void ResizeWindow(uintptr_t window, int width, int height) {
   Display* display = TestDisplay();
   if (!display || !window) return;
@@ -193,4 +223,67 @@ void LeftButton(bool press) {
   if (!display) return;
   XTestFakeButtonEvent(display, 1, press ? True : False, CurrentTime);
   XSync(display, False);
+}
+
+void DoubleClick(uintptr_t window, int x, int y) {
+  MovePointer(window, x, y);
+  for (int i = 0; i < 2; ++i) {
+    LeftButton(true);
+    LeftButton(false);
+  }
+}
+
+void TapKey(unsigned long keysym) {
+  Display* display = TestDisplay();
+  if (!display) return;
+  const KeyCode code = XKeysymToKeycode(display, keysym);
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  XSync(display, False);
+}
+
+void ScreenSize(int& width, int& height) {
+  Display* display = TestDisplay();
+  width = display ? DisplayWidth(display, DefaultScreen(display)) : 0;
+  height = display ? DisplayHeight(display, DefaultScreen(display)) : 0;
+}
+
+TWindowManager::TWindowManager() {
+  Display* display = TestDisplay();
+  if (!display) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid_ < 0) {
+    pid_ = 0;
+    return;
+  }
+  // In charge once it owns the screen's window-manager selection.
+  const Atom selection = XInternAtom(display, "WM_S0", False);
+  for (int i = 0; i < 1000 && !running_; ++i) {
+    running_ = XGetSelectionOwner(display, selection) != None;
+    if (!running_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+      pid_ = 0;
+      return;
+    }
+  }
+}
+
+TWindowManager::~TWindowManager() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+  // The selection is free again: the screen is without a manager.
+  Display* display = TestDisplay();
+  const Atom selection = XInternAtom(display, "WM_S0", False);
+  for (int i = 0; i < 500 && XGetSelectionOwner(display, selection) != None; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }

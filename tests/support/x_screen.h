@@ -49,6 +49,8 @@ class TShot {
 struct TWindowInfo {
   bool Exists = false;
   bool Viewable = false;
+  int X = 0;  // inside the parent window, as the X server has it
+  int Y = 0;
   int Width = 0;
   int Height = 0;
 };
@@ -63,6 +65,10 @@ TShot Grab(uintptr_t window);
 // title (WM_NAME) is `title`; 0 when there is none.
 uintptr_t FindWindowByTitle(const std::string& title);
 
+// The title a window manager shows for `window`: _NET_WM_NAME (UTF-8),
+// else WM_NAME; "" when it has none.
+std::string WindowTitle(uintptr_t window);
+
 // Resizes a top-level window (there is no window manager on the test's
 // server, so the request is carried out as made).
 void ResizeWindow(uintptr_t window, int width, int height);
@@ -73,3 +79,26 @@ void ResizeWindow(uintptr_t window, int width, int height);
 bool FakePointerAvailable();
 void MovePointer(uintptr_t window, int x, int y);
 void LeftButton(bool press);
+// Two left clicks at (x, y) of `window`, quick enough to be a double click.
+void DoubleClick(uintptr_t window, int x, int y);
+// Presses and releases the key of `keysym` (an X keysym, e.g. XK_Escape).
+void TapKey(unsigned long keysym);
+
+// The screen's size in pixels.
+void ScreenSize(int& width, int& height);
+
+// A window manager (Debian's openbox) on the test's X server, from the
+// constructor until the destructor ends it. Running() says whether it took
+// charge of the screen (it owns the WM_S0 selection).
+class TWindowManager {
+ public:
+  TWindowManager();
+  ~TWindowManager();
+  TWindowManager(const TWindowManager&) = delete;
+  TWindowManager& operator=(const TWindowManager&) = delete;
+  bool Running() const { return running_; }
+
+ private:
+  int pid_ = 0;
+  bool running_ = false;
+};

@@ -1,6 +1,9 @@
 #pragma once
 // TTrackBar: a slider that also shows a selection range under its groove
-// (the position bar shows the played part that way).
+// (the position bar shows the played part that way). A left click on the
+// groove puts the slider there at once, as if it had been dragged there:
+// valueChanged while the button is held, sliderReleased when it is let go
+// (the programs act on a position when the user lets go of the slider).
 //
 // Threads: main thread only (a widget).
 

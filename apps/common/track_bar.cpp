@@ -1,10 +1,31 @@
-#include "apps/panelplay/track_bar.h"
+#include "apps/common/track_bar.h"
 
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyleOptionSlider>
 
+namespace {
+
+// The application's style, except that the left button sets the slider's
+// position where it is pressed (most styles step one page towards it).
+class TClickToPositionStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_Slider_AbsoluteSetButtons) return Qt::LeftButton | Qt::MiddleButton;
+    if (hint == SH_Slider_PageSetButtons) return Qt::NoButton;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+}  // namespace
+
 TTrackBar::TTrackBar(Qt::Orientation orientation, QWidget* parent)
-    : QSlider(orientation, parent) {}
+    : QSlider(orientation, parent) {
+  auto* style = new TClickToPositionStyle;
+  style->setParent(this);  // a widget does not own the style it is given
+  setStyle(style);
+}
 
 void TTrackBar::SetSelStart(int value) {
   if (value == sel_start_) return;
