@@ -18,11 +18,11 @@ TEST(LoggerApi, ALoggedLineReachesOnLog) {
   std::mutex lock;
   std::string received;
   std::atomic<bool> got{false};
-  logger.SetOnLog([&](const TFFBaseComponent*, int, TLogLevel, const std::string& line) {
+  logger.OnLog = [&](const TFFBaseComponent*, int, TLogLevel, const std::string& line) {
     std::lock_guard<std::mutex> guard(lock);
     received = line;
     got = true;
-  });
+  };
   EXPECT_FALSE(logger.Muted());
   logger.Log(nullptr, llWarning, "from the public API test");
   for (int i = 0; i < 1000 && !got; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
