@@ -96,6 +96,9 @@ class SUITE_API TBitmap {
   void SetWidth(int width) { SetSize(width, height_); }
   void SetHeight(int height) { SetSize(width_, height); }
   void SetPixelFormat(TPixelFormat format);
+  // Becomes a copy of source: size, pixel format, alpha flag and pixels (the
+  // memory is reused when the size stays). Takes no lock.
+  void CopyFrom(const TBitmap& source);
 
   // For 32 bits: whether the fourth byte is a real alpha channel (the
   // programs then paint with alpha instead of ignoring the byte).

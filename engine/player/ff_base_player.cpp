@@ -195,7 +195,6 @@ TPauseLink TFFBasePlayer::MakePauseLink() {
 // ---- Open ----
 
 void TFFBasePlayer::WaitForOpenDone() {
-  TMainThreadCallsOff callsOff;
   for (int i = 0; i < 1000 && Opening(); ++i) {
     if (IsMainThread()) PumpMessages();
     SleepMs(10);
@@ -205,6 +204,9 @@ void TFFBasePlayer::WaitForOpenDone() {
 void TFFBasePlayer::StopForDestruction() {
   if (stopped_for_destruction_) return;
   stopped_for_destruction_ = true;
+  // A notification or fail thread waiting for a handler up this stack (the
+  // player is destroyed from inside its own event) is left to end by itself.
+  Workers().PrepareForDestruction();
   // No SDL event reaches the player from here on.
   UnregisterPlayer(this);
   OnState = nullptr;
@@ -317,6 +319,9 @@ void TFFBasePlayer::StartPlayback() {
     ~TClearOpening() { player->SetOpening(false); }
   } clearOpening{this};
 
+  // The open succeeded: an earlier failure's text (a cancelled open's, for
+  // one) no longer describes the player.
+  SetLastErrorMessage("");
   TVideoState* is = CurrentVideoState();
   MediaInfo().AttachFormatContext(is ? is->FormatContext.load(kRelaxed) : nullptr);
   // The input's options were consumed by the open. The scaler and
@@ -356,7 +361,8 @@ void TFFBasePlayer::Stop(bool waitForStop) {
   RequestClose(is);
   if (!waitForStop) return;
 
-  TMainThreadCallsOff callsOff;
+  // On the main thread the wait serves the calls the closing threads hand
+  // it (the display events of the bitmap player among them).
   const bool onMain = IsMainThread();
   int attempts = 0;
   while (PlayThreadDone().WaitFor(10) != TWaitResult::wrSignaled) {

@@ -109,6 +109,11 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties,
   int32_t SubtitleStreamIndex() const;
   // True when nothing is open or playback is paused.
   bool Paused() const;
+  /// Whether an open is still pending: true from Open until its outcome is
+  /// decided, that is until the playback starts (OnFileOpen has been raised)
+  /// or the open failed (false already while OnOpenFailed runs, so its
+  /// handler may open again). Any thread.
+  bool Opening() const { return opening_.load(std::memory_order_relaxed); }
 
   // ---- Operations. ----
   // When a video state exists, SetShowMode((current show mode mod 4) + 1):
@@ -203,9 +208,6 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties,
   void CloseMedia();
   // Set when the play thread has ended (and before any started).
   TEvent& PlayThreadDone() { return play_thread_done_; }
-  // An open is in progress (from OpenMedia until the start step or the
-  // failure).
-  bool Opening() const { return opening_.load(std::memory_order_relaxed); }
   // The SDL window the back end draws into (0 = none). Read by the SDL event
   // thread to route window events.
   uint32_t SDLWindowId() const { return sdl_window_id_.load(std::memory_order_relaxed); }
@@ -359,8 +361,12 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties,
   void VerticalFlipChanged() override;
   // Runs call on the main thread through CallInMainThread when
   // TriggerEventInMainThread is set, else directly on the calling thread.
-  // Exceptions from call pass through to the caller.
-  void TriggerEvent(const std::function<void()>& call) { events_.TriggerEvent(call); }
+  // Exceptions from call pass through to the caller. abandon: see
+  // TEventDispatch::TriggerEvent.
+  void TriggerEvent(const std::function<void()>& call,
+                    const std::function<bool()>& abandon = nullptr) {
+    events_.TriggerEvent(call, abandon);
+  }
   // Notification queue (any thread posts; the notification thread takes).
   void PostNotification(const TPlayerNotification& notification) {
     events_.PostNotification(notification);
@@ -404,8 +410,7 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties,
   void SetAudioCallbackTime(int64_t value) {
     audio_callback_time_.store(value, std::memory_order_relaxed);
   }
-  // Raises OnOpenFailed, then clears the opening flag (also when the handler
-  // throws).
+  // Clears the opening flag, then raises OnOpenFailed.
   void FireOpenFailed() { events_.FireOpenFailed(); }
   // Raises OnBeforeFindStreamInfo(this, formatContext) when assigned, on the
   // calling thread (the open code marshals it).
