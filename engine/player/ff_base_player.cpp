@@ -23,6 +23,7 @@
 #include "engine/read/flush_packet.h"
 #include "engine/read/read_seek.h"
 #include "engine/sync/sync.h"
+#include "engine/threads/raiser_scope.h"
 #include "engine/threads/event_queue.h"
 #include "engine/threads/fail_thread.h"
 #include "engine/threads/ff_event_thread.h"
@@ -241,22 +242,27 @@ void TFFBasePlayer::ReleaseSDLForDestruction() {
 
 bool TFFBasePlayer::OpenMedia(const std::string& fileName, uintptr_t screenHandle,
                               bool openPaused, bool waitForOpen) {
+  // The open whose OnFileOpen or OnBeforeFindStreamInfo is running cannot be
+  // replaced from there: it waits for that very handler.
+  if (Opening() && TRaiserScope::DeliveringHere(&Opener())) {
+    LogError("Open is not possible inside OnFileOpen or OnBeforeFindStreamInfo.", true);
+    OnOpenFailed(this);
+    return false;
+  }
   position_.NoteOpenCalled();
   // A new open replaces one still pending.
   if (Opening()) WaitForCancelledOpen(Opener());
   WaitForOpenDone();
-  if (Opening()) {
-    LogError("Current trying open is not completed.", true);
+  // Every refusal reaches OnOpenFailed, raised here on the caller's thread;
+  // the flag of an open still pending stays its own.
+  const auto refuse = [this](const char* text) {
+    LogError(text, true);
+    OnOpenFailed(this);
     return false;
-  }
-  if (!FFLoader().LibsLoaded(kMediaLibraries)) {
-    LogError("FFmpeg libraries not loaded.", true);
-    return false;
-  }
-  if (!FFLoader().IsLibLoaded(libSDL2)) {
-    LogError("SDL2 not loaded.", true);
-    return false;
-  }
+  };
+  if (Opening()) return refuse("Current trying open is not completed.");
+  if (!FFLoader().LibsLoaded(kMediaLibraries)) return refuse("FFmpeg libraries not loaded.");
+  if (!FFLoader().IsLibLoaded(libSDL2)) return refuse("SDL2 not loaded.");
   if (!SetupSDL()) {
     FireOpenFailed();
     return false;
@@ -319,9 +325,6 @@ void TFFBasePlayer::StartPlayback() {
     ~TClearOpening() { player->SetOpening(false); }
   } clearOpening{this};
 
-  // The open succeeded: an earlier failure's text (a cancelled open's, for
-  // one) no longer describes the player.
-  SetLastErrorMessage("");
   TVideoState* is = CurrentVideoState();
   MediaInfo().AttachFormatContext(is ? is->FormatContext.load(kRelaxed) : nullptr);
   // The input's options were consumed by the open. The scaler and
@@ -330,7 +333,11 @@ void TFFBasePlayer::StartPlayback() {
   slot::av_dict_free(&options_.FormatOpts);
   slot::av_dict_free(&options_.CodecOpts);
   slot::av_dict_free(&options_.ResampleOpts);
-  TriggerEvent([this] { DoFileOpen(); });
+  // Marked as inside the open: an Open from OnFileOpen is refused.
+  TriggerEvent([this] {
+    TRaiserScope scope(&Opener());
+    DoFileOpen();
+  });
   Workers().StartEventThread();
   Workers().StartPlayThread();
   EnsureSDLEventThread();

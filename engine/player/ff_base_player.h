@@ -146,8 +146,11 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties,
   // Opens `fileName` and starts playback. With waitForOpen the input is open
   // (or the open failed) when it returns; without it the open goes on in the
   // background (OnFileOpen / OnOpenFailed tell the outcome). False for a
-  // refusal or a failed waited open, with LastErrorMessage set. An open
-  // still pending is cancelled first.
+  // refusal or a failed waited open, with LastErrorMessage set; every
+  // refusal raises OnOpenFailed too (on the caller's thread, before the
+  // return). An open still pending is cancelled first. A successful start
+  // clears LastErrorMessage. From inside an event handler see
+  // player_events.h.
   bool OpenMedia(const std::string& fileName, uintptr_t screenHandle, bool openPaused,
                  bool waitForOpen);
   // Ends the playback (close request to the play thread). With waitForStop

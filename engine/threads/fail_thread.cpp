@@ -3,7 +3,7 @@
 #include "engine/open/close_video_state.h"
 #include "engine/player/ff_base_player.h"
 #include "engine/player/handler_error.h"
-#include "engine/threads/delivery_scope.h"
+#include "engine/threads/raiser_scope.h"
 
 TFailThread::TFailThread(TFFBasePlayer& player, TVideoState* is, bool waitForOpen)
     : player_(player), video_state_(is), wait_for_open_(waitForOpen) {
@@ -22,7 +22,7 @@ void TFailThread::Execute() {
   player_.SetOpening(false);
   try {
     player_.TriggerEvent([this] {
-      TDeliveryScope scope(this);
+      TRaiserScope scope(this);
       player_.FireOpenFailed();
     });
   } catch (...) {

@@ -2,7 +2,7 @@
 
 #include "engine/player/ff_base_player.h"
 #include "engine/player/handler_error.h"
-#include "engine/threads/delivery_scope.h"
+#include "engine/threads/raiser_scope.h"
 #include "engine/threads/notification_queue.h"
 
 #include <chrono>
@@ -29,7 +29,7 @@ void TFFEventThread::AwaitPredecessor() {
 void TFFEventThread::Raise(const std::function<void()>& raise) {
   player_.TriggerEvent([this, &raise] {
     if (orphaned_.load()) return;
-    TDeliveryScope scope(this);
+    TRaiserScope scope(this);
     raise();
   }, [this] { return orphaned_.load(); });
 }

@@ -2,7 +2,7 @@
 
 #include "engine/player/ff_base_player.h"
 #include "engine/player/player_internals.h"
-#include "engine/threads/delivery_scope.h"
+#include "engine/threads/raiser_scope.h"
 #include "engine/threads/fail_thread.h"
 #include "engine/threads/ff_event_thread.h"
 #include "engine/threads/play_thread.h"
@@ -51,7 +51,7 @@ TWorkerThreads::~TWorkerThreads() {
 
 void TWorkerThreads::Dispose(std::shared_ptr<TThread> thread, bool joinUnfinished) {
   if (!thread) return;
-  if (TDeliveryScope::DeliveringHere(thread.get())) {
+  if (TRaiserScope::DeliveringHere(thread.get())) {
     if (destroying_) {
       if (auto* events = dynamic_cast<TFFEventThread*>(thread.get())) events->Orphan();
       thread->Terminate();
@@ -79,7 +79,7 @@ void TWorkerThreads::JoinRetired(bool waitForAll) {
     TLockGuard guard(threads_lock_);
     for (auto it = retired_.begin(); it != retired_.end();) {
       const bool take = (*it)->Finished() ||
-                        (waitForAll && !TDeliveryScope::DeliveringHere(it->get()));
+                        (waitForAll && !TRaiserScope::DeliveringHere(it->get()));
       if (take) {
         joining.push_back(std::move(*it));
         it = retired_.erase(it);
@@ -121,7 +121,7 @@ void TWorkerThreads::StartEventThread() {
 void TWorkerThreads::StopEventThread() {
   if (event_thread_) {
     std::shared_ptr<TFFEventThread> thread = std::move(event_thread_);
-    if (TDeliveryScope::DeliveringHere(thread.get()) && !destroying_) newest_retired_event_ = thread;
+    if (TRaiserScope::DeliveringHere(thread.get()) && !destroying_) newest_retired_event_ = thread;
     Dispose(std::move(thread), true);
   }
   JoinRetired(IsMainThread() || destroying_);

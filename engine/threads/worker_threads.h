@@ -22,7 +22,7 @@
 // after the start step is done.
 //
 // Retiring: a thread is never waited for from inside a handler it waits for
-// itself (TDeliveryScope::DeliveringHere): an Open or a destruction from
+// itself (TRaiserScope::DeliveringHere): an Open or a destruction from
 // OnState, OnPosition or OnOpenFailed would wait for ever (or, on the
 // raising thread, for itself). Such a thread is terminated and kept in
 // retired_; it ends once the handler returns and is joined by a later call

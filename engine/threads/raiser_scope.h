@@ -1,5 +1,5 @@
 #pragma once
-// TDeliveryScope: marks the calling thread as running an application
+// TRaiserScope: marks the calling thread as running an application
 // handler that an engine thread raised and now waits for (the notification
 // thread's OnState/OnPosition, the fail thread's OnOpenFailed), on whichever
 // thread the handler runs: the main thread through CallInMainThread, or the
@@ -12,18 +12,18 @@
 
 class TThread;
 
-class TDeliveryScope {
+class TRaiserScope {
  public:
-  explicit TDeliveryScope(const TThread* raiser);
-  ~TDeliveryScope();
-  TDeliveryScope(const TDeliveryScope&) = delete;
-  TDeliveryScope& operator=(const TDeliveryScope&) = delete;
+  explicit TRaiserScope(const void* raiser);
+  ~TRaiserScope();
+  TRaiserScope(const TRaiserScope&) = delete;
+  TRaiserScope& operator=(const TRaiserScope&) = delete;
 
   // Whether the calling thread is inside a handler that `raiser` waits for
   // (nested handlers included).
-  static bool DeliveringHere(const TThread* raiser);
+  static bool DeliveringHere(const void* raiser);
 
  private:
-  const TThread* raiser_;
-  const TDeliveryScope* outer_;
+  const void* raiser_;
+  const TRaiserScope* outer_;
 };
