@@ -263,6 +263,34 @@ TEST_P(HandlerReentrancyTest, EveryOperationWorksFromInsideEveryHandler) {
       RunCase(handler, operation);
 }
 
+// OnFileOpen runs inside the open it reports: an Open from there is refused
+// at once with a text that says why (and OnOpenFailed), instead of waiting
+// for the open that waits for the handler; the first file plays on.
+TEST_P(HandlerReentrancyTest, OpenFromOnFileOpenIsRefusedAndThePlaybackGoesOn) {
+  TFFBasePlayer* player = MakePlayer();
+  player_.store(player);
+  player->SetTriggerEventInMainThread(GetParam().MainThreadEvents);
+  std::atomic<int> failures{0};
+  std::atomic<bool> refused{false};
+  player->OnOpenFailed = [&](TFFBasePlayer*) { ++failures; };
+  player->OnFileOpen = [&](TFFBasePlayer* sender, int64_t, int, int, int&, int&) {
+    if (fired_.exchange(true)) return;
+    refused = !sender->OpenMedia(AVClip1s(), 0, false, false);
+    returned_ = true;
+  };
+  player->OnPosition = [&](TFFBasePlayer*, int64_t pts) {
+    if (pts > 500000) open_result_ = true;  // the first file plays on
+  };
+  ASSERT_TRUE(player->OpenMedia(AVClip3s(), 0, false, false));
+  ASSERT_TRUE(WaitUntil([&] { return returned_.load(); }));
+  EXPECT_TRUE(refused.load());
+  EXPECT_EQ(failures.load(), 1);
+  EXPECT_EQ(player->LastErrorMessage(),
+            "Open is not possible inside OnFileOpen or OnBeforeFindStreamInfo.");
+  EXPECT_TRUE(WaitUntil([&] { return open_result_.load(); }));
+  EXPECT_EQ(player->FileName(), AVClip3s());
+}
+
 INSTANTIATE_TEST_SUITE_P(BackEndsAndDeliveries, HandlerReentrancyTest,
                          ::testing::Values(TReentrancyParam{TBackEnd::kSDL, true},
                                            TReentrancyParam{TBackEnd::kSDL, false},
