@@ -42,7 +42,8 @@ stop_hog() {
     hog_pid=""
   fi
 }
-trap stop_hog EXIT INT TERM
+trap stop_hog EXIT
+trap 'stop_hog; exit 130' INT TERM
 # Builds first (unloaded), then runs the tests with the busy loop.
 suite_under_load() {
   local build="$1"
