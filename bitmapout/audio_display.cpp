@@ -1,6 +1,6 @@
 // TCustomPlayerX's audio bitmap: its size (OnMeasureAudioScreen), the waves
 // or spectrogram drawn on it from the sample ring, and its hand-over to the
-// main thread (OnDisplayAudio).
+// main thread (OnDisplayAudio, display_hand_over.cpp).
 
 #include <mutex>
 
@@ -9,7 +9,6 @@
 #include "engine/open/video_state.h"
 #include "engine/video/sound_picture.h"
 #include "platform/lock.h"
-#include "platform/main_thread.h"
 
 namespace {
 
@@ -75,16 +74,7 @@ void TCustomPlayerX::DisplayAudio(TVideoState* is) {
     TBitmapSoundSurface surface(audio_bitmap_, background_color_, wave_color_, separator_color_);
     DrawSoundPicture(*is, surface, AudioCallbackTime(), slot::av_gettime_relative());
   }
-  CallInMainThread([this] { DoDisplayAudio(); });
-}
-
-void TCustomPlayerX::DoDisplayAudio() {
-  TLockGuard guard(audio_lock_);
-  if (!OnDisplayAudio.Assigned() || !CurrentVideoState()) return;
-  const float aspect = audio_bitmap_.Height() > 0 ? static_cast<float>(audio_bitmap_.Width()) /
-                                                        static_cast<float>(audio_bitmap_.Height())
-                                                  : 0.0f;
-  OnDisplayAudio(this, &audio_bitmap_, aspect, CurrentPTS());
+  HandOverAudio();
 }
 
 void TCustomPlayerX::FillAudioRect(int x, int y, bool lockCanvas, bool takeBitmapLock,

@@ -23,6 +23,9 @@ TCustomPlayerX::~TCustomPlayerX() {
 }
 
 void TCustomPlayerX::StopOutputForDestruction() {
+  // Also from inside a display handler: the posted call running it returns
+  // without touching the player.
+  StopHandOver();
   OnClearVideo = nullptr;
   OnClearAudio = nullptr;
   OnDisplayFrame = nullptr;
@@ -72,7 +75,7 @@ void TCustomPlayerX::SetShowMode(int32_t mode) {
     FillAudioRect(0, 0, true, false, background_color_, audio_bitmap_.Height(),
                   audio_bitmap_.Width());
   }
-  CallInMainThread([this] { DoDisplayAudio(); });
+  HandOverAudio();
 }
 
 void TCustomPlayerX::DoFileOpen() {

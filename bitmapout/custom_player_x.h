@@ -20,22 +20,29 @@
 //   subtitle rectangle once).
 // - The play thread (play lock held) runs RefreshVideo, AllocatePicture and
 //   the display: OnDisplayFrame and OnMeasureAudioScreen are raised there;
-//   OnDisplayVideo, OnDisplayAudio and OnClearVideo reach the main thread
-//   through CallInMainThread (the play thread waits meanwhile).
+//   OnDisplayVideo, OnDisplayAudio and OnClearVideo reach the main thread as
+//   posted calls (PostToMainThread): the play thread copies the picture (or
+//   the visualisation) into a hand-over bitmap and goes on without waiting
+//   for the main thread (bitmapout/display_hand_over.cpp). So every
+//   operation, destruction included, may be called from those handlers.
 // - Locks: each picture buffer's own lock (see picture_buffer.h);
 //   subtitle_lock_ guards the subtitle queue's waiting slots between the
 //   play thread's expiry and a blend on the decoder thread; audio_lock_
-//   guards the audio bitmap (taken before its canvas lock). Lock order:
-//   play lock, picture lock (engine), buffer lock, subtitle_lock_. No lock
-//   of this class is held while a main-thread call is waited for.
+//   guards the audio bitmap (taken before its canvas lock); hand_over_lock_
+//   guards the hand-over bitmaps and their flags (never held while a handler
+//   runs). Lock order: play lock, picture lock (engine), buffer lock,
+//   subtitle_lock_; buffer lock, hand_over_lock_, audio_lock_, canvas locks. No lock of this class is held
+//   while a handler runs on the main thread.
 //
 // Ownership: the player owns the audio bitmap; picture buffers belong to the
 // picture queue's slots and subtitle images to the subtitle slots (both
 // freed with the video state). The bitmaps handed to the events stay owned
-// by the player and are valid only during the handler.
+// by the player (the hand-over copies) and are valid only during the
+// handler.
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/event_handler.h"
@@ -43,6 +50,7 @@
 #include "engine/video/video_hook.h"
 #include "platform/bitmap.h"
 #include "platform/export.h"
+#include "platform/lock.h"
 #include "platform/locks.h"
 
 struct TFrameSlot;
@@ -67,7 +75,8 @@ class SUITE_API TCustomPlayerX : public TFFBasePlayer {
 
   // ---- Events ----
   // The application should blank its video image: main thread (from the
-  // display, always; from the file open, where OnFileOpen runs).
+  // display, always, as a posted call; from the file open, where OnFileOpen
+  // runs).
   TEventHandler<TNotifyEvent> OnClearVideo;
   // The application should blank its audio image: where OnFileOpen runs.
   TEventHandler<TNotifyEvent> OnClearAudio;
@@ -75,12 +84,18 @@ class SUITE_API TCustomPlayerX : public TFFBasePlayer {
   // lock: the handler may read (or change) the planes until it returns; it
   // must not wait for the main thread or call back into the player.
   TEventHandler<TDisplayFrameEvent> OnDisplayFrame;
-  // Main thread, at each display of a picture; the play thread waits. The
-  // bitmap is valid during the handler only. Exceptions are logged ("Error
+  // Main thread, at each display of a picture (a posted call: the play
+  // thread does not wait; a picture shown while the handler still draws the
+  // previous one is not handed over). The bitmap is a copy owned by the
+  // player, valid during the handler only. The handler may call any
+  // operation, destroying the player included. While the main thread does
+  // not serve its calls, the newest picture waits for it. Exceptions are
+  // logged ("Error Exceptions are logged ("Error
   // in OnDisplayVideo event: ").
   TEventHandler<TDisplayEvent> OnDisplayVideo;
   // Main thread, after each drawing of the visualisation (and a show-mode
-  // change), with the audio bitmap locked; valid during the handler only.
+  // change), handed over like OnDisplayVideo: a copy of the audio bitmap,
+  // valid during the handler only; the handler may call any operation.
   TEventHandler<TDisplayEvent> OnDisplayAudio;
   // Play thread before the visualisation is drawn (the thread of
   // SetShowMode when it changes the mode): answer the audio bitmap's size.
@@ -162,15 +177,24 @@ class SUITE_API TCustomPlayerX : public TFFBasePlayer {
   // Buffer lock held; takes subtitle_lock_.
   void BlendDueSubtitle_Locked(TVideoState* is, TPictureBuffer& buffer, double pts);
   void ExpireSubtitles(TVideoState* is) override;
-  // Main-thread raisers.
-  void DoDisplayVideo(TVideoState* is, TFrameSlot* vp);
-  void DoClearVideo();
+
+  // ---- Hand-over to the main thread (bitmapout/display_hand_over.cpp) ----
+  // Play thread (or the application's thread for a show-mode change): copy
+  // what the application is to see and post its delivery, unless the main
+  // thread is drawing the previous copy. Never wait for the main thread.
+  void HandOverVideo(TVideoState* is, TBitmap& bitmap, float aspectRatio, int64_t pts);
+  void HandOverAudio();
+  void HandOverClear();
+  // Main thread (posted calls): raise the events with the hand-over copies.
+  void DeliverVideo();
+  void DeliverAudio();
+  // Ends the hand-over (destruction): posted calls not run yet are dropped.
+  void StopHandOver();
 
   // ---- Audio bitmap (bitmapout/audio_display.cpp) ----
   // Asks OnMeasureAudioScreen for the size, resizes the audio bitmap to it.
   void MeasureAudioScreen(TVideoState* is);
   void DisplayAudio(TVideoState* is);
-  void DoDisplayAudio();
   // Fills a rectangle of the audio bitmap; lockCanvas / takeBitmapLock say
   // whether to take its canvas lock and the audio bitmap lock.
   void FillAudioRect(int x, int y, bool lockCanvas, bool takeBitmapLock, TColor color, int height,
@@ -181,6 +205,20 @@ class SUITE_API TCustomPlayerX : public TFFBasePlayer {
   TCriticalSection subtitle_lock_;
   TCriticalSection audio_lock_;
   TBitmap audio_bitmap_;  // guarded by audio_lock_ (then its canvas lock)
+
+  // The hand-over copies and their state. alive_ is false once destruction
+  // began: a posted call checks it before and after the handler.
+  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+  TLock hand_over_lock_;
+  TBitmap handed_video_ SUITE_GUARDED_BY(hand_over_lock_);
+  TVideoState* handed_video_state_ SUITE_GUARDED_BY(hand_over_lock_) = nullptr;
+  float handed_video_aspect_ SUITE_GUARDED_BY(hand_over_lock_) = 0.0f;
+  int64_t handed_video_pts_ SUITE_GUARDED_BY(hand_over_lock_) = 0;
+  bool video_posted_ SUITE_GUARDED_BY(hand_over_lock_) = false;
+  bool drawing_video_ SUITE_GUARDED_BY(hand_over_lock_) = false;
+  TBitmap handed_audio_ SUITE_GUARDED_BY(hand_over_lock_);
+  bool audio_posted_ SUITE_GUARDED_BY(hand_over_lock_) = false;
+  bool drawing_audio_ SUITE_GUARDED_BY(hand_over_lock_) = false;
 
   // Display colours.
   const TColor background_color_ = RGBColor(0, 0, 0);

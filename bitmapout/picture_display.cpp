@@ -15,7 +15,6 @@
 #include "engine/sync/sync.h"
 #include "logging/logger.h"
 #include "platform/lock.h"
-#include "platform/main_thread.h"
 
 namespace {
 
@@ -82,7 +81,7 @@ TFrameSlot* TCustomPlayerX::DisplayImage(TVideoState* is) {
   TFrameSlot* vp = FrameQueuePeekLast(is->PictureQueue);
   TPictureBuffer* buffer = vp->BackEndPicture.As<TPictureBuffer>();
   if (!buffer) {
-    CallInMainThread([this] { DoClearVideo(); });
+    HandOverClear();
     return vp;
   }
   const float aspect = PictureAspectRatio(vp->Width, vp->Height, vp->SampleAspectRatio);
@@ -106,27 +105,10 @@ TFrameSlot* TCustomPlayerX::DisplayImage(TVideoState* is) {
     } else {
       GetLogger()->Log(this, llError, buffer->Converter.LastError());
     }
+    // Copied under the buffer's lock: the decoder may refill the slot once
+    // the display has moved on.
+    if (show) HandOverVideo(is, buffer->Converter.Bitmap(), aspect, pts);
   }
-  // The play thread waits while the main thread draws: nothing else writes
-  // this slot's bitmap meanwhile (the decoder fills other slots).
-  if (show)
-    CallInMainThread([this, is, vp] { DoDisplayVideo(is, vp); });
-  else
-    CallInMainThread([this] { DoClearVideo(); });
+  if (!show) HandOverClear();
   return vp;
 }
-
-void TCustomPlayerX::DoDisplayVideo(TVideoState* is, TFrameSlot* vp) {
-  if (!OnDisplayVideo.Assigned() || CurrentVideoState() != is) return;
-  TPictureBuffer* buffer = vp->BackEndPicture.As<TPictureBuffer>();
-  if (!buffer) return;
-  try {
-    OnDisplayVideo(this, &buffer->Converter.Bitmap(),
-                   PictureAspectRatio(vp->Width, vp->Height, vp->SampleAspectRatio),
-                   StreamPts(is, vp->Pts));
-  } catch (...) {
-    LogCurrentException(this, llError, "Error in OnDisplayVideo event: ");
-  }
-}
-
-void TCustomPlayerX::DoClearVideo() { OnClearVideo(this); }

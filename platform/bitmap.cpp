@@ -45,6 +45,14 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
   Reallocate();
 }
 
+void TBitmap::CopyFrom(const TBitmap& source) {
+  if (&source == this) return;
+  SetPixelFormat(source.format_);
+  SetSize(source.width_, source.height_);
+  alpha_defined_ = source.alpha_defined_;
+  pixels_ = source.pixels_;
+}
+
 void TBitmap::Reallocate() {
   // Rows are padded to whole 32-bit words.
   const std::size_t row_bytes = static_cast<std::size_t>(width_) * PixelFormatBytes(format_);

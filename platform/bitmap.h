@@ -118,6 +118,9 @@ class SUITE_API TBitmap {
   void SetHeight(int height) { SetSize(width_, height); }
   // Reallocate (and clear) in another format when it really changes.
   void SetPixelFormat(TPixelFormat format);
+  // Becomes a copy of source: size, pixel format, alpha flag and pixels (the
+  // memory is reused when the size stays). Takes no lock.
+  void CopyFrom(const TBitmap& source);
 
   // For 32 bits: whether the fourth byte is a real alpha channel (the
   // programs then paint with alpha instead of ignoring the byte).

@@ -15,13 +15,17 @@
 
 namespace {
 
-// One call handed to the main thread. It lives on the stack of the worker
-// that waits for it; the queue holds pointers only while state is kQueued.
+// One call handed to the main thread. A waited-for call lives on the stack
+// of the worker that waits for it; the queue holds pointers only while state
+// is kQueued. A posted call (owner set, posted true) belongs to the queue
+// until it is served or cancelled, then to the server.
 struct PendingCall {
   enum State { kQueued, kRunning, kDone };
   std::function<void()> call;
   State state = kQueued;       // guarded by QueueLock()
   std::exception_ptr failure;  // written by the runner before kDone
+  bool posted = false;
+  const void* owner = nullptr;
 };
 
 // Function-local statics: usable from other units' static initialisation.
@@ -56,6 +60,9 @@ std::function<void()> CopyHook(std::function<void()>& hook) {
   TLockGuard lock(HookLock());
   return hook;
 }
+
+// Owner of the posted call the main thread runs now (nullptr: none).
+const void* running_owner = nullptr;  // guarded by QueueLock()
 
 std::atomic<bool> calls_enabled{true};
 std::atomic<pid_t> main_thread_id{0};  // 0 = the process's initial thread
@@ -110,11 +117,16 @@ void SetMainThreadCallsEnabled(bool enabled) {
   QueueChanged().notify_all();
 }
 
-void CallInMainThread(std::function<void()> call) {
-  if (!calls_enabled.load() || IsMainThread()) {
+bool CallInMainThread(std::function<void()> call) {
+  return CallInMainThread(std::move(call), nullptr);
+}
+
+bool CallInMainThread(std::function<void()> call, const std::function<bool()>& abandon) {
+  if (IsMainThread()) {
     call();
-    return;
+    return true;
   }
+  if (!calls_enabled.load()) return false;
   PendingCall pending;
   pending.call = std::move(call);
   {
@@ -127,18 +139,57 @@ void CallInMainThread(std::function<void()> call) {
   TUniqueLock lock(QueueLock());
   for (;;) {
     if (pending.state == PendingCall::kDone) break;
-    if (pending.state == PendingCall::kQueued && !calls_enabled.load()) {
-      // The main thread stopped serving before it took this call: run it here.
-      auto& queue = Queue();
-      queue.erase(std::find(queue.begin(), queue.end(), &pending));
-      pending.state = PendingCall::kRunning;
-      lock.unlock();
-      pending.call();
-      return;
+    if (pending.state == PendingCall::kQueued) {
+      bool dropIt = !calls_enabled.load();
+      if (!dropIt && abandon) {
+        // The check may call into its owner: not under the queue lock.
+        lock.unlock();
+        dropIt = abandon();
+        lock.lock();
+        dropIt = dropIt && pending.state == PendingCall::kQueued;
+      }
+      if (dropIt) {
+        auto& queue = Queue();
+        queue.erase(std::find(queue.begin(), queue.end(), &pending));
+        return false;
+      }
     }
-    QueueChanged().wait(lock.Std());
+    if (abandon)
+      QueueChanged().wait_for(lock.Std(), std::chrono::milliseconds(10));
+    else
+      QueueChanged().wait(lock.Std());
   }
   if (pending.failure) std::rethrow_exception(pending.failure);
+  return true;
+}
+
+void PostToMainThread(const void* owner, std::function<void()> call) {
+  auto* pending = new PendingCall;
+  pending->call = std::move(call);
+  pending->posted = true;
+  pending->owner = owner;
+  {
+    TLockGuard lock(QueueLock());
+    Queue().push_back(pending);
+  }
+  QueueChanged().notify_all();
+  if (auto wake = CopyHook(WakeUpHook())) wake();
+}
+
+void CancelMainThreadPosts(const void* owner) {
+  const bool onMain = IsMainThread();
+  TUniqueLock lock(QueueLock());
+  auto& queue = Queue();
+  for (auto it = queue.begin(); it != queue.end();) {
+    if ((*it)->posted && (*it)->owner == owner) {
+      delete *it;
+      it = queue.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (onMain) return;  // a running post of the owner is further up this stack
+  while (running_owner == owner) QueueChanged().wait(lock.Std());
 }
 
 bool ServeMainThreadCalls() {
@@ -146,12 +197,29 @@ bool ServeMainThreadCalls() {
   bool served = false;
   for (;;) {
     PendingCall* pending;
+    const void* outerOwner;
     {
       TLockGuard lock(QueueLock());
       if (Queue().empty()) break;
       pending = Queue().front();
       Queue().pop_front();
       pending->state = PendingCall::kRunning;
+      outerOwner = running_owner;
+      if (pending->posted) running_owner = pending->owner;
+    }
+    if (pending->posted) {
+      try {
+        pending->call();
+      } catch (...) {
+      }
+      delete pending;
+      {
+        TLockGuard lock(QueueLock());
+        running_owner = outerOwner;
+      }
+      QueueChanged().notify_all();
+      served = true;
+      continue;
     }
     try {
       pending->call();

@@ -25,9 +25,12 @@ SUITE_API bool IsMainThread();
 // Kernel thread id of the main thread.
 SUITE_API pid_t MainThreadId();
 
-// The process-wide switch, true at start. While it is false CallInMainThread
-// runs the call directly on the calling thread. Only the main thread turns it
-// off, while it waits for worker threads; see TMainThreadCallsOff.
+// The process-wide switch, true at start. False means the main thread will
+// not serve calls any more (it is shutting down): CallInMainThread then drops
+// the call (it never runs a call on another thread than the main thread), a
+// call still waiting in the queue is taken back and dropped, and posted calls
+// stay queued. Waits of the main thread need not turn it off: they serve the
+// queue (WaitWhileServing).
 SUITE_API bool MainThreadCallsEnabled();
 // @copydoc MainThreadCallsEnabled()
 SUITE_API void SetMainThreadCallsEnabled(bool enabled);
@@ -45,16 +48,32 @@ class TMainThreadCallsOff {
   bool previous_;
 };
 
-// Runs call on the main thread and returns once it has run. On the main
-// thread, or while MainThreadCallsEnabled is false, the call runs at once on
-// the calling thread. Otherwise the call is queued, the wake-up hook is
-// called, and the caller blocks until the main thread has served it. An
-// exception thrown by the call is rethrown here, on the caller's thread.
-// If the switch is turned off while the call still waits in the queue, the
-// caller takes it back and runs it itself, so a caller never waits for a main
-// thread that has stopped serving.
+// Runs call on the main thread and returns once it has run: true. On the main
+// thread the call runs at once. Otherwise the call is queued, the wake-up
+// hook is called, and the caller blocks until the main thread has served it.
+// An exception thrown by the call is rethrown here, on the caller's thread.
+// The call never runs on another thread than the main thread: while
+// MainThreadCallsEnabled is false (or once it turns false while the call
+// still waits in the queue) the call is dropped and the result is false.
 // The caller must not hold anything the main thread may be waiting for.
-SUITE_API void CallInMainThread(std::function<void()> call);
+SUITE_API bool CallInMainThread(std::function<void()> call);
+// The same, but while the call still waits in the queue abandon() is asked
+// every 10 ms (on the calling thread); when it answers true the call is taken
+// back and dropped (false). Once the main thread has started the call, the
+// caller waits for its end.
+SUITE_API bool CallInMainThread(std::function<void()> call, const std::function<bool()>& abandon);
+
+// Queues call for the main thread and returns at once (any thread, the main
+// thread too: the call then runs at its next serving, never inside this
+// function). Posted and waited-for calls are served in queue order. owner
+// names who the call belongs to (for CancelMainThreadPosts). An exception
+// thrown by a posted call is dropped. A posted call is never run on another
+// thread; it stays queued while the main thread does not serve.
+SUITE_API void PostToMainThread(const void* owner, std::function<void()> call);
+// Removes the owner's posted calls that have not started. When one of them
+// is running on the main thread and the caller is another thread, waits until
+// it has returned.
+SUITE_API void CancelMainThreadPosts(const void* owner);
 
 // Main thread only (elsewhere it does nothing and returns false): runs every
 // queued call, in queue order. Returns whether any call ran. Safe to call

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs the tests.
 #   scripts/test.sh
-#       the whole suite in build/, the library built with clang's
+#       the whole suite in build/ (with a busy loop on one core, see
+#       start_hog), the library built with clang's
 #       thread-safety analysis (scripts/thread-safety-build.sh), the API
 #       reference (scripts/build-docs.sh, into build/docs/), then the
 #       sanitizer jobs: the programs of
@@ -19,6 +20,41 @@ whole_suite() {
   "$here/scripts/build.sh" "$@"
   SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy \
     ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
+}
+
+# A busy loop on one core while the whole suite runs (CI's job): a test that
+# asserts what depends on the machine's load (drop counts, wall times) fails
+# here instead of now and then. SUITE_LOAD_HOG=0 leaves it out.
+hog_pid=""
+start_hog() {
+  [ "${SUITE_LOAD_HOG:-1}" != 0 ] || return 0
+  if command -v taskset >/dev/null; then
+    taskset -c 0 bash -c 'while :; do :; done' &
+  else
+    bash -c 'while :; do :; done' &
+  fi
+  hog_pid=$!
+  echo "== load: busy loop on one core (pid $hog_pid)"
+}
+stop_hog() {
+  if [ -n "$hog_pid" ]; then
+    kill "$hog_pid" 2>/dev/null || true
+    wait "$hog_pid" 2>/dev/null || true
+    hog_pid=""
+  fi
+}
+trap stop_hog EXIT
+trap 'stop_hog; exit 130' INT TERM
+# Builds first (unloaded), then runs the tests with the busy loop.
+suite_under_load() {
+  local build="$1"
+  "$here/scripts/build.sh" "$@" || return
+  start_hog
+  local status=0
+  SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy \
+    ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300 || status=$?
+  stop_hog
+  return $status
 }
 
 if [ $# -gt 0 ]; then
@@ -40,7 +76,7 @@ step() {
     failed+=("$name")
   fi
 }
-step "whole suite" whole_suite "$here/build"
+step "whole suite (one core busy)" suite_under_load "$here/build"
 step "thread-safety analysis" "$here/scripts/thread-safety-build.sh"
 step "API reference (Doxygen, warning-free)" "$here/scripts/build-docs.sh"
 if [ "${SUITE_SANITIZER_JOBS:-1}" != 0 ]; then

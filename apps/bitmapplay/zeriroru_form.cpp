@@ -212,6 +212,12 @@ void TfrmZERiroru::TrackBar1Change() {
 }
 
 void TfrmZERiroru::ZERiroruState(TPlayState state) {
+  // A playback that ended on an error (nothing could be decoded, a read
+  // that kept failing) is no normal end.
+  if (state == psStop && !ZERiroru.LastErrorMessage().empty()) {
+    if (auto_exit_) ShowError(ZERiroru.LastErrorMessage());
+    return;
+  }
   if (state != psEnd) return;
   if (auto_exit_) {
     QTimer::singleShot(0, qApp, [] { QApplication::quit(); });

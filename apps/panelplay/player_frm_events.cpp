@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <cstdio>
+
 #include "apps/common/picture_adjust.h"
 #include "apps/panelplay/desktop_window.h"
 #include "apps/panelplay/gui_thread.h"
@@ -102,6 +104,12 @@ void TfrmPlayer::RIZovediState(TPlayState state) {
       break;
     case psStop:
       SetStayOnTopStyle(false);
+      // A playback that ended on an error (nothing could be decoded, a read
+      // that kept failing) is no normal end.
+      if (AutoExit && !RIZovedi->LastErrorMessage().empty()) {
+        std::fprintf(stderr, "panelplay: %s\n", RIZovedi->LastErrorMessage().c_str());
+        QuitForAutoExit(1);
+      }
       // The last picture goes: the target is drawn again at once.
       if (const uintptr_t target = RIZovedi->ScreenHandle()) {
         InvalidateWindow(target);

@@ -2,6 +2,7 @@
 // interrupt callback, the I/O timer and the opening reference.
 
 #include "engine/open/input_opener.h"
+#include "engine/threads/raiser_scope.h"
 
 #include <cstring>
 #include <exception>
@@ -186,7 +187,11 @@ int TInputOpener::OpenInput(TVideoState* is) {
   if (player.OnBeforeFindStreamInfo.Assigned()) {
     // A handler's exception must not end the opening thread.
     try {
-      player.TriggerEvent([&player, ic] { player.FireBeforeFindStreamInfo(ic); });
+      // Marked as inside the open: an Open from the handler is refused.
+      player.TriggerEvent([this, &player, ic] {
+        TRaiserScope scope(this);
+        player.FireBeforeFindStreamInfo(ic);
+      });
     } catch (...) {
       LogCurrentException(&player, llError, "Error occurs OnBeforeFindStreamInfo: ");
     }
@@ -295,6 +300,10 @@ int TInputOpener::OpenInput(TVideoState* is) {
   if (player.InfiniteBuffer() < 0 && is->Realtime.load(kRelaxed)) player.SetInfiniteBuffer(1);
   player.video_frame_.SetEvent();
   player.NoteStartupStep(ssDecodersOpened);
+  // The open succeeded: an earlier failure's text (a cancelled open's, for
+  // one) no longer describes the player. Before the reading starts, whose
+  // errors are this playback's.
+  player.SetLastErrorMessage("");
   // Release: a waiting opener that sees the success also sees everything the
   // open phase set up (streams, decoders).
   is->OpenState.store(kOpenSucceeded, std::memory_order_release);

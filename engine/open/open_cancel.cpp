@@ -67,7 +67,6 @@ bool OpenPhasePending(TInputOpener& opener) {
 }
 
 void WaitForCancelledOpen(TInputOpener& opener) {
-  TMainThreadCallsOff callsOff;
   WaitWhileServing(
       [&opener] {
         if (!OpenPhasePending(opener)) return true;

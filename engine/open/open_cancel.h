@@ -18,5 +18,5 @@ void CancelPendingOpen(TInputOpener& opener);
 bool OpenPhasePending(TInputOpener& opener);
 // Cancels the pending open and waits until its open phase has given up (the
 // failure is then on its way to OnOpenFailed); on the main thread it serves
-// marshalled calls meanwhile, with MainThreadCallsEnabled off.
+// marshalled calls meanwhile.
 void WaitForCancelledOpen(TInputOpener& opener);

@@ -34,9 +34,12 @@ bool StreamOpen(TFFBasePlayer& player, const std::string& fileName,
   // The threads of a previous playback were stopped by the open's stop step.
   if (TVideoState* previous = internals.CurrentVideoState()) FreeVideoState(player, previous);
 
+  // A refusal here, before any thread of the open started, is reported to
+  // OnOpenFailed by the opener itself.
   TVideoState* is = new (std::nothrow) TVideoState;
   if (!is) {
     internals.LogError("av_mallocz() failed.", true);
+    internals.FireOpenFailed();
     return false;
   }
   is->Owner = &player;
@@ -49,6 +52,7 @@ bool StreamOpen(TFFBasePlayer& player, const std::string& fileName,
   if (!StoreFileName(is->FileName, kFileNameUnits, fileName)) {
     internals.LogError("The file name is too long.", true);
     FreeVideoState(player, is);
+    internals.FireOpenFailed();
     return false;
   }
   is->InputFormat = inputFormat;
@@ -57,12 +61,14 @@ bool StreamOpen(TFFBasePlayer& player, const std::string& fileName,
 
   if (CreateVideoStateQueues(*is, &player) < 0) {
     FreeVideoState(player, is);
+    internals.FireOpenFailed();
     return false;
   }
   is->ContinueReadCond = slot::SDL_CreateCond();
   if (!is->ContinueReadCond) {
     GetLogger()->LogFmt(&player, llFatal, "SDL_CreateCond(): %s", slot::SDL_GetError());
     FreeVideoState(player, is);
+    internals.FireOpenFailed();
     return false;
   }
 
@@ -91,6 +97,7 @@ bool StreamOpen(TFFBasePlayer& player, const std::string& fileName,
   if (!readThread) {
     GetLogger()->LogFmt(&player, llFatal, "SDL_CreateThread(): %s", slot::SDL_GetError());
     FreeVideoState(player, is);
+    internals.FireOpenFailed();
     return false;
   }
   if (!waitForOpen) return true;

@@ -8,9 +8,10 @@
 #include "engine/player/handler_error.h"
 #include "platform/main_thread.h"
 
-void TEventDispatch::TriggerEvent(const std::function<void()>& call) {
+void TEventDispatch::TriggerEvent(const std::function<void()>& call,
+                                  const std::function<bool()>& abandon) {
   if (player_.TriggerEventInMainThread())
-    CallInMainThread(call);
+    CallInMainThread(call, abandon);
   else
     call();
 }
@@ -44,13 +45,10 @@ void TEventDispatch::FireFrameHook(uint8_t* const planes[3], const int lineSizes
 }
 
 void TEventDispatch::FireOpenFailed() {
-  try {
-    player_.OnOpenFailed(&player_);
-  } catch (...) {
-    player_.SetOpening(false);
-    throw;
-  }
+  // The open is over before the application hears of it, so the handler
+  // may open again at once (Opening() is false there).
   player_.SetOpening(false);
+  player_.OnOpenFailed(&player_);
 }
 
 void TEventDispatch::FireBeforeFindStreamInfo(AVFormatContext* formatContext) {

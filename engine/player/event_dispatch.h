@@ -37,8 +37,12 @@ class TEventDispatch {
 
   // Runs call on the main thread through CallInMainThread when
   // TriggerEventInMainThread is set, else directly on the calling thread.
-  // Exceptions from call pass through to the caller.
-  void TriggerEvent(const std::function<void()>& call);
+  // Exceptions from call pass through to the caller. A call handed to the
+  // main thread is dropped when abandon (if given) answers true while the
+  // call still waits there, or when the main thread serves no more calls
+  // (MainThreadCallsEnabled false); it never runs on the calling thread then.
+  void TriggerEvent(const std::function<void()>& call,
+                    const std::function<bool()>& abandon = nullptr);
   // Notification queue (any thread posts; the notification thread takes).
   void PostNotification(const TPlayerNotification& notification) {
     notifications_.Post(notification);
@@ -54,8 +58,7 @@ class TEventDispatch {
   // logged ("Error occurs OnFrameHook: ").
   void FireFrameHook(uint8_t* const planes[3], const int lineSizes[3], AVPixelFormat pixFmt,
                      int width, int height, double pts);
-  // Raises OnOpenFailed, then clears the opening flag (also when the handler
-  // throws).
+  // Clears the opening flag, then raises OnOpenFailed.
   void FireOpenFailed();
   // Raises OnBeforeFindStreamInfo(player, formatContext) when assigned, on
   // the calling thread.

@@ -23,6 +23,7 @@
 #include "engine/read/flush_packet.h"
 #include "engine/read/read_seek.h"
 #include "engine/sync/sync.h"
+#include "engine/threads/raiser_scope.h"
 #include "engine/threads/event_queue.h"
 #include "engine/threads/fail_thread.h"
 #include "engine/threads/ff_event_thread.h"
@@ -195,7 +196,6 @@ TPauseLink TFFBasePlayer::MakePauseLink() {
 // ---- Open ----
 
 void TFFBasePlayer::WaitForOpenDone() {
-  TMainThreadCallsOff callsOff;
   for (int i = 0; i < 1000 && Opening(); ++i) {
     if (IsMainThread()) PumpMessages();
     SleepMs(10);
@@ -205,6 +205,9 @@ void TFFBasePlayer::WaitForOpenDone() {
 void TFFBasePlayer::StopForDestruction() {
   if (stopped_for_destruction_) return;
   stopped_for_destruction_ = true;
+  // A notification or fail thread waiting for a handler up this stack (the
+  // player is destroyed from inside its own event) is left to end by itself.
+  Workers().PrepareForDestruction();
   // No SDL event reaches the player from here on.
   UnregisterPlayer(this);
   OnState = nullptr;
@@ -239,22 +242,27 @@ void TFFBasePlayer::ReleaseSDLForDestruction() {
 
 bool TFFBasePlayer::OpenMedia(const std::string& fileName, uintptr_t screenHandle,
                               bool openPaused, bool waitForOpen) {
+  // The open whose OnFileOpen or OnBeforeFindStreamInfo is running cannot be
+  // replaced from there: it waits for that very handler.
+  if (Opening() && TRaiserScope::DeliveringHere(&Opener())) {
+    LogError("Open is not possible inside OnFileOpen or OnBeforeFindStreamInfo.", true);
+    OnOpenFailed(this);
+    return false;
+  }
   position_.NoteOpenCalled();
   // A new open replaces one still pending.
   if (Opening()) WaitForCancelledOpen(Opener());
   WaitForOpenDone();
-  if (Opening()) {
-    LogError("Current trying open is not completed.", true);
+  // Every refusal reaches OnOpenFailed, raised here on the caller's thread;
+  // the flag of an open still pending stays its own.
+  const auto refuse = [this](const char* text) {
+    LogError(text, true);
+    OnOpenFailed(this);
     return false;
-  }
-  if (!FFLoader().LibsLoaded(kMediaLibraries)) {
-    LogError("FFmpeg libraries not loaded.", true);
-    return false;
-  }
-  if (!FFLoader().IsLibLoaded(libSDL2)) {
-    LogError("SDL2 not loaded.", true);
-    return false;
-  }
+  };
+  if (Opening()) return refuse("Current trying open is not completed.");
+  if (!FFLoader().LibsLoaded(kMediaLibraries)) return refuse("FFmpeg libraries not loaded.");
+  if (!FFLoader().IsLibLoaded(libSDL2)) return refuse("SDL2 not loaded.");
   if (!SetupSDL()) {
     FireOpenFailed();
     return false;
@@ -325,7 +333,11 @@ void TFFBasePlayer::StartPlayback() {
   slot::av_dict_free(&options_.FormatOpts);
   slot::av_dict_free(&options_.CodecOpts);
   slot::av_dict_free(&options_.ResampleOpts);
-  TriggerEvent([this] { DoFileOpen(); });
+  // Marked as inside the open: an Open from OnFileOpen is refused.
+  TriggerEvent([this] {
+    TRaiserScope scope(&Opener());
+    DoFileOpen();
+  });
   Workers().StartEventThread();
   Workers().StartPlayThread();
   EnsureSDLEventThread();
@@ -356,7 +368,8 @@ void TFFBasePlayer::Stop(bool waitForStop) {
   RequestClose(is);
   if (!waitForStop) return;
 
-  TMainThreadCallsOff callsOff;
+  // On the main thread the wait serves the calls the closing threads hand
+  // it (the display events of the bitmap player among them).
   const bool onMain = IsMainThread();
   int attempts = 0;
   while (PlayThreadDone().WaitFor(10) != TWaitResult::wrSignaled) {

@@ -111,6 +111,11 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties,
   int32_t SubtitleStreamIndex() const;
   // True when nothing is open or playback is paused.
   bool Paused() const;
+  /// Whether an open is still pending: true from Open until its outcome is
+  /// decided, that is until the playback starts (OnFileOpen has been raised)
+  /// or the open failed (false already while OnOpenFailed runs, so its
+  /// handler may open again). Any thread.
+  bool Opening() const { return opening_.load(std::memory_order_relaxed); }
 
   // ---- Operations. ----
   // When a video state exists, SetShowMode((current show mode mod 4) + 1):
@@ -143,8 +148,11 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties,
   // Opens `fileName` and starts playback. With waitForOpen the input is open
   // (or the open failed) when it returns; without it the open goes on in the
   // background (OnFileOpen / OnOpenFailed tell the outcome). False for a
-  // refusal or a failed waited open, with LastErrorMessage set. An open
-  // still pending is cancelled first.
+  // refusal or a failed waited open, with LastErrorMessage set; every
+  // refusal raises OnOpenFailed too (on the caller's thread, before the
+  // return). An open still pending is cancelled first. A successful start
+  // clears LastErrorMessage. From inside an event handler see
+  // player_events.h.
   bool OpenMedia(const std::string& fileName, uintptr_t screenHandle, bool openPaused,
                  bool waitForOpen);
   // Ends the playback (close request to the play thread). With waitForStop
@@ -205,9 +213,6 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties,
   void CloseMedia();
   // Set when the play thread has ended (and before any started).
   TEvent& PlayThreadDone() { return play_thread_done_; }
-  // An open is in progress (from OpenMedia until the start step or the
-  // failure).
-  bool Opening() const { return opening_.load(std::memory_order_relaxed); }
   // The SDL window the back end draws into (0 = none). Read by the SDL event
   // thread to route window events.
   uint32_t SDLWindowId() const { return sdl_window_id_.load(std::memory_order_relaxed); }
@@ -361,8 +366,12 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties,
   void VerticalFlipChanged() override;
   // Runs call on the main thread through CallInMainThread when
   // TriggerEventInMainThread is set, else directly on the calling thread.
-  // Exceptions from call pass through to the caller.
-  void TriggerEvent(const std::function<void()>& call) { events_.TriggerEvent(call); }
+  // Exceptions from call pass through to the caller. abandon: see
+  // TEventDispatch::TriggerEvent.
+  void TriggerEvent(const std::function<void()>& call,
+                    const std::function<bool()>& abandon = nullptr) {
+    events_.TriggerEvent(call, abandon);
+  }
   // Notification queue (any thread posts; the notification thread takes).
   void PostNotification(const TPlayerNotification& notification) {
     events_.PostNotification(notification);
@@ -406,8 +415,7 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties,
   void SetAudioCallbackTime(int64_t value) {
     audio_callback_time_.store(value, std::memory_order_relaxed);
   }
-  // Raises OnOpenFailed, then clears the opening flag (also when the handler
-  // throws).
+  // Clears the opening flag, then raises OnOpenFailed.
   void FireOpenFailed() { events_.FireOpenFailed(); }
   // Raises OnBeforeFindStreamInfo(this, formatContext) when assigned, on the
   // calling thread (the open code marshals it).

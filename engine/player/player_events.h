@@ -46,9 +46,28 @@ class SUITE_API TPlayerEvents {
   // ---- Events. Assign from the application's thread; a handler must not
   // wait for the thread it runs on. "Main thread when
   // TriggerEventInMainThread" means: handed over with CallInMainThread, so
-  // the raising worker blocks until the main thread has run the handler;
-  // while the main thread itself waits for the engine (stop wait, open wait)
-  // the handler runs on the raising worker instead. ----
+  // the raising worker blocks until the main thread has run the handler. It
+  // runs when the main thread serves its calls: in the application's event
+  // loop, and inside the player's own waits on the main thread (a stop, an
+  // open), never on another thread. When the main thread serves no more
+  // (MainThreadCallsEnabled false) the event is dropped.
+  //
+  // Calling back: OnState, OnPosition and OnOpenFailed handlers may call
+  // every operation of the player (Open, Stop, Seek, Pause, the property
+  // setters) and may destroy it, on either delivery. An operation acts as it
+  // does outside a handler, except that the player does not wait for the
+  // thread that raised the running event: that thread ends by itself once
+  // the handler returns (and, after a destruction, touches the player no
+  // more). An Open from a handler returns at once like any Open without
+  // waiting; OnFileOpen or OnOpenFailed tell its outcome, and Opening() says
+  // whether it is still pending. The old playback's OnState(psStop) comes
+  // before the new one's events. OnFileOpen and OnBeforeFindStreamInfo run
+  // inside the open itself: from them Stop, Pause, Seek without waiting and
+  // the setters may be called (a stop takes effect as the playback starts);
+  // an Open there is refused ("Open is not possible inside OnFileOpen or
+  // OnBeforeFindStreamInfo.", with OnOpenFailed), and the player must not be
+  // destroyed there: post such work to run after the handler
+  // (PostToMainThread). ----
 
   // Once per open, after the input is open and before stream probing. Raised
   // on the thread that opens the input (the read thread, or the opener with
@@ -56,7 +75,8 @@ class SUITE_API TPlayerEvents {
   TEventHandler<TBeforeFindStreamInfoEvent> OnBeforeFindStreamInfo;
   // An open failed. Raised by the opener directly (refusals before any
   // background work), or by the fail thread (main thread when
-  // TriggerEventInMainThread).
+  // TriggerEventInMainThread). Opening() is already false in the handler, so
+  // it may open again at once.
   TEventHandler<TNotifyEvent> OnOpenFailed;
   // Position in microseconds from the media start. Notification thread, or
   // main thread when TriggerEventInMainThread. Bursts collapse into the last

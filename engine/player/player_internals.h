@@ -31,6 +31,8 @@ class TPlayerInternals {
 
   // ---- Reports, options, commands and notifications ----
   void LogError(const std::string& text, bool remember) { player_.LogError(text, remember); }
+  // Clears the opening flag and raises OnOpenFailed on the calling thread.
+  void FireOpenFailed() { player_.FireOpenFailed(); }
   TFFOptions& Options() { return player_.Options(); }
   TEventQueue& Commands() { return player_.Commands(); }
   void TriggerEvent(const std::function<void()>& call) { player_.TriggerEvent(call); }

@@ -28,6 +28,9 @@ namespace {
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
 constexpr unsigned kIdleWaitUs = 10000;
+// Failed reads in a row (no packet between them, end of input and "try
+// again" not counted) after which the playback ends with the read error.
+constexpr int kFailedReadsInARowLimit = 100;
 constexpr uint32_t kIdleWaitMs = 10;
 constexpr int kEndActionReportOnly = 5;
 
@@ -69,7 +72,8 @@ class TReadLoop {
         file_name_(LoadFileName(is.FileName, kFileNameUnits)) {}
 
   // 0 when the loop ended on the abort, else the error that ends the
-  // thread (and the playback): a read error under StopOnReadError, a failed
+  // thread (and the playback): a read error under StopOnReadError or one
+  // repeated kFailedReadsInARowLimit times without a packet, a failed
   // attached-picture reference.
   int Run();
 
@@ -98,6 +102,8 @@ class TReadLoop {
   SDL_mutex* const wait_mutex_;
   AVFormatContext* const ic_;
   const std::string file_name_;
+  // Read failures since the last packet (read thread only).
+  int failures_in_a_row_ = 0;
 };
 
 int TReadLoop::Run() {
@@ -137,6 +143,7 @@ int TReadLoop::Run() {
       continue;
     }
     is_.Eof.store(0, kRelaxed);
+    failures_in_a_row_ = 0;
     Dispatch(packet);
   }
   is_.PausedSeek.store(0, kRelaxed);
@@ -285,8 +292,13 @@ bool TReadLoop::HandleReadFailure(int result) {
     else
       ClearInputMarks(pb);  // a growing file: read on
   } else {
-    const bool ends = pb && pb->error && player_.StopOnReadError();
+    // A failure that repeats without a packet in between (a demuxer whose
+    // seek the input refuses tries it again at every read) ends the
+    // playback after a bounded number of tries.
+    const bool givingUp = ++failures_in_a_row_ >= kFailedReadsInARowLimit;
+    const bool ends = givingUp || (pb && pb->error && player_.StopOnReadError());
     ReportReadError(result, ends);
+    if (givingUp) return false;
     if (result == AVERROR(EPERM) && player_.ErrorAsEnd()) EndOfInput();
   }
   if (pb && pb->error) {

@@ -3,6 +3,7 @@
 #include "engine/open/close_video_state.h"
 #include "engine/player/ff_base_player.h"
 #include "engine/player/handler_error.h"
+#include "engine/threads/raiser_scope.h"
 
 TFailThread::TFailThread(TFFBasePlayer& player, TVideoState* is, bool waitForOpen)
     : player_(player), video_state_(is), wait_for_open_(waitForOpen) {
@@ -16,8 +17,14 @@ TFailThread::~TFailThread() {
 
 void TFailThread::Execute() {
   if (!wait_for_open_ && video_state_) FreeVideoState(player_, video_state_);
+  // Cleared here, not in the hand-off: a report the main thread never takes
+  // must not leave the player opening.
+  player_.SetOpening(false);
   try {
-    player_.TriggerEvent([this] { player_.FireOpenFailed(); });
+    player_.TriggerEvent([this] {
+      TRaiserScope scope(this);
+      player_.FireOpenFailed();
+    });
   } catch (...) {
     LogCurrentException(&player_, llError, "Error occurs OnOpenFailed: ");
   }

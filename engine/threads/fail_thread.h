@@ -4,10 +4,12 @@
 // later.
 //
 // Execute: when the open was not waited for, free the half-opened video
-// state; then FireOpenFailed through TriggerEvent (main thread when
-// TriggerEventInMainThread), which raises OnOpenFailed and clears the
-// player's opening flag. A handler's exception is logged
-// ("Error occurs OnOpenFailed: ").
+// state; clear the player's opening flag; then FireOpenFailed through
+// TriggerEvent (main thread when TriggerEventInMainThread), which raises
+// OnOpenFailed. A handler's exception is logged
+// ("Error occurs OnOpenFailed: "). The handler may open again or destroy the
+// player: the player then does not wait for this thread (TWorkerThreads),
+// which touches the player no more after the handler.
 
 #include "platform/thread.h"
 

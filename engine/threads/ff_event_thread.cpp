@@ -2,16 +2,40 @@
 
 #include "engine/player/ff_base_player.h"
 #include "engine/player/handler_error.h"
+#include "engine/threads/raiser_scope.h"
 #include "engine/threads/notification_queue.h"
 
-TFFEventThread::TFFEventThread(TFFBasePlayer& player) : player_(player) { Start(); }
+#include <chrono>
+#include <thread>
+
+TFFEventThread::TFFEventThread(TFFBasePlayer& player, std::shared_ptr<TFFEventThread> predecessor)
+    : player_(player), predecessor_(std::move(predecessor)) {
+  Start();
+}
 
 TFFEventThread::~TFFEventThread() {
   Terminate();
   WaitFor();
 }
 
+void TFFEventThread::AwaitPredecessor() {
+  if (!predecessor_) return;
+  while (!predecessor_->Finished() && !Terminated())
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  // A finished predecessor is joined here when this was its last owner.
+  predecessor_.reset();
+}
+
+void TFFEventThread::Raise(const std::function<void()>& raise) {
+  player_.TriggerEvent([this, &raise] {
+    if (orphaned_.load()) return;
+    TRaiserScope scope(this);
+    raise();
+  }, [this] { return orphaned_.load(); });
+}
+
 void TFFEventThread::Execute() {
+  AwaitPredecessor();
   bool stopDelivered = false;
   bool leave = false;
   while (!Terminated() && !leave) {
@@ -37,10 +61,12 @@ void TFFEventThread::Execute() {
       default:
         break;
     }
+    if (orphaned_.load()) return;
     if (leave) break;
     while (!Terminated() && player_.Notifications().Wait(10) == TWaitResult::wrTimeout) {
     }
   }
+  if (orphaned_.load()) return;
   if (!stopDelivered) {
     player_.SetLastDeliveredState(psStop);
     RaiseState();
@@ -51,8 +77,7 @@ void TFFEventThread::Execute() {
 void TFFEventThread::RaisePosition() {
   if (!player_.OnPosition.Assigned()) return;
   try {
-    player_.TriggerEvent(
-        [this] { player_.OnPosition(&player_, player_.LastDeliveredPosition()); });
+    Raise([this] { player_.OnPosition(&player_, player_.LastDeliveredPosition()); });
   } catch (...) {
     LogCurrentException(&player_, llError, "Error occurs OnPosition: ");
   }
@@ -61,7 +86,7 @@ void TFFEventThread::RaisePosition() {
 void TFFEventThread::RaiseState() {
   if (!player_.OnState.Assigned()) return;
   try {
-    player_.TriggerEvent([this] { player_.OnState(&player_, player_.LastDeliveredState()); });
+    Raise([this] { player_.OnState(&player_, player_.LastDeliveredState()); });
   } catch (...) {
     LogCurrentException(&player_, llError, "Error occurs OnState: ");
   }

@@ -14,6 +14,17 @@
 // psStop was delivered, it raises OnState(psStop) once on the way out.
 // A handler's exception is logged ("Error occurs OnPosition: " /
 // "Error occurs OnState: ") and delivery goes on.
+//
+// Replaced from inside its own handler (an Open or a destruction there), the
+// thread is retired instead of joined (TWorkerThreads): it is terminated and
+// ends after the handler returns. Its successor delivers nothing before it
+// has ended, so the old playback's psStop still comes before the new one's
+// events. Orphan (the player is being destroyed) makes it end without
+// touching the player again; a raise still queued for the main thread is
+// then dropped.
+
+#include <atomic>
+#include <memory>
 
 #include "platform/thread.h"
 
@@ -21,8 +32,17 @@ class TFFBasePlayer;
 
 class TFFEventThread : public TThread {
  public:
-  explicit TFFEventThread(TFFBasePlayer& player);
+  // predecessor: a retired notification thread that may still deliver
+  // (nil: none); this thread waits for its end before its first raise.
+  explicit TFFEventThread(TFFBasePlayer& player,
+                          std::shared_ptr<TFFEventThread> predecessor = nullptr);
   ~TFFEventThread() override;
+
+  // The player is going away: end without touching it again. Any thread.
+  void Orphan() {
+    orphaned_.store(true);
+    Terminate();
+  }
 
  protected:
   void Execute() override;
@@ -31,5 +51,12 @@ class TFFEventThread : public TThread {
   void RaisePosition();
   void RaiseState();
 
+  // Runs raise (the handler's call) through the player's TriggerEvent,
+  // marked as delivered by this thread; dropped once orphaned.
+  void Raise(const std::function<void()>& raise);
+  void AwaitPredecessor();
+
   TFFBasePlayer& player_;
+  std::shared_ptr<TFFEventThread> predecessor_;  // this thread only, after construction
+  std::atomic<bool> orphaned_{false};
 };

@@ -13,24 +13,41 @@
 //   serves marshalled calls while it waits).
 // - StartFailThread: the read thread (or the opener with OpenInCallerThread)
 //   after an open failed.
-// - JoinPlaybackThreads: the application's thread (stop, destruction).
-// Locks: threads_lock_ guards play_thread_ and fail_thread_ (held only to
-// move the owning pointers, never while a thread is joined). event_thread_
-// is used by one thread at a time: the start step creates it, the stop and
-// the destructor end it after the start step is done.
+// - JoinPlaybackThreads, PrepareForDestruction: the application's thread
+//   (stop, destruction), which may be inside one of the player's handlers.
+// Locks: threads_lock_ guards play_thread_, fail_thread_ and retired_ (held
+// only to move the owning pointers, never while a thread is joined).
+// event_thread_ and newest_retired_event_ are used by one thread at a time:
+// the start step creates the thread, the stop and the destructor end it
+// after the start step is done.
 //
-// Ownership: owns the three thread objects. A finished play or fail thread
-// is joined and freed when the next one starts, by JoinPlaybackThreads and
-// by the destructor.
+// Retiring: a thread is never waited for from inside a handler it waits for
+// itself (TRaiserScope::DeliveringHere): an Open or a destruction from
+// OnState, OnPosition or OnOpenFailed would wait for ever (or, on the
+// raising thread, for itself). Such a thread is terminated and kept in
+// retired_; it ends once the handler returns and is joined by a later call
+// (every operation joins the retired threads that have ended; the main
+// thread and the destruction wait for the others unless they are still
+// delivering here). During destruction (PrepareForDestruction) a
+// notification thread still delivering is orphaned and handed to a
+// process-wide list that joins it after it ended. A replaced play or fail
+// thread that has not ended is retired too, so no start step waits for a
+// thread that may be waiting for the main thread.
+//
+// Ownership: owns the thread objects (shared with a successor notification
+// thread, which waits for its retired predecessor).
 
 #include <memory>
 #include <mutex>
+#include <vector>
+
 #include "platform/locks.h"
 
 class TFFBasePlayer;
 class TFFEventThread;
 class TPlayThread;
 class TFailThread;
+class TThread;
 struct TVideoState;
 
 class TWorkerThreads {
@@ -46,16 +63,31 @@ class TWorkerThreads {
   // Joins a finished play thread, starts a new one and waits until its loop
   // has started (the player's LoopStarted flag).
   void StartPlayThread();
-  // Joins a finished fail thread and starts one that reports the failed
-  // open of `is` (and frees it unless an opener waits for it).
+  // Starts a fail thread that reports the failed open of `is` (and frees it
+  // unless an opener waits for it); the previous one is joined or retired.
   void StartFailThread(TVideoState* is, bool waitForOpen);
-  // Joins the play and fail threads.
+  // Joins the play and fail threads and the retired ones (except those
+  // delivering a handler on the calling thread's stack).
   void JoinPlaybackThreads();
+  // From here on, threads that cannot be joined are orphaned instead of
+  // retired. First step of the player's destruction.
+  void PrepareForDestruction();
 
  private:
+  // Ends `thread`: joins it, or retires (orphans) it when it delivers a
+  // handler on this thread's stack. With joinUnfinished false an unfinished
+  // thread is retired as well.
+  void Dispose(std::shared_ptr<TThread> thread, bool joinUnfinished);
+  // Joins the retired threads that have ended; with waitForAll (main thread,
+  // destruction) also the others that do not deliver here.
+  void JoinRetired(bool waitForAll);
+
   TFFBasePlayer& player_;
-  std::unique_ptr<TFFEventThread> event_thread_;
+  std::shared_ptr<TFFEventThread> event_thread_;
+  std::shared_ptr<TFFEventThread> newest_retired_event_;
+  bool destroying_ = false;
   TLock threads_lock_;
-  std::unique_ptr<TPlayThread> play_thread_ SUITE_GUARDED_BY(threads_lock_);
-  std::unique_ptr<TFailThread> fail_thread_ SUITE_GUARDED_BY(threads_lock_);
+  std::shared_ptr<TPlayThread> play_thread_ SUITE_GUARDED_BY(threads_lock_);
+  std::shared_ptr<TFailThread> fail_thread_ SUITE_GUARDED_BY(threads_lock_);
+  std::vector<std::shared_ptr<TThread>> retired_ SUITE_GUARDED_BY(threads_lock_);
 };

@@ -6,6 +6,9 @@
 //
 // Threads: as sdl_player.h; the display events run on the main thread,
 // which must run the suite's main-thread calls (platform/main_thread.h).
+// They are posted there (the play thread never waits for them), so their
+// handlers, like the state, position and open-failed handlers, may call
+// every operation of the player and may destroy it.
 
 #include "bitmapout/custom_player_x.h"
 #include "engine/player/player_types.h"

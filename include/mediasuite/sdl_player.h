@@ -14,6 +14,10 @@
 // state, position and open events come to the main thread, which must then
 // run the suite's main-thread calls (qt_player_widget.h does it for Qt;
 // other loops call ServeMainThreadCalls when woken, see main_thread.h).
+// The state, position and open-failed handlers may call the player back,
+// destroying it included (player_events.h says what an operation does
+// there); the handlers raised inside drawing (OnVideoRender) and the hooks
+// must not.
 //
 // Codes: TPlayState, TShowMode, TSyncType, TEndAction, TLogLevel.
 

@@ -151,7 +151,8 @@ TEST_F(AudioBitmapTest, DefaultShowModeFollowsTheSound) {
     Player().SetShowMode(smDefault);
     EXPECT_EQ(VideoStateShowMode(), c.mode);
     // A show-mode change hands the (cleared) bitmap over once; drawings
-    // follow only with sound.
+    // follow only with sound. The hand-over is a posted call: served here.
+    ServeMainThreadCalls();
     const int before = AudioCount();
     ASSERT_TRUE(WaitUntil([&] { return Player().CurrentPTS() > 800000; }));
     if (c.mode == smNone)

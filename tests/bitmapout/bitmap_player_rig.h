@@ -62,7 +62,18 @@ class BitmapPlayerTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (player_) player_->Stop(true);
+    if (player_) {
+      // The handlers of a test (or of a table row) capture its locals; the
+      // stop below serves main-thread calls still queued for them.
+      player_->OnClearVideo = nullptr;
+      player_->OnClearAudio = nullptr;
+      player_->OnDisplayVideo = nullptr;
+      player_->OnDisplayAudio = nullptr;
+      player_->OnDisplayFrame = nullptr;
+      player_->OnMeasureAudioScreen = nullptr;
+      player_->OnVideoHook = nullptr;
+      player_->Stop(true);
+    }
     player_.reset();
   }
 

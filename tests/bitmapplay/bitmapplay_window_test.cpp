@@ -3,6 +3,7 @@
 // brightened selection, the show-mode cycle on the audio image, the error
 // box of a failed library load, and the command line.
 
+#include <filesystem>
 #include <string>
 
 #include "tests/bitmapplay/program_rig.h"
@@ -190,8 +191,8 @@ TEST_F(BitmapPlayWindowTest, OpenWithBrokenLibrariesShowsTheLoadersError) {
 }
 
 // The command line: --autoexit quits at the end of the media with status
-// 0; a file that cannot be opened gives status 1 and the reason; without a
-// display the program says so.
+// 0; a file that cannot be opened, or that opens but decodes nothing, gives
+// status 1 and the reason; without a display the program says so.
 TEST_F(BitmapPlayWindowTest, CommandLineRunsToTheEndAndReportsFailures) {
   const std::string shortClip =
       MakeMedia("bitmapplay_short.mkv",
@@ -208,6 +209,20 @@ TEST_F(BitmapPlayWindowTest, CommandLineRunsToTheEndAndReportsFailures) {
     ASSERT_TRUE(PollUntil([&] { return program.Exited(); }, 30000));
     EXPECT_EQ(program.ExitCode(), 1);
     EXPECT_NE(program.Stderr().find("bitmapplay: "), std::string::npos) << program.Stderr();
+  }
+  {
+    // Opens, but nothing in it can be decoded: an error, not an end.
+    const std::string picture =
+        MakeMedia("bitmapplay_picture.jpg", "-f lavfi -i testsrc=size=64x48 -frames:v 1");
+    ASSERT_FALSE(picture.empty());
+    const std::string cut = std::string(TEST_BINARY_DIR) + "/bitmapplay_cut.jpg";
+    std::filesystem::copy_file(picture, cut, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::resize_file(cut, 107);
+    TProgram program({"--autoexit", cut});
+    ASSERT_TRUE(PollUntil([&] { return program.Exited(); }, 30000)) << program.Stderr();
+    EXPECT_EQ(program.ExitCode(), 1);
+    EXPECT_NE(program.Stderr().find("Nothing could be decoded"), std::string::npos)
+        << program.Stderr();
   }
   {
     const std::string display = std::getenv("DISPLAY");

@@ -1,6 +1,7 @@
 // Fail thread: reports a failed background open through OnOpenFailed on the
-// main thread, clears the opening flag even when the handler throws, and
-// frees the half-opened video state unless the opener waits for it.
+// main thread, with the opening flag already clear in the handler (so it
+// may open again) also when the handler throws, and frees the half-opened
+// video state unless the opener waits for it.
 
 #include "engine/threads/fail_thread.h"
 
@@ -25,16 +26,18 @@ class FailThreadTest : public EngineLibrariesTest {
 TEST_F(FailThreadTest, ReportsOnTheMainThreadAndFreesTheVideoState) {
   std::atomic<int> calls{0};
   std::atomic<bool> onMain{false};
+  std::atomic<bool> openingInHandler{true};
   player_.OnOpenFailed = [&](TFFBasePlayer*) {
-    ++calls;
+    openingInHandler = Internals(player_).Opening();
     onMain = IsMainThread();
+    ++calls;
   };
   TVideoState* is = player_.OpenVideoState();
   Internals(player_).SetOpening(true);
   Internals(player_).StartFailThread(is, false);
-  ASSERT_TRUE(WaitForOpenEnd());
-  EXPECT_EQ(calls, 1);
+  ASSERT_TRUE(WaitWhileServing([&] { return calls.load() == 1; }, 10000));
   EXPECT_TRUE(onMain);
+  EXPECT_FALSE(openingInHandler);
   EXPECT_EQ(Internals(player_).CurrentVideoState(), nullptr);
 }
 

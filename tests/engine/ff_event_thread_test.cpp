@@ -1,16 +1,19 @@
 // Notification thread: OnPosition and OnState reach the main thread or stay
 // on the notification thread as TriggerEventInMainThread says, bursts
 // collapse, psStop is raised exactly once, a throwing handler does not end
-// delivery, and a main thread waiting with main-thread calls off is never
-// blocked by it.
+// delivery, and an event for a main thread that serves no more is dropped,
+// never run on the notification thread.
 
 #include "engine/threads/ff_event_thread.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/player/player_internals.h"
@@ -141,23 +144,22 @@ TEST(FFEventThreadTest, ThrowingHandlerIsLoggedAndDeliveryGoesOn) {
   EXPECT_EQ(deliveries.List()[1].value, psStop);
 }
 
-TEST(FFEventThreadTest, MainThreadWaitingWithCallsOffGetsNoCallsAndNeverBlocks) {
+// With the main thread serving no more (the hand-off switched off) a state
+// meant for it is dropped: it never runs on the notification thread, which
+// goes on and ends when stopped.
+TEST(FFEventThreadTest, EventsForAMainThreadThatServesNoMoreAreDropped) {
   TTestPlayer player;  // TriggerEventInMainThread: would hand over to main
-  TEvent delivered;
-  std::atomic<bool> ranOnMain{true};
-  player.OnState = [&](TFFBasePlayer*, TPlayState) {
-    ranOnMain = IsMainThread();
-    delivered.SetEvent();
-  };
+  std::atomic<int> delivered{0};
+  player.OnState = [&](TFFBasePlayer*, TPlayState) { ++delivered; };
   Internals(player).StartEventThread();
   {
-    // The main thread waits for the worker without serving anything.
     TMainThreadCallsOff off;
     Internals(player).PostPlayState(psPlay);
-    ASSERT_EQ(delivered.WaitFor(10000), TWaitResult::wrSignaled);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // no serving
+    EXPECT_EQ(delivered.load(), 0);
+    Internals(player).StopEventThread();
   }
-  EXPECT_FALSE(ranOnMain.load());
-  Internals(player).StopEventThread();
+  EXPECT_EQ(delivered.load(), 0);
 }
 
 }  // namespace

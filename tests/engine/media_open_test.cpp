@@ -124,12 +124,37 @@ TEST_F(MediaOpenTest, StartTimeBeyondTheEndStillOpens) {
 
 // A name that does not fit the video state's field is refused, not cut to
 // the name of another file.
+// The refusal reaches OnOpenFailed as well, waited for or not.
 TEST_F(MediaOpenTest, FileNameLongerThanTheFieldIsRefused) {
+  for (const bool waitForOpen : {true, false}) {
+    SCOPED_TRACE(waitForOpen ? "waited" : "background");
+    TPlaybackRecorder recorder;
+    THeadlessPlayer player;
+    recorder.Attach(player);
+    EXPECT_FALSE(player.OpenMedia("/" + std::string(kFileNameUnits, 'a'), 0, false, waitForOpen));
+    EXPECT_EQ(player.LastErrorMessage(), "The file name is too long.");
+    EXPECT_EQ(recorder.OpenFailures(), 1);
+    EXPECT_EQ(Internals(player).CurrentVideoState(), nullptr);
+    EXPECT_FALSE(player.Opening());
+  }
+}
+
+// A successful open clears the text a failed (or cancelled) open left, and
+// Opening() tells an application whether an open is still pending.
+TEST_F(MediaOpenTest, SuccessfulOpenClearsTheLastErrorAndOpeningTellsAPendingOpen) {
+  const std::string clip = AVClip1s();
+  ASSERT_FALSE(clip.empty());
+  TPlaybackRecorder recorder;
   THeadlessPlayer player;
-  EXPECT_FALSE(player.OpenMedia("/" + std::string(kFileNameUnits, 'a'), 0, false, true));
-  EXPECT_EQ(player.LastErrorMessage(), "The file name is too long.");
-  EXPECT_EQ(Internals(player).CurrentVideoState(), nullptr);
-  EXPECT_FALSE(Internals(player).Opening());
+  recorder.Attach(player);
+  player.SetTriggerEventInMainThread(false);
+  EXPECT_FALSE(player.OpenMedia("/nonexistent/media_open.mkv", 0, false, true));
+  EXPECT_FALSE(player.LastErrorMessage().empty());
+  EXPECT_FALSE(player.Opening());
+  ASSERT_TRUE(player.OpenMedia(clip, 0, false, false));
+  ASSERT_TRUE(WaitUntil([&] { return recorder.FileOpens() == 1 && !player.Opening(); }));
+  EXPECT_EQ(player.LastErrorMessage(), "");
+  player.Stop(true);
 }
 
 // The end of the input is logged once per playback segment (a rewind starts

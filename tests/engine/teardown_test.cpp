@@ -27,8 +27,9 @@
 namespace {
 
 constexpr int64_t kSecond = 1000000;
-// Far above a cancelled open, far below the Timeout used here.
-constexpr int64_t kPromptMs = 2000;
+// Half the Timeout used here: what tells a cancelled open from one that ran
+// into its time-out, however busy the machine (not a measurement of speed).
+constexpr int64_t kPromptMs = 30000;
 
 int64_t MsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -

@@ -80,7 +80,8 @@ TEST_F(UserFilesTest, UnplayableFilesFailWithAClearText) {
 }
 
 // Files that open but give nothing to decode: a Matroska file cut inside
-// the first block of its first cluster and a JPEG cut to 107 bytes. The playback
+// the first block of its first cluster, a JPEG cut to 107 bytes, a PNG cut
+// after its header, an MP4 (index first) cut where its media data begins. The playback
 // ends with a text that says so and no end of the media.
 TEST_F(UserFilesTest, FilesThatDecodeNothingFailWithAClearText) {
   const auto cutCopy = [&](const std::string& source, const std::string& name, size_t size) {
@@ -96,12 +97,27 @@ TEST_F(UserFilesTest, FilesThatDecodeNothingFailWithAClearText) {
   const std::string picture =
       MakeMedia("user_files_picture.jpg", "-f lavfi -i testsrc=size=64x48 -frames:v 1");
   ASSERT_FALSE(picture.empty());
+  const std::string png =
+      MakeMedia("user_files_picture.png", "-f lavfi -i testsrc=size=64x48 -frames:v 1");
+  ASSERT_FALSE(png.empty());
+  const std::string mp4 =
+      MakeMedia("user_files_faststart.mp4",
+                "-f lavfi -i testsrc=size=160x120:rate=25:duration=1 -c:v libx264 "
+                "-preset ultrafast -pix_fmt yuv420p -movflags +faststart");
+  ASSERT_FALSE(mp4.empty());
+  std::ifstream mp4File(mp4, std::ios::binary);
+  const std::string mp4Bytes((std::istreambuf_iterator<char>(mp4File)),
+                             std::istreambuf_iterator<char>());
+  const size_t mediaData = mp4Bytes.find("mdat");
+  ASSERT_NE(mediaData, std::string::npos);
   const struct {
     const char* name;
     std::string file;
   } cases[] = {
       {"Matroska cut in its first block", cutCopy(clip_, "cut.mkv", firstCluster + 64)},
       {"JPEG of 107 bytes", cutCopy(picture, "cut.jpg", 107)},
+      {"PNG cut after its header", cutCopy(png, "cut.png", 60)},
+      {"MP4 cut at the start of its media data", cutCopy(mp4, "cut.mp4", mediaData + 32)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

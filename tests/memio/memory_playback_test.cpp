@@ -292,3 +292,42 @@ TEST_F(MemoryProtocolTest, FailedOpensCloseTheConnectionOnce) {
     EXPECT_FALSE(adapter.EventStream()->Opened());
   }
 }
+
+// A stream whose seeks all fail, serving an MP4 with its index at the end:
+// the playback does not retry for ever but ends with a text that names the
+// failure, after a bounded number of tries.
+TEST_F(MemoryProtocolTest, FailingSeeksEndThePlaybackWithAnError) {
+  const std::string clip =
+      MakeMedia("pb_av_3s_index_at_end.mp4",
+                "-f lavfi -i testsrc=size=160x120:rate=25:duration=3 "
+                "-f lavfi -i sine=frequency=1000:sample_rate=44100:duration=3 "
+                "-c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -c:a aac -b:a 64k");
+  ASSERT_FALSE(clip.empty());
+  TMemoryStream data;
+  ASSERT_TRUE(data.LoadFromFile(clip));
+  TMemoryAccessAdapter adapter;
+  adapter.SetTriggerEventInMainThread(false);
+  std::atomic<int> seeks{0};
+  adapter.OnOpen = [](TCustomEventStream*, void*, const std::string&, int) { return true; };
+  adapter.OnRead = [&](TCustomEventStream*, void* buffer, int count) {
+    return data.Read(buffer, count);
+  };
+  adapter.OnSeek = [&](TCustomEventStream*, int64_t, TSeekOrigin) -> int64_t {
+    ++seeks;
+    return -1;
+  };
+  TPlaybackRecorder recorder;
+  THeadlessPlayer player;
+  recorder.Attach(player);
+  player.SetTriggerEventInMainThread(false);
+  player.SetEndAction(1);
+  player.OpenMedia(MemoryURL(adapter.EventStream()->Handle()), 0, false, false);
+  ASSERT_TRUE(WaitUntil(
+      [&] { return recorder.OpenFailures() > 0 || recorder.CountState(psStop) > 0; }, 30000))
+      << seeks.load() << " seeks, and the playback goes on";
+  EXPECT_FALSE(player.LastErrorMessage().empty());
+  player.Stop(true);
+  const int seeksAtEnd = seeks.load();
+  WaitUntil([] { return false; }, 300);
+  EXPECT_EQ(seeks.load(), seeksAtEnd) << "seeks went on after the end";
+}

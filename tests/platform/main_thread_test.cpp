@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/event.h"
 #include "platform/thread.h"
@@ -85,7 +86,9 @@ TEST_F(MainThreadCalls, ExceptionOfTheCallIsRethrownOnTheWorker) {
   EXPECT_EQ(caught, "handler failed");
 }
 
-TEST_F(MainThreadCalls, SwitchedOffCallRunsOnTheWorker) {
+// A call is never run on another thread than the main thread: switched off
+// (the main thread serves no more), it is dropped.
+TEST_F(MainThreadCalls, SwitchedOffCallIsDropped) {
   {
     TMainThreadCallsOff outer;
     {
@@ -94,43 +97,79 @@ TEST_F(MainThreadCalls, SwitchedOffCallRunsOnTheWorker) {
     }
     EXPECT_FALSE(MainThreadCallsEnabled());  // restored to the previous value
 
-    std::atomic<pid_t> ran_on{0}, worker_id{0};
+    std::atomic<bool> ran{false};
+    std::atomic<bool> result{true};
     TEvent done;
     std::thread worker([&] {
-      worker_id = CurrentThreadId();
-      CallInMainThread([&] { ran_on = CurrentThreadId(); });
+      result = CallInMainThread([&] { ran = true; });
       done.SetEvent();
     });
     // The main thread does not serve here.
-    const TWaitResult result = done.WaitFor(kHangGuardMs);
+    const TWaitResult waited = done.WaitFor(kHangGuardMs);
     ServeMainThreadCalls();  // only matters when the call wrongly queued
     worker.join();
-    EXPECT_EQ(result, TWaitResult::wrSignaled);
-    EXPECT_EQ(ran_on, worker_id);
+    EXPECT_EQ(waited, TWaitResult::wrSignaled);
+    EXPECT_FALSE(result.load());
+    EXPECT_FALSE(ran.load());
   }
   EXPECT_TRUE(MainThreadCallsEnabled());
 }
 
-// A call already queued when the main thread stops serving and switches the
-// hand-off off (to wait for the worker) is taken back by the worker.
-TEST_F(MainThreadCalls, QueuedCallIsTakenBackWhenSwitchedOff) {
-  std::atomic<pid_t> ran_on{0}, worker_id{0};
-  TEvent done;
-  std::thread worker([&] {
-    worker_id = CurrentThreadId();
-    CallInMainThread([&] { ran_on = CurrentThreadId(); });
-    done.SetEvent();
-  });
-  AwaitQueuedCall();
-  TWaitResult result;
-  {
-    TMainThreadCallsOff off;
-    result = done.WaitFor(kHangGuardMs);  // a plain wait: no serving
+// A call already queued when the main thread switches the hand-off off is
+// taken back and dropped; a call whose caller gives up (abandon) too.
+TEST_F(MainThreadCalls, QueuedCallIsDroppedWhenSwitchedOffOrAbandoned) {
+  for (const bool abandon : {false, true}) {
+    SCOPED_TRACE(abandon ? "abandoned" : "switched off");
+    std::atomic<bool> ran{false};
+    std::atomic<bool> result{true};
+    std::atomic<bool> giveUp{false};
+    TEvent done;
+    std::thread worker([&] {
+      result = CallInMainThread([&] { ran = true; }, [&] { return giveUp.load(); });
+      done.SetEvent();
+    });
+    AwaitQueuedCall();
+    TWaitResult waited;
+    if (abandon) {
+      giveUp = true;
+      waited = done.WaitFor(kHangGuardMs);  // a plain wait: no serving
+    } else {
+      TMainThreadCallsOff off;
+      waited = done.WaitFor(kHangGuardMs);
+    }
+    ServeMainThreadCalls();  // only matters when the worker still waits
+    worker.join();
+    EXPECT_EQ(waited, TWaitResult::wrSignaled);
+    EXPECT_FALSE(result.load());
+    EXPECT_FALSE(ran.load());
+    EXPECT_EQ(PendingMainThreadCalls(), 0);
   }
-  ServeMainThreadCalls();  // only matters when the worker still waits
-  worker.join();
-  EXPECT_EQ(result, TWaitResult::wrSignaled);
-  EXPECT_EQ(ran_on, worker_id);
+}
+
+// Posted calls: the poster goes on at once; the main thread runs them when
+// it serves, in queue order with waited-for calls; a post from the main
+// thread waits for the next serving; CancelMainThreadPosts drops an owner's
+// posts that have not run.
+TEST_F(MainThreadCalls, PostedCallsRunWhenServedInOrderAndCanBeCancelled) {
+  std::vector<int> order;  // main thread only
+  int owner = 0, other = 0;
+  std::thread worker([&] {
+    PostToMainThread(&owner, [&] { order.push_back(1); });
+    PostToMainThread(&other, [&] { order.push_back(2); });
+    PostToMainThread(&owner, [&] { order.push_back(3); });
+  });
+  worker.join();  // returned without the main thread serving
+  PostToMainThread(&other, [&] { order.push_back(4); });
+  EXPECT_TRUE(order.empty());
+  EXPECT_EQ(PendingMainThreadCalls(), 4);
+  CancelMainThreadPosts(&owner);
+  EXPECT_EQ(PendingMainThreadCalls(), 2);
+  std::thread waiter([] { CallInMainThread([] {}); });
+  AwaitQueuedCall();
+  while (PendingMainThreadCalls() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(ServeMainThreadCalls());
+  waiter.join();
+  EXPECT_EQ(order, (std::vector<int>{2, 4}));
   EXPECT_EQ(PendingMainThreadCalls(), 0);
 }
 
@@ -159,7 +198,8 @@ TEST_F(MainThreadCalls, ServingWaitsDoNotDeadlockAgainstAWorker) {
       EXPECT_TRUE(WaitWhileServing([&] { return finished.load(); }, kHangGuardMs));
     }
     worker.join();
-    EXPECT_EQ(calls, kCalls);
+    // Switched off, the calls are dropped (never run on the worker).
+    EXPECT_EQ(calls, c.switched_off ? 0 : kCalls);
   }
 }
 

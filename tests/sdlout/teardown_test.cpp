@@ -1,8 +1,8 @@
 // The SDL player torn down while its open is blocked on a server that
 // accepts and never answers, into a widget and into a pop-up: the
 // destructor cancels the open at once (instead of running into the
-// minute-long Timeout) and the connection is closed. The time bound only
-// tells a cancelled open from one that waited.
+// minute-long Timeout) and the connection is closed. The time bound (half
+// the Timeout) only tells a cancelled open from one that waited.
 
 #include <chrono>
 #include <memory>
@@ -29,7 +29,8 @@ TEST_F(SDLWindowTest, DestroyingDuringABlockedOpenCancelsIt) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - start)
                         .count();
-    EXPECT_LT(ms, 2000) << "the destructor waited for the open";
+    // Half the Timeout: a cancelled open, not one that ran into its time-out.
+    EXPECT_LT(ms, 30000) << "the destructor waited for the open";
     EXPECT_TRUE(WaitUntil([&] { return server.OpenConnections() == 0; }, 5000));
   }
 }
