@@ -37,7 +37,7 @@ void RequestSeek(TFFBasePlayer& player, TVideoState* is, int seekFlags, bool wai
   is->Step.store(0, kRelaxed);
   is->SeekPos.store(target, kRelaxed);
   is->SeekRel.store(relative, kRelaxed);
-  is->SeekFlags.store(seekFlags & 0xF, kRelaxed);
+  is->SeekFlags.store(seekFlags & (kLibrarySeekFlagBits | kExactSeekFlag), kRelaxed);
   seekDone.ResetEvent();
   is->SeekRequest.store(1, kRelaxed);
   slot::SDL_CondSignal(is->ContinueReadCond);

@@ -17,6 +17,7 @@
 #include "engine/open/file_name_field.h"
 #include "engine/open/input_opener.h"
 #include "engine/player/handler_error.h"
+#include "engine/read/exact_seek.h"
 #include "engine/read/packet_queue.h"
 #include "engine/player/player_internals.h"
 #include "engine/read/read_ahead.h"
@@ -162,7 +163,17 @@ bool TReadLoop::PausedNetworkInput() const {
 
 void TReadLoop::Seek() {
   const TSeekRange range = SeekRange(is_.SeekPos.load(kRelaxed), is_.SeekRel.load(kRelaxed));
-  const int flags = is_.SeekFlags.load(kRelaxed);
+  const int requested = is_.SeekFlags.load(kRelaxed);
+  const int flags = requested & kLibrarySeekFlagBits;
+  bool exact = (requested & kExactSeekFlag) != 0;
+  if (exact) {
+    if (const std::string why = ExactSeekRefusal(ic_, flags); !why.empty()) {
+      GetLogger()->LogFmt(&player_, llWarning,
+                          "%s: no exact seek (%s); seeking to the keyframe instead",
+                          file_name_.c_str(), why.c_str());
+      exact = false;
+    }
+  }
   Internals(player_).StartIOTimer();
   int result = slot::avformat_seek_file(ic_, -1, range.Min, range.Target, range.Max, flags);
   if (result < 0) {
@@ -193,6 +204,11 @@ void TReadLoop::Seek() {
     }
     SetClock(is_.ExternalClk,
              (flags & AVSEEK_FLAG_BYTE) ? NAN : static_cast<double>(range.Target) / 1000000.0, 0);
+    // Before the first packet of the new serials is queued.
+    if (exact)
+      ArmExactSeek(is_, range.Target);
+    else
+      DisarmExactSeek(is_);
   }
   is_.EofLogged.store(0, kRelaxed);
   is_.ReadErrorLogged.store(0, kRelaxed);

@@ -6,6 +6,9 @@
 //
 // Threads: as sdl_player.h; the display events run on the main thread,
 // which must run the suite's main-thread calls (platform/main_thread.h).
+//
+// Seeking: as sdl_player.h (keyframe seeks, sfExact, StepToPreviousFrame).
+// The picture at a time without playing: frame_grab.h.
 
 #include "bitmapout/custom_player_x.h"
 #include "engine/player/player_types.h"

@@ -2,6 +2,7 @@
 // Every component of the suite but the Qt widget (qt_player_widget.h).
 
 #include "mediasuite/bitmap_player.h"
+#include "mediasuite/frame_grab.h"
 #include "mediasuite/logger.h"
 #include "mediasuite/media_info.h"
 #include "mediasuite/memory_access.h"

@@ -15,7 +15,13 @@
 // run the suite's main-thread calls (qt_player_widget.h does it for Qt;
 // other loops call ServeMainThreadCalls when woken, see main_thread.h).
 //
-// Codes: TPlayState, TShowMode, TSyncType, TEndAction, TLogLevel.
+// Seeking (TFFBasePlayer::Seek): a keyframe seek by default, which may
+// show a picture seconds before the target; with sfExact an exact seek that
+// shows the picture whose display time covers the target and starts the
+// sound there (ExactStartTime does the same for StartTime);
+// StepToPreviousFrame shows the picture before the one on screen.
+//
+// Codes: TPlayState, TShowMode, TSyncType, TEndAction, TLogLevel, TSeekFlag.
 
 #include "engine/player/player_types.h"
 #include "sdlout/custom_player.h"

@@ -1,0 +1,75 @@
+// Exact seeks through the memory path: a memory stream serving the counter
+// clip lands on the picture at each target; a stream that cannot seek says
+// so and falls back to the keyframe seek.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/open/video_state.h"
+#include "engine/player/player_internals.h"
+#include "memio/memory_access_adapter.h"
+#include "memio/memory_stream.h"
+#include "tests/memio/memio_support.h"
+#include "tests/support/frame_counter.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+// Waits until the picture of the last seek is shown; returns its pts.
+int64_t SeekPicture(THeadlessPlayer& player) {
+  int64_t pts = -1;
+  const bool shown = WaitUntil([&] {
+    TVideoState* is = Internals(player).CurrentVideoState();
+    if (!is || is->SeekRequest.load() || is->PausedSeek.load() != 0) return false;
+    const auto pictures = player.ShownPictures();
+    if (pictures.empty() || pictures.back().Serial != is->VideoQueue.Serial.load()) return false;
+    pts = pictures.back().Pts;
+    return true;
+  });
+  EXPECT_TRUE(shown) << "no picture after the seek";
+  return pts;
+}
+
+TEST_F(MemoryProtocolTest, ExactSeeksThroughAMemoryStreamShowThePictureAtTheTarget) {
+  const std::string clip = CounterClip(kCounterClips[0]);
+  ASSERT_FALSE(clip.empty());
+  TMemoryStream stream;
+  ASSERT_TRUE(stream.LoadFromFile(clip));
+  THeadlessPlayer player;
+  player.SetTriggerEventInMainThread(false);
+  ASSERT_TRUE(player.OpenMedia(MemoryURL(stream.Handle()), 0, true, true))
+      << player.LastErrorMessage();
+  for (const int64_t target : CounterTargets(12)) {
+    player.Seek(target, sfExact, true);
+    EXPECT_EQ(SeekPicture(player), CounterPts(FrameAt(target))) << "target " << target;
+  }
+  player.Stop(true);
+}
+
+// The adapter answers no seek (not even the size request): the input is
+// read straight through and an exact seek is refused with a warning.
+TEST_F(MemoryProtocolTest, ExactSeekOnAStreamThatCannotSeekFallsBackAndSaysSo) {
+  const std::string clip = CounterClip(kCounterClips[2]);
+  ASSERT_FALSE(clip.empty());
+  TMemoryStream backing;
+  ASSERT_TRUE(backing.LoadFromFile(clip));
+  TMemoryAccessAdapter adapter;
+  adapter.SetTriggerEventInMainThread(false);
+  adapter.OnOpen = [](TCustomEventStream*, void*, const std::string&, int) { return true; };
+  adapter.OnRead = [&](TCustomEventStream*, void* buffer, int count) {
+    return backing.Read(buffer, count);
+  };
+  adapter.OnSeek = [](TCustomEventStream*, int64_t, TSeekOrigin) -> int64_t { return -1; };
+  TLogCapture log;
+  THeadlessPlayer player;
+  player.SetTriggerEventInMainThread(false);
+  ASSERT_TRUE(player.OpenMedia(MemoryURL(adapter.EventStream()->Handle()), 0, true, true))
+      << player.LastErrorMessage();
+  ASSERT_TRUE(WaitUntil([&] { return !player.ShownPictures().empty(); }));
+  player.Seek(4000000, sfExact, true);
+  EXPECT_TRUE(log.Contains(llWarning, "no exact seek (the input cannot seek)"));
+  player.Stop(true);
+}
+
+}  // namespace
