@@ -244,10 +244,13 @@ int TInputOpener::OpenInput(TVideoState* is) {
     if (ic->start_time != AV_NOPTS_VALUE) timestamp += ic->start_time;
     is->StartedMidway.store(1, kRelaxed);
     StartIOTimer();
-    if (slot::avformat_seek_file(ic, -1, INT64_MIN, timestamp, INT64_MAX, 0) < 0) {
+    // An exact start decodes from a keyframe not after the start time.
+    const bool exact = player.ExactStartTime();
+    if (slot::avformat_seek_file(ic, -1, INT64_MIN, timestamp, exact ? timestamp : INT64_MAX,
+                                 exact ? AVSEEK_FLAG_BACKWARD : 0) < 0) {
       GetLogger()->LogFmt(&player, llWarning, "%s: could not seek to position %0.3f",
                           fileName.c_str(), static_cast<double>(timestamp) / 1000000.0);
-    } else if (player.ExactStartTime()) {
+    } else if (exact) {
       if (const std::string why = ExactSeekRefusal(ic, 0); why.empty())
         exactStart = timestamp;
       else

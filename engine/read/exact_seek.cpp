@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "engine/open/video_state.h"
+#include "engine/read/read_seek.h"
 
 namespace {
 
@@ -24,6 +25,10 @@ std::string ExactSeekRefusal(const AVFormatContext* ic, int libraryFlags) {
   return {};
 }
 
+TSeekRange ExactSeekRange(const TSeekRange& range) {
+  return {range.Min, range.Target, range.Target};
+}
+
 void ArmExactSeek(TVideoState& is, int64_t target) {
   is.ExactTarget.store(target, kRelaxed);
   const bool video = is.VideoStreamIndex.load(kRelaxed) >= 0;
@@ -39,3 +44,34 @@ void DisarmExactSeek(TVideoState& is) {
   is.VideoExactSerial.store(-1, kRelaxed);
   is.AudioExactSerial.store(-1, kRelaxed);
 }
+
+void TExactLanding::Start(int64_t target, int64_t mediaStart) {
+  active_ = true;
+  target_ = target;
+  start_ = mediaStart;
+  back_ = 0;
+  dropped_ = 0;
+}
+
+TExactLanding::TStep TExactLanding::OnVideoPacket(bool keyframe, int64_t ptsUs) {
+  if (!active_) return TStep::kPass;
+  if (!keyframe && ++dropped_ <= kMaxDropped) return TStep::kDrop;
+  active_ = false;
+  if (!keyframe || ptsUs == INT64_MIN || ptsUs <= target_) return TStep::kPass;
+  return GoBack();
+}
+
+TExactLanding::TStep TExactLanding::OnEnd() {
+  if (!active_) return TStep::kPass;
+  active_ = false;
+  return GoBack();
+}
+
+TExactLanding::TStep TExactLanding::GoBack() {
+  if (target_ - back_ <= start_) return TStep::kPass;
+  back_ = back_ == 0 ? 1000000 : 2 * back_;
+  active_ = true;
+  dropped_ = 0;
+  return TStep::kSeekBack;
+}
+

@@ -11,6 +11,7 @@
 #include "engine/player/ff_base_player.h"
 #include "engine/player/player_internals.h"
 #include "engine/open/video_state.h"
+#include "engine/read/exact_seek.h"
 #include "platform/main_thread.h"
 
 namespace {

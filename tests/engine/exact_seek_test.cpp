@@ -17,6 +17,7 @@
 #include "engine/open/video_state.h"
 #include "engine/player/player_internals.h"
 #include "engine/read/exact_seek.h"
+#include "tests/engine/exact_seek_support.h"
 #include "tests/engine/playback_fixture.h"
 #include "tests/support/frame_counter.h"
 #include "tests/support/log_capture.h"
@@ -87,6 +88,34 @@ TEST(ExactAudioSkipTest, SamplesBeforeTheTarget) {
         << c.Start << " " << c.Target;
 }
 
+// The landing check: pictures before the first keyframe are dropped; a
+// first keyframe (or the end) after the target sends the search back 1 s,
+// 2 s, 4 s ... until it starts at the media start.
+TEST(ExactLandingTest, DropsUpToTheFirstKeyframeAndGoesBackWhileItIsAfterTheTarget) {
+  using TLandingStep = TExactLanding::TStep;
+  TExactLanding landing;
+  EXPECT_EQ(landing.OnVideoPacket(false, 0), TLandingStep::kPass);  // not started
+  landing.Start(5000000, 0);
+  EXPECT_EQ(landing.OnVideoPacket(false, 5200000), TLandingStep::kDrop);
+  EXPECT_EQ(landing.OnVideoPacket(true, 6000000), TLandingStep::kSeekBack);
+  EXPECT_EQ(landing.SeekPoint(), 4000000);
+  EXPECT_EQ(landing.OnEnd(), TLandingStep::kSeekBack);
+  EXPECT_EQ(landing.SeekPoint(), 3000000);
+  EXPECT_EQ(landing.OnVideoPacket(true, 5000001), TLandingStep::kSeekBack);
+  EXPECT_EQ(landing.SeekPoint(), 1000000);
+  EXPECT_EQ(landing.OnVideoPacket(true, 5500000), TLandingStep::kSeekBack);
+  EXPECT_EQ(landing.SeekPoint(), -3000000);
+  // Searched from the start: the first keyframe is taken, after the target
+  // or not.
+  EXPECT_EQ(landing.OnVideoPacket(true, 5500000), TLandingStep::kPass);
+  EXPECT_FALSE(landing.Active());
+
+  landing.Start(5000000, 0);
+  EXPECT_EQ(landing.OnVideoPacket(true, 4000000), TLandingStep::kPass);
+  EXPECT_EQ(landing.OnVideoPacket(false, 4040000), TLandingStep::kPass);
+  EXPECT_EQ(landing.OnEnd(), TLandingStep::kPass);
+}
+
 TEST(ExactSeekRefusalTest, ByteSeeksAndUnseekableInputsAreRefused) {
   AVFormatContext context{};
   EXPECT_EQ(ExactSeekRefusal(&context, 0), "");
@@ -99,29 +128,8 @@ TEST(ExactSeekRefusalTest, ByteSeeksAndUnseekableInputsAreRefused) {
 
 class ExactSeekTest : public PlaybackTest {
  protected:
-  // Opens `file` paused and waits for its first picture; returns its pts.
-  int64_t OpenPaused(THeadlessPlayer& player, const std::string& file) {
-    EXPECT_FALSE(file.empty()) << "the clip could not be made";
-    EXPECT_TRUE(player.OpenMedia(file, 0, true, true)) << player.LastErrorMessage();
-    EXPECT_TRUE(WaitUntil([&] { return !player.ShownPictures().empty(); }));
-    const auto shown = player.ShownPictures();
-    return shown.empty() ? -1 : shown.front().Pts;
-  }
-
-  // Waits until the picture of the last seek is shown; returns its pts.
-  static int64_t SeekPicture(THeadlessPlayer& player) {
-    int64_t pts = -1;
-    const bool shown = WaitUntil([&] {
-      TVideoState* is = Internals(player).CurrentVideoState();
-      if (!is || is->SeekRequest.load() || is->PausedSeek.load() != 0) return false;
-      const auto pictures = player.ShownPictures();
-      if (pictures.empty() || pictures.back().Serial != is->VideoQueue.Serial.load())
-        return false;
-      pts = pictures.back().Pts;
-      return true;
-    });
-    EXPECT_TRUE(shown) << "no picture after the seek";
-    return pts;
+  static int64_t OpenPaused(THeadlessPlayer& player, const std::string& file) {
+    return OpenPausedForSeeks(player, file);
   }
 };
 

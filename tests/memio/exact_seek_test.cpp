@@ -6,30 +6,14 @@
 
 #include <string>
 
-#include "engine/open/video_state.h"
-#include "engine/player/player_internals.h"
 #include "memio/memory_access_adapter.h"
 #include "memio/memory_stream.h"
+#include "tests/engine/exact_seek_support.h"
 #include "tests/memio/memio_support.h"
 #include "tests/support/frame_counter.h"
 #include "tests/support/log_capture.h"
 
 namespace {
-
-// Waits until the picture of the last seek is shown; returns its pts.
-int64_t SeekPicture(THeadlessPlayer& player) {
-  int64_t pts = -1;
-  const bool shown = WaitUntil([&] {
-    TVideoState* is = Internals(player).CurrentVideoState();
-    if (!is || is->SeekRequest.load() || is->PausedSeek.load() != 0) return false;
-    const auto pictures = player.ShownPictures();
-    if (pictures.empty() || pictures.back().Serial != is->VideoQueue.Serial.load()) return false;
-    pts = pictures.back().Pts;
-    return true;
-  });
-  EXPECT_TRUE(shown) << "no picture after the seek";
-  return pts;
-}
 
 TEST_F(MemoryProtocolTest, ExactSeeksThroughAMemoryStreamShowThePictureAtTheTarget) {
   const std::string clip = CounterClip(kCounterClips[0]);
@@ -38,8 +22,7 @@ TEST_F(MemoryProtocolTest, ExactSeeksThroughAMemoryStreamShowThePictureAtTheTarg
   ASSERT_TRUE(stream.LoadFromFile(clip));
   THeadlessPlayer player;
   player.SetTriggerEventInMainThread(false);
-  ASSERT_TRUE(player.OpenMedia(MemoryURL(stream.Handle()), 0, true, true))
-      << player.LastErrorMessage();
+  ASSERT_EQ(OpenPausedForSeeks(player, MemoryURL(stream.Handle())), 0);
   for (const int64_t target : CounterTargets(12)) {
     player.Seek(target, sfExact, true);
     EXPECT_EQ(SeekPicture(player), CounterPts(FrameAt(target))) << "target " << target;
@@ -64,9 +47,7 @@ TEST_F(MemoryProtocolTest, ExactSeekOnAStreamThatCannotSeekFallsBackAndSaysSo) {
   TLogCapture log;
   THeadlessPlayer player;
   player.SetTriggerEventInMainThread(false);
-  ASSERT_TRUE(player.OpenMedia(MemoryURL(adapter.EventStream()->Handle()), 0, true, true))
-      << player.LastErrorMessage();
-  ASSERT_TRUE(WaitUntil([&] { return !player.ShownPictures().empty(); }));
+  ASSERT_GE(OpenPausedForSeeks(player, MemoryURL(adapter.EventStream()->Handle())), 0);
   player.Seek(4000000, sfExact, true);
   EXPECT_TRUE(log.Contains(llWarning, "no exact seek (the input cannot seek)"));
   player.Stop(true);
