@@ -37,7 +37,12 @@ struct TCountedPicture {
 
 class ExactSeekBitmapTest : public BitmapPlayerTest {
  protected:
+  // Records the number on every picture handed over, from an empty record.
   void RecordCounters() {
+    {
+      std::lock_guard<std::mutex> guard(counted_lock_);
+      counted_.clear();
+    }
     Player().OnDisplayVideo = [this](TFFBasePlayer*, TBitmap* bitmap, float, int64_t pts) {
       std::lock_guard<std::mutex> guard(counted_lock_);
       counted_.push_back({pts, CounterOf(*bitmap)});
