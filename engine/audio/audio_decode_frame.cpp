@@ -21,6 +21,7 @@ extern "C" {
 #include "engine/audio/sound_touch_stage.h"
 #include "engine/sync/sync.h"
 #include "engine/open/video_state.h"
+#include "engine/read/exact_seek.h"
 #include "logging/logger.h"
 
 namespace {
@@ -142,7 +143,7 @@ int AudioDecodeFrame(TVideoState* is, double& pts, TFFBasePlayer* player) {
   // A paused exact seek with pictures sounds nothing: its sound starts at
   // the target when the playback resumes.
   const bool quietSeek = pausedSeek == 1 && is->VideoStream.load(kRelaxed) &&
-                         is->AudioExactSerial.load(kRelaxed) == is->AudioQueue.Serial.load(kRelaxed);
+                         (is->SeekFlags.load(kRelaxed) & kExactSeekFlag) != 0;
   if ((is->Paused.load(kRelaxed) && (pausedSeek != 1 || quietSeek)) ||
       is->AudioQueue.AbortRequest.load(kRelaxed))
     return -1;
