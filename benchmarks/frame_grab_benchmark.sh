@@ -65,7 +65,7 @@ for clip in "$gop_clip" "$one_clip"; do
   done
   echo "== $name: 10 grabs, ms per grab (JPEG written) =="
   awk -v fps=30 '
-    FNR == NR { mpv[$2] = $3; next }
+    FNR == NR { mpv[sprintf("%.3f", $2)] = $3; next }
     $1 == "open" { open = $2; next }
     $1 == "open-once" { once[$2] = $3; pts[$2] = $4; order[++n] = $2; next }
     $1 == "one-call" { call[$2] = $3; next }

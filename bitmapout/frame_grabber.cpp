@@ -32,7 +32,10 @@ class TGrabPlayer : public DIRUzurad {
     SetTriggerEventInMainThread(false);
     SetDisableAudio(true);
     SetDisableSubtitle(true);
+    // Neither a sound device nor a display is needed (SDL serves the
+    // queues' locks only).
     SetAudioDriver("dummy");
+    SetVideoDriver("dummy");
   }
 
   bool HasVideo() const {
