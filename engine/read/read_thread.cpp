@@ -87,6 +87,12 @@ class TReadLoop {
   bool PassLanding(const AVPacket& packet);
   // Seeks again to the landing check's point and restarts the queues.
   void SeekBackForLanding();
+  // Whether an exact seek's landing is checked: the video stream's packets
+  // are read (an attached picture is not).
+  bool LandingChecked() const {
+    return is_.VideoStreamIndex.load(kRelaxed) >= 0 &&
+           !IsAttachedPicture(is_.VideoStream.load(kRelaxed));
+  }
   int QueueAttachedPicture();
   bool ShouldThrottle() const;
   // Reports the end of the media once everything is played out; an error
@@ -115,7 +121,7 @@ int TReadLoop::Run() {
   AVPacket packet;
   ResetPacket(packet);
   // An exact start (armed by the open phase) lands like an exact seek.
-  if (is_.VideoExactSerial.load(kRelaxed) >= 0)
+  if (is_.VideoExactSerial.load(kRelaxed) >= 0 && LandingChecked())
     landing_.Start(is_.ExactTarget.load(kRelaxed),
                    ic_->start_time != AV_NOPTS_VALUE ? ic_->start_time : 0);
   while (!is_.AbortRequest.load(kRelaxed)) {
@@ -214,7 +220,7 @@ void TReadLoop::Seek() {
     if (hasVideo) links_.VideoFrame.SetEvent();
   } else {
     RestartQueues(flags, range.Target, exact);
-    if (exact && hasVideo)
+    if (exact && LandingChecked())
       landing_.Start(range.Target, ic_->start_time != AV_NOPTS_VALUE ? ic_->start_time : 0);
     else
       landing_.Stop();
