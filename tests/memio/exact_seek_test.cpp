@@ -15,11 +15,15 @@
 
 namespace {
 
+// Loads counter clip `index` into `stream`; false when it cannot be made.
+bool LoadCounterClip(int index, TMemoryStream& stream) {
+  const std::string clip = CounterClip(kCounterClips[index]);
+  return !clip.empty() && stream.LoadFromFile(clip);
+}
+
 TEST_F(MemoryProtocolTest, ExactSeeksThroughAMemoryStreamShowThePictureAtTheTarget) {
-  const std::string clip = CounterClip(kCounterClips[0]);
-  ASSERT_FALSE(clip.empty());
   TMemoryStream stream;
-  ASSERT_TRUE(stream.LoadFromFile(clip));
+  ASSERT_TRUE(LoadCounterClip(0, stream));
   THeadlessPlayer player;
   player.SetTriggerEventInMainThread(false);
   ASSERT_EQ(OpenPausedForSeeks(player, MemoryURL(stream.Handle())), 0);
@@ -33,10 +37,8 @@ TEST_F(MemoryProtocolTest, ExactSeeksThroughAMemoryStreamShowThePictureAtTheTarg
 // The adapter answers no seek (not even the size request): the input is
 // read straight through and an exact seek is refused with a warning.
 TEST_F(MemoryProtocolTest, ExactSeekOnAStreamThatCannotSeekFallsBackAndSaysSo) {
-  const std::string clip = CounterClip(kCounterClips[2]);
-  ASSERT_FALSE(clip.empty());
   TMemoryStream backing;
-  ASSERT_TRUE(backing.LoadFromFile(clip));
+  ASSERT_TRUE(LoadCounterClip(2, backing));
   TMemoryAccessAdapter adapter;
   adapter.SetTriggerEventInMainThread(false);
   adapter.OnOpen = [](TCustomEventStream*, void*, const std::string&, int) { return true; };
