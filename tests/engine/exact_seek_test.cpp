@@ -232,6 +232,29 @@ TEST_F(ExactSeekTest, StepToPreviousFrameGoesBackOnePictureAtATime) {
   EXPECT_TRUE(rig.Player.Paused());
 }
 
+// Sound with a cover picture: the exact seek shows the cover and plays on
+// from the target to the end (no landing check waits for pictures that are
+// never read).
+TEST_F(ExactSeekTest, ExactSeekInSoundWithACoverPicturePlaysOnToTheEnd) {
+  const std::string file = MakeMedia(
+      "tone_with_cover.mp3",
+      "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=3 -f lavfi "
+      "-i color=c=red:s=64x64:d=1 -frames:v 1 -map 0 -map 1 -c:a libmp3lame -c:v mjpeg "
+      "-disposition:v attached_pic");
+  ASSERT_FALSE(file.empty());
+  TRecordedPlayer rig;
+  ASSERT_TRUE(rig.Player.OpenMedia(file, 0, false, true)) << rig.Player.LastErrorMessage();
+  ASSERT_TRUE(rig.Recorder.WaitForPosition(100000));
+  rig.Player.Seek(2000000, sfExact, true);
+  ASSERT_TRUE(rig.Recorder.WaitForState(psEnd));
+  const auto positions = rig.Recorder.Positions();
+  size_t after = 0;
+  while (after < positions.size() && positions[after] < 1900000) ++after;
+  ASSERT_LT(after, positions.size());
+  for (size_t i = after + 1; i < positions.size(); ++i)
+    EXPECT_GE(positions[i], 1900000) << "position " << i;
+}
+
 // A byte seek cannot be exact: it says so and seeks to the keyframe.
 TEST_F(ExactSeekTest, ByteSeekFallsBackToTheKeyframeAndSaysSo) {
   TLogCapture log;
