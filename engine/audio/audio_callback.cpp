@@ -52,7 +52,11 @@ int RefillBuffer(TVideoState* is, TFFBasePlayer* player) {
 constexpr int64_t kMaxHoldForPicture = 1000000;  // µs
 
 bool HoldForFirstPicture(TVideoState* is, int64_t now) {
-  if (!is->AudioHeldForPicture.load(kRelaxed)) return false;
+  if (!is->AudioHeldForPicture.load(kRelaxed)) {
+    // An exact seek holds the sound again later.
+    is->AudioHoldStart = 0;
+    return false;
+  }
   if (is->AudioHoldStart == 0) is->AudioHoldStart = now;
   if (now - is->AudioHoldStart < kMaxHoldForPicture) return true;
   is->AudioHeldForPicture.store(false, kRelaxed);

@@ -21,6 +21,7 @@ extern "C" {
 #include "engine/audio/sound_touch_stage.h"
 #include "engine/sync/sync.h"
 #include "engine/open/video_state.h"
+#include "engine/read/exact_seek.h"
 #include "logging/logger.h"
 
 namespace {
@@ -139,7 +140,12 @@ int SynchronizeAudio(TVideoState* is, int sampleCount) {
 int AudioDecodeFrame(TVideoState* is, double& pts, TFFBasePlayer* player) {
   pts = NAN;
   const int pausedSeek = is->PausedSeek.load(kRelaxed);
-  if ((is->Paused.load(kRelaxed) && pausedSeek != 1) || is->AudioQueue.AbortRequest.load(kRelaxed))
+  // A paused exact seek with pictures sounds nothing: its sound starts at
+  // the target when the playback resumes.
+  const bool quietSeek = pausedSeek == 1 && is->VideoStream.load(kRelaxed) &&
+                         (is->SeekFlags.load(kRelaxed) & kExactSeekFlag) != 0;
+  if ((is->Paused.load(kRelaxed) && (pausedSeek != 1 || quietSeek)) ||
+      is->AudioQueue.AbortRequest.load(kRelaxed))
     return -1;
   // Without video the audio side completes a seek made while paused.
   if (pausedSeek == 1 && !is->VideoStream.load(kRelaxed)) is->PausedSeek.store(2, kRelaxed);

@@ -15,6 +15,7 @@ extern "C" {
 #include "engine/filters/audio_filters.h"
 #include "engine/decode/decoder.h"
 #include "engine/decode/decode_frame.h"
+#include "engine/decode/exact_seek_gate.h"
 #include "engine/player/ff_base_player.h"
 #include "engine/audio/frame_channel_layout.h"
 #include "engine/decode/frame_queue.h"
@@ -99,6 +100,54 @@ int FilterAndQueue(TFFBasePlayer* player, TVideoState* is, AVFrame* frame, int& 
   return ret;
 }
 
+// Drops the first `count` samples of `frame` in place (its buffers stay;
+// the data pointers move on) and moves its pts (1/sample rate) with them.
+void DropLeadingSamples(AVFrame* frame, int count) {
+  const auto format = static_cast<AVSampleFormat>(frame->format);
+  const int bytes = slot::av_get_bytes_per_sample(format);
+  const int channels = frame->ch_layout.nb_channels;
+  const bool planar = slot::av_get_packed_sample_fmt(format) != format;
+  const int planes = planar ? channels : 1;
+  const int step = count * bytes * (planar ? 1 : channels);
+  for (int plane = 0; plane < planes; ++plane) {
+    frame->extended_data[plane] += step;
+    // extended_data is data itself for up to AV_NUM_DATA_POINTERS planes.
+    if (plane < AV_NUM_DATA_POINTERS && frame->extended_data != frame->data)
+      frame->data[plane] = frame->extended_data[plane];
+  }
+  frame->nb_samples -= count;
+  if (frame->pts != AV_NOPTS_VALUE) frame->pts += count;
+}
+
+// The audio decoder thread's side of an exact seek: frames of the seek's
+// serial that end before the target are dropped, the one that spans it is
+// cut at the target sample.
+class TExactSoundGate {
+ public:
+  // False when the frame is to be dropped.
+  bool Pass(TVideoState* is, AVFrame* frame, int serial) {
+    if (serial != serial_) {
+      serial_ = serial;
+      skipping_ = serial == is->AudioExactSerial.load(kRelaxed);
+    }
+    if (!skipping_) return true;
+    if (frame->pts == AV_NOPTS_VALUE) {
+      skipping_ = false;
+      return true;
+    }
+    const int64_t skip = ExactAudioSkip(frame->pts, frame->nb_samples, frame->sample_rate,
+                                        is->ExactTarget.load(kRelaxed));
+    if (skip >= frame->nb_samples) return false;
+    skipping_ = false;
+    if (skip > 0) DropLeadingSamples(frame, static_cast<int>(skip));
+    return true;
+  }
+
+ private:
+  int serial_ = -1;
+  bool skipping_ = false;
+};
+
 }  // namespace
 
 bool QueueAudioFrame(TVideoState* is, AVFrame* frame, AVRational timeBase) {
@@ -120,10 +169,15 @@ int AudioThread(void* videoState) {
   if (!frame) return AVERROR(ENOMEM);
   int lastSerial = -1;
   int ret = 0;
+  TExactSoundGate soundGate;
   while (ret >= 0 || ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) {
     const int got = DecodeFrame(player, is, is->AudioDecoder, frame.get(), nullptr);
     if (got < 0) break;
     if (got == 0) continue;
+    if (!soundGate.Pass(is, frame.get(), is->AudioDecoder.PacketSerial.load(kRelaxed))) {
+      slot::av_frame_unref(frame.get());
+      continue;
+    }
     if (player->DisableAudioFilter()) {
       const AVRational timeBase{1, frame->sample_rate};
       if (!QueueAudioFrame(is, frame.get(), timeBase)) break;

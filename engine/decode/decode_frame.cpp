@@ -65,6 +65,33 @@ void KeepPending(TDecoder& decoder, AVPacket* packet) {
   slot::av_packet_move_ref(&decoder.PendingPacket, packet);
 }
 
+// Video: whether `packet` of an exact seek's serial is so far before the
+// target that its picture cannot be the one shown (a picture lasts less
+// than two packet durations, and at least 0.1 s is kept as a margin);
+// the codec then skips the loop filter when nothing refers to the picture.
+void ChooseLoopFilter(TVideoState* is, TDecoder& decoder, const AVPacket& packet) {
+  AVCodecContext* context = decoder.CodecContext;
+  bool skip = false;
+  if (packet.data && packet.pts != AV_NOPTS_VALUE &&
+      decoder.PacketSerial.load(kRelaxed) == is->VideoExactSerial.load(kRelaxed)) {
+    const AVRational micro{1, 1000000};
+    const int64_t pts = slot::av_rescale_q(packet.pts, context->pkt_timebase, micro);
+    int64_t margin = packet.duration > 0
+                         ? 2 * slot::av_rescale_q(packet.duration, context->pkt_timebase, micro)
+                         : 0;
+    if (margin < 100000) margin = 100000;
+    skip = pts < is->ExactTarget.load(kRelaxed) - margin;
+  }
+  if (skip && !decoder.LoopFilterSkipped) {
+    decoder.SavedSkipLoopFilter = context->skip_loop_filter;
+    decoder.LoopFilterSkipped = true;
+    if (context->skip_loop_filter < AVDISCARD_NONREF) context->skip_loop_filter = AVDISCARD_NONREF;
+  } else if (!skip && decoder.LoopFilterSkipped) {
+    context->skip_loop_filter = decoder.SavedSkipLoopFilter;
+    decoder.LoopFilterSkipped = false;
+  }
+}
+
 }  // namespace
 
 int DecodeFrame(TFFBasePlayer* player, TVideoState* is, TDecoder& decoder, AVFrame* frame,
@@ -119,10 +146,14 @@ int DecodeFrame(TFFBasePlayer* player, TVideoState* is, TDecoder& decoder, AVFra
         if (gotSubtitle && !hadData) KeepPending(decoder, &packet);
         ret = gotSubtitle ? 0 : (hadData ? AVERROR(EAGAIN) : AVERROR_EOF);
       }
-    } else if (slot::avcodec_send_packet(context, &packet) == AVERROR(EAGAIN)) {
-      slot::av_log(context, AV_LOG_ERROR,
-                   "Receive_frame and send_packet both returned EAGAIN, which is an API violation.\n");
-      KeepPending(decoder, &packet);
+    } else {
+      if (context->codec_type == AVMEDIA_TYPE_VIDEO) ChooseLoopFilter(is, decoder, packet);
+      if (slot::avcodec_send_packet(context, &packet) == AVERROR(EAGAIN)) {
+        slot::av_log(context, AV_LOG_ERROR,
+                     "Receive_frame and send_packet both returned EAGAIN, which is an API "
+                     "violation.\n");
+        KeepPending(decoder, &packet);
+      }
     }
 
     if (nullPacket && Internals(player).CurrentVideoState() == is && !is->EndReached.load(kRelaxed))

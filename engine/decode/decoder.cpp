@@ -27,6 +27,7 @@ void DecoderInit(TDecoder& decoder, AVCodecContext* codecContext, TPacketQueue* 
   decoder.EmptyQueueCond = emptyQueueCond;
   decoder.StartPts = AV_NOPTS_VALUE;
   decoder.PacketSerial.store(-1, kRelaxed);
+  decoder.LoopFilterSkipped = false;
 }
 
 int DecoderStart(TFFBasePlayer* player, TDecoder& decoder, TDecoderThreadFunc function,

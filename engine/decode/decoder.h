@@ -36,6 +36,11 @@ struct TDecoder {
   int64_t NextPts = 0;
   AVRational NextPtsTb{0, 1};
   SDL_Thread* Thread = nullptr;
+  // Video, while an exact seek decodes toward its target: the codec skips
+  // the loop filter of pictures no other picture refers to, which are
+  // never shown; the codec's own setting is kept here meanwhile.
+  bool LoopFilterSkipped = false;
+  AVDiscard SavedSkipLoopFilter = AVDISCARD_DEFAULT;
 };
 
 // ---- The decoder's life (decoder.cpp). Application's thread or the open

@@ -17,6 +17,7 @@ extern "C" {
 #include "binding/av_util_slots.h"
 #include "engine/decode/decode_frame.h"
 #include "engine/decode/decoder.h"
+#include "engine/decode/exact_seek_gate.h"
 #include "engine/filters/filter_graph.h"
 #include "engine/filters/video_filters.h"
 #include "engine/open/frame_rate_guess.h"
@@ -200,11 +201,39 @@ int VideoThread(void* videoState) {
   auto* is = static_cast<TVideoState*>(videoState);
   TFFBasePlayer* player = is->Owner;
   std::unique_ptr<AVFrame, FrameDeleter> frame(slot::av_frame_alloc());
-  if (!frame) return AVERROR(ENOMEM);
+  std::unique_ptr<AVFrame, FrameDeleter> held(slot::av_frame_alloc());
+  if (!frame || !held) return AVERROR(ENOMEM);
   AVStream* stream = is->VideoStream.load(kRelaxed);
   const AVRational timeBase = stream->time_base;
   const AVRational frameRate = GuessFrameRate(stream);
   TVideoFiltering filtering(player, is, frameRate);
+  TExactPictureGate gate;
+
+  // Filters (or not) and queues one picture; 0 or the error that ends the
+  // thread.
+  const auto queue = [&](AVFrame* picture, int serial) {
+    int ret;
+    if (player->DisableVideoFilter()) {
+      ret = Internals(player).QueuePicture(is, picture, PtsSeconds(picture, timeBase),
+                                           PictureDuration(frameRate), picture->pkt_pos, serial);
+      slot::av_frame_unref(picture);
+    } else {
+      if (!filtering.Prepare(picture, serial)) return AVERROR(EINVAL);
+      ret = filtering.Run(picture, serial);
+    }
+    if (ret < 0) return ret;
+    VideoPictureHandled(*player, is);
+    return 0;
+  };
+  // The picture at an exact seek's target: it completes the seek before it
+  // is queued, so that the display neither takes it for a picture from
+  // before a paused seek nor drops it to catch up.
+  const auto queueTarget = [&](AVFrame* picture, int serial) {
+    is->AfterSeek.store(0, kRelaxed);
+    int requested = 1;
+    is->PausedSeek.compare_exchange_strong(requested, 2, kRelaxed);
+    return queue(picture, serial);
+  };
 
   for (;;) {
     const int got = GetVideoFrame(player, is, frame.get());
@@ -212,20 +241,41 @@ int VideoThread(void* videoState) {
       GetLogger()->LogFmt(player, llError, "Error: get_video_frame() return %d", got);
       return 0;
     }
-    if (got == 0) continue;
-
     const int serial = is->VideoDecoder.PacketSerial.load(kRelaxed);
-    int ret;
-    if (player->DisableVideoFilter()) {
-      ret = Internals(player).QueuePicture(is, frame.get(), PtsSeconds(frame.get(), timeBase),
-                                 PictureDuration(frameRate), frame->pkt_pos, serial);
-      slot::av_frame_unref(frame.get());
-    } else {
-      if (!filtering.Prepare(frame.get(), serial)) return AVERROR(EINVAL);
-      ret = filtering.Run(frame.get(), serial);
+    if (got == 0) {
+      // The stream ended before any picture after the target: the last one
+      // is the target.
+      if (gate.Holding() && is->VideoDecoder.Finished.load(kRelaxed) == serial &&
+          gate.OnEnd(serial)) {
+        if (const int ret = queueTarget(held.get(), serial); ret < 0) return ret;
+      }
+      continue;
+    }
+
+    const int64_t ptsUs = frame->pts == AV_NOPTS_VALUE
+                              ? INT64_MIN
+                              : slot::av_rescale_q(frame->pts, timeBase, AVRational{1, 1000000});
+    const TExactPictureStep step = gate.OnPicture(serial, is->VideoExactSerial.load(kRelaxed),
+                                                  is->ExactTarget.load(kRelaxed), ptsUs);
+    if (gate.DropHeld()) slot::av_frame_unref(held.get());
+    int ret = 0;
+    switch (step) {
+      case TExactPictureStep::kHold:
+        slot::av_frame_unref(held.get());
+        slot::av_frame_move_ref(held.get(), frame.get());
+        continue;
+      case TExactPictureStep::kReleaseThenPass:
+        ret = queueTarget(held.get(), serial);
+        if (ret >= 0) ret = queue(frame.get(), serial);
+        break;
+      case TExactPictureStep::kPassTarget:
+        ret = queueTarget(frame.get(), serial);
+        break;
+      case TExactPictureStep::kPass:
+        ret = queue(frame.get(), serial);
+        break;
     }
     if (ret < 0) return ret;
-    VideoPictureHandled(*player, is);
   }
 }
 

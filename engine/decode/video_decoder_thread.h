@@ -1,6 +1,9 @@
 #pragma once
 // The video decoder thread: decode, filter (or not), hand each picture to the
 // output back end's QueuePicture, then signal the seek and open waiters.
+// After an exact seek the pictures before its target are neither filtered
+// nor queued: a TExactPictureGate (exact_seek_gate.h) holds back the last
+// one not after the target until it is known to be the target.
 //
 // Threads: VideoThread is the body of the video decoder thread (started by
 // DecoderStart with the video state as argument); it is the only consumer of

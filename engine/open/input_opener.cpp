@@ -20,6 +20,7 @@
 #include "engine/player/ff_base_player.h"
 #include "engine/player/handler_error.h"
 #include "engine/player/player_internals.h"
+#include "engine/read/exact_seek.h"
 #include "engine/threads/worker_threads.h"
 #include "ffhelpers/codec_options.h"
 #include "ffhelpers/error_text.h"
@@ -241,14 +242,27 @@ int TInputOpener::OpenInput(TVideoState* is) {
   is->MediaStartTime.store(ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0, kRelaxed);
   is->MediaDuration.store(ic->duration != AV_NOPTS_VALUE ? ic->duration : -1, kRelaxed);
 
+  // Where an exact start decodes up to (INT64_MIN: a keyframe start).
+  int64_t exactStart = INT64_MIN;
   if (const int64_t startTime = player.StartTime(); startTime != AV_NOPTS_VALUE) {
     int64_t timestamp = startTime;
     if (ic->start_time != AV_NOPTS_VALUE) timestamp += ic->start_time;
     is->StartedMidway.store(1, kRelaxed);
     StartIOTimer();
-    if (slot::avformat_seek_file(ic, -1, INT64_MIN, timestamp, INT64_MAX, 0) < 0)
+    // An exact start decodes from a keyframe not after the start time.
+    const bool exact = player.ExactStartTime();
+    if (slot::avformat_seek_file(ic, -1, INT64_MIN, timestamp, exact ? timestamp : INT64_MAX,
+                                 exact ? AVSEEK_FLAG_BACKWARD : 0) < 0) {
       GetLogger()->LogFmt(&player, llWarning, "%s: could not seek to position %0.3f",
                           fileName.c_str(), static_cast<double>(timestamp) / 1000000.0);
+    } else if (exact) {
+      if (const std::string why = ExactSeekRefusal(ic, 0); why.empty())
+        exactStart = timestamp;
+      else
+        GetLogger()->LogFmt(&player, llWarning,
+                            "%s: no exact start (%s); starting at the keyframe instead",
+                            fileName.c_str(), why.c_str());
+    }
   }
 
   is->Realtime.store(NameIs(format, "rtp") || NameIs(format, "rtsp") || NameIs(format, "sdp") ||
@@ -282,6 +296,8 @@ int TInputOpener::OpenInput(TVideoState* is) {
   if (is->ShowMode.load(kRelaxed) == smDefault)
     is->ShowMode.store(player.DefaultShowMode(videoResult >= 0, audioResult >= 0), kRelaxed);
   if (choice.Subtitle >= 0) OpenStreamComponent(player, is, choice.Subtitle);
+  // The decoders have started their queues; nothing is read yet.
+  if (exactStart != INT64_MIN) ArmExactSeek(*is, exactStart);
 
   if (is->VideoStreamIndex.load(kRelaxed) < 0 && is->AudioStreamIndex.load(kRelaxed) < 0) {
     const std::string text =

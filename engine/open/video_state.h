@@ -102,6 +102,15 @@ struct TVideoState {
   std::atomic<int> SeekFlags{0};
   std::atomic<int64_t> SeekPos{0};
   std::atomic<int64_t> SeekRel{0};
+  // Exact seek (and exact start): the target in the streams' time (µs,
+  // the format's start time included) and, per stream, the packet serial
+  // whose frames are decoded up to it without being shown or sounded (-1
+  // none). Written by the read thread (or the open phase) before the first
+  // packet of that serial is queued; read by the decoder threads and the
+  // display refresh.
+  std::atomic<int64_t> ExactTarget{0};
+  std::atomic<int> VideoExactSerial{-1};
+  std::atomic<int> AudioExactSerial{-1};
   std::atomic<int> ReadPauseReturn{0};
   std::atomic<int> QueueAttachmentsRequest{0};
 

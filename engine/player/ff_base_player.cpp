@@ -21,6 +21,7 @@
 #include "engine/player/player_registry.h"
 #include "engine/player/player_setup.h"
 #include "engine/read/flush_packet.h"
+#include "engine/read/exact_seek.h"
 #include "engine/read/read_seek.h"
 #include "engine/sync/sync.h"
 #include "engine/threads/raiser_scope.h"
@@ -440,8 +441,10 @@ void TFFBasePlayer::Seek(int64_t pts, TSeekFlags flags, bool waitForSeek) {
     AVFormatContext* ic = is->FormatContext.load(kRelaxed);
     if (ic && ic->start_time != AV_NOPTS_VALUE && ic->start_time != 0) target += ic->start_time;
   }
-  // The flag bits are the library's seek flags.
-  RequestSeek(*this, is, static_cast<int>(flags & 0xF), waitForSeek, 0, target);
+  // The low flag bits are the library's seek flags, sfExact the engine's.
+  const int seekFlags = static_cast<int>(flags & kLibrarySeekFlags) |
+                        ((flags & sfExact) ? kExactSeekFlag : 0);
+  RequestSeek(*this, is, seekFlags, waitForSeek, 0, target);
 }
 
 TBitmap* TFFBasePlayer::CaptureFrame() {

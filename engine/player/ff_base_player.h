@@ -166,10 +166,32 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties,
   void TogglePause();
   // Shows one more picture, then pauses (psStep once per pending step).
   void StepToNextFrame();
-  // pts in microseconds from the media start (bytes with sfByte). Nothing
-  // without media or with AV_NOPTS_VALUE. waitForSeek: returns once the seek
-  // was done and (with video) its first picture was decoded.
+  /// Moves the playback to `pts`, in microseconds from the media start
+  /// (bytes with sfByte). Nothing without media or with AV_NOPTS_VALUE, and
+  /// nothing while an earlier seek is still waiting for the read thread.
+  ///
+  /// Without sfExact (a keyframe seek) the playback goes on from the
+  /// keyframe before pts (sfBackward) or near it: quick, but the picture
+  /// shown may be seconds away from pts. With sfExact the engine seeks to
+  /// the keyframe before pts, decodes without showing or sounding anything
+  /// up to pts, then shows the picture whose display time covers pts (the
+  /// largest pts, rounded to microseconds, not after it) and starts the
+  /// sound at pts; a byte seek, or an input that cannot seek, logs why
+  /// (llWarning) and seeks to the keyframe. Either way the clocks, CurrentPTS,
+  /// OnPosition, the subtitles and the end action go on as after any seek;
+  /// a seek made while paused shows its picture and stays paused.
+  ///
+  /// waitForSeek: returns once the seek was done and (with video) its first
+  /// picture decoded, which for an exact seek is the picture at pts; on the
+  /// main thread it serves the suite's main-thread calls meanwhile.
+  /// Application's thread.
   void Seek(int64_t pts, TSeekFlags flags, bool waitForSeek);
+  /// Shows the picture before the one on screen and pauses (psStep): an
+  /// exact seek to the shown picture's time less one microsecond, in both
+  /// back ends. Nothing at the stream's first picture, without video, or
+  /// while the picture of an earlier seek or step back is still being
+  /// decoded (call again once it is shown). Application's thread.
+  void StepToPreviousFrame();
   // The back end's GetCurrentFrame without the pts.
   TBitmap* CaptureFrame();
   // Stream switches: a value equal to the current index does nothing; video

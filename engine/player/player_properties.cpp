@@ -115,6 +115,7 @@ void TPlayerProperties::ResetOpenSettings() {
     subtitle_codec_.clear();
   }
   start_time_.store(AV_NOPTS_VALUE, std::memory_order_relaxed);
+  exact_start_time_.store(false, std::memory_order_relaxed);
   play_duration_.store(AV_NOPTS_VALUE, std::memory_order_relaxed);
   end_action_.store(0, std::memory_order_relaxed);
   vertical_flip_.store(false, std::memory_order_relaxed);

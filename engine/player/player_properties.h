@@ -77,6 +77,16 @@ class SUITE_API TPlayerProperties : public TFFBaseComponent {
   // Microseconds; AV_NOPTS_VALUE = unset.
   int64_t StartTime() const { return start_time_.load(std::memory_order_relaxed); }
   void SetStartTime(int64_t value) { start_time_.store(value, std::memory_order_relaxed); }
+  /// How the playback starts at StartTime, and where the end action's rewind
+  /// goes back to: False (default) from the keyframe before StartTime, which
+  /// may be seconds earlier; True exactly at StartTime, as a seek with
+  /// sfExact (TSeekFlag) does: the first picture shown is the one whose
+  /// display time covers StartTime and the sound starts at StartTime. An
+  /// input that cannot seek logs so and starts at the keyframe. Reset with
+  /// StartTime by every close unless the settings are kept. Any thread.
+  bool ExactStartTime() const { return exact_start_time_.load(std::memory_order_relaxed); }
+  /// Sets ExactStartTime; takes effect at the next open (and rewind).
+  void SetExactStartTime(bool value) { exact_start_time_.store(value, std::memory_order_relaxed); }
   // Play this long (microseconds) after StartTime (or after 0), then run
   // EndAction; AV_NOPTS_VALUE (at creation) = to the end. Reset by every
   // close.
@@ -308,6 +318,7 @@ class SUITE_API TPlayerProperties : public TFFBaseComponent {
   std::atomic<bool> gen_pts_{false};
   std::atomic<int32_t> seek_by_bytes_{-1};
   std::atomic<int64_t> start_time_{AV_NOPTS_VALUE};
+  std::atomic<bool> exact_start_time_{false};
   std::atomic<int64_t> play_duration_{AV_NOPTS_VALUE};
   std::atomic<bool> disable_audio_{false};
   std::atomic<bool> disable_video_{false};

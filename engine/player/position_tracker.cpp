@@ -98,7 +98,7 @@ void TPositionTracker::DoEndAction() {
   auto rewind = [&player] {
     const int64_t startTime = player.StartTime();
     if (startTime != AV_NOPTS_VALUE)
-      player.Seek(startTime, 0, false);
+      player.Seek(startTime, player.ExactStartTime() ? TSeekFlags{sfExact} : TSeekFlags{0}, false);
     else
       player.Seek(0, sfAny, false);
   };

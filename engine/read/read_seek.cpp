@@ -11,6 +11,7 @@
 #include "engine/player/ff_base_player.h"
 #include "engine/player/player_internals.h"
 #include "engine/open/video_state.h"
+#include "engine/read/exact_seek.h"
 #include "platform/main_thread.h"
 
 namespace {
@@ -37,7 +38,7 @@ void RequestSeek(TFFBasePlayer& player, TVideoState* is, int seekFlags, bool wai
   is->Step.store(0, kRelaxed);
   is->SeekPos.store(target, kRelaxed);
   is->SeekRel.store(relative, kRelaxed);
-  is->SeekFlags.store(seekFlags & 0xF, kRelaxed);
+  is->SeekFlags.store(seekFlags & (kLibrarySeekFlagBits | kExactSeekFlag), kRelaxed);
   seekDone.ResetEvent();
   is->SeekRequest.store(1, kRelaxed);
   slot::SDL_CondSignal(is->ContinueReadCond);

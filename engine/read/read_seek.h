@@ -26,7 +26,8 @@ struct TSeekRange {
 TSeekRange SeekRange(int64_t target, int64_t relative);
 
 // Hands a seek to the read thread (ignored while one is pending or once the
-// read loop has ended); seekFlags are AVSEEK_FLAG_* bits, target/relative in
+// read loop has ended); seekFlags are AVSEEK_FLAG_* bits and kExactSeekFlag
+// (exact_seek.h), target/relative in
 // microseconds (bytes with AVSEEK_FLAG_BYTE). wait: until the seek is done
 // and, with video, its first picture decoded (or the playback closed).
 void RequestSeek(TFFBasePlayer& player, TVideoState* is, int seekFlags, bool wait,

@@ -17,6 +17,7 @@
 #include "engine/open/file_name_field.h"
 #include "engine/open/input_opener.h"
 #include "engine/player/handler_error.h"
+#include "engine/read/exact_seek.h"
 #include "engine/read/packet_queue.h"
 #include "engine/player/player_internals.h"
 #include "engine/read/read_ahead.h"
@@ -81,6 +82,21 @@ class TReadLoop {
   void TrackPause();
   bool PausedNetworkInput() const;
   void Seek();
+  // Flushes and restarts the open streams' packet queues after a seek (a
+  // new serial each), sets the external clock to the target and arms or
+  // disarms the decoders' exact skipping.
+  void RestartQueues(int flags, int64_t target, bool exact);
+  // The landing check of an exact seek (TExactLanding) on a read packet:
+  // false when the packet is to be dropped; may seek again.
+  bool PassLanding(const AVPacket& packet);
+  // Seeks again to the landing check's point and restarts the queues.
+  void SeekBackForLanding();
+  // Whether an exact seek's landing is checked: the video stream's packets
+  // are read (an attached picture is not).
+  bool LandingChecked() const {
+    return is_.VideoStreamIndex.load(kRelaxed) >= 0 &&
+           !IsAttachedPicture(is_.VideoStream.load(kRelaxed));
+  }
   int QueueAttachedPicture();
   bool ShouldThrottle() const;
   // Reports the end of the media once everything is played out; an error
@@ -104,11 +120,16 @@ class TReadLoop {
   const std::string file_name_;
   // Read failures since the last packet (read thread only).
   int failures_in_a_row_ = 0;
+  TExactLanding landing_;
 };
 
 int TReadLoop::Run() {
   AVPacket packet;
   ResetPacket(packet);
+  // An exact start (armed by the open phase) lands like an exact seek.
+  if (is_.VideoExactSerial.load(kRelaxed) >= 0 && LandingChecked())
+    landing_.Start(is_.ExactTarget.load(kRelaxed),
+                   ic_->start_time != AV_NOPTS_VALUE ? ic_->start_time : 0);
   while (!is_.AbortRequest.load(kRelaxed)) {
     TrackPause();
     if (PausedNetworkInput()) {
@@ -168,10 +189,32 @@ bool TReadLoop::PausedNetworkInput() const {
 }
 
 void TReadLoop::Seek() {
-  const TSeekRange range = SeekRange(is_.SeekPos.load(kRelaxed), is_.SeekRel.load(kRelaxed));
-  const int flags = is_.SeekFlags.load(kRelaxed);
+  const TSeekRange wide = SeekRange(is_.SeekPos.load(kRelaxed), is_.SeekRel.load(kRelaxed));
+  TSeekRange range = wide;
+  const int requested = is_.SeekFlags.load(kRelaxed);
+  int flags = requested & kLibrarySeekFlagBits;
+  bool exact = (requested & kExactSeekFlag) != 0;
+  if (exact) {
+    if (const std::string why = ExactSeekRefusal(ic_, flags); !why.empty()) {
+      GetLogger()->LogFmt(&player_, llWarning,
+                          "%s: no exact seek (%s); seeking to the keyframe instead",
+                          file_name_.c_str(), why.c_str());
+      exact = false;
+    } else {
+      // The decoding starts at a keyframe not after the target.
+      range = ExactSeekRange(range);
+      flags = (flags | AVSEEK_FLAG_BACKWARD) & ~AVSEEK_FLAG_ANY;
+    }
+  }
   Internals(player_).StartIOTimer();
   int result = slot::avformat_seek_file(ic_, -1, range.Min, range.Target, range.Max, flags);
+  if (result < 0 && exact) {
+    // No keyframe before the target (a target before the first picture):
+    // the decoding starts at the first one after it.
+    range = wide;
+    Internals(player_).StartIOTimer();
+    result = slot::avformat_seek_file(ic_, -1, range.Min, range.Target, range.Max, flags);
+  }
   if (result < 0) {
     Internals(player_).StartIOTimer();
     result = slot::avformat_seek_file(ic_, -1, range.Min, range.Target, range.Max,
@@ -183,23 +226,11 @@ void TReadLoop::Seek() {
     is_.PausedSeek.store(0, kRelaxed);
     if (hasVideo) links_.VideoFrame.SetEvent();
   } else {
-    is_.AudioClockValid.store(-1, kRelaxed);
-    if (is_.AudioStreamIndex.load(kRelaxed) >= 0) {
-      PacketQueueFlush(is_.AudioQueue);
-      PacketQueueStart(is_.AudioQueue);
-    }
-    if (is_.SubtitleStreamIndex.load(kRelaxed) >= 0) {
-      PacketQueueFlush(is_.SubtitleQueue);
-      PacketQueueStart(is_.SubtitleQueue);
-    }
-    if (hasVideo) {
-      is_.FlushSeen.store(0, kRelaxed);
-      PacketQueueFlush(is_.VideoQueue);
-      PacketQueueStart(is_.VideoQueue);
-      links_.VideoFrame.ResetEvent();
-    }
-    SetClock(is_.ExternalClk,
-             (flags & AVSEEK_FLAG_BYTE) ? NAN : static_cast<double>(range.Target) / 1000000.0, 0);
+    RestartQueues(flags, range.Target, exact);
+    if (exact && LandingChecked())
+      landing_.Start(range.Target, ic_->start_time != AV_NOPTS_VALUE ? ic_->start_time : 0);
+    else
+      landing_.Stop();
   }
   is_.EofLogged.store(0, kRelaxed);
   is_.ReadErrorLogged.store(0, kRelaxed);
@@ -215,6 +246,71 @@ void TReadLoop::Seek() {
   // waiter asks for next is never taken for this one and dropped.
   is_.SeekRequest.store(0, kRelaxed);
   links_.SeekDone.SetEvent();
+}
+
+void TReadLoop::RestartQueues(int flags, int64_t target, bool exact) {
+  const bool hasVideo = is_.VideoStreamIndex.load(kRelaxed) >= 0;
+  is_.AudioClockValid.store(-1, kRelaxed);
+  if (is_.AudioStreamIndex.load(kRelaxed) >= 0) {
+    PacketQueueFlush(is_.AudioQueue);
+    PacketQueueStart(is_.AudioQueue);
+  }
+  if (is_.SubtitleStreamIndex.load(kRelaxed) >= 0) {
+    PacketQueueFlush(is_.SubtitleQueue);
+    PacketQueueStart(is_.SubtitleQueue);
+  }
+  if (hasVideo) {
+    is_.FlushSeen.store(0, kRelaxed);
+    PacketQueueFlush(is_.VideoQueue);
+    PacketQueueStart(is_.VideoQueue);
+    links_.VideoFrame.ResetEvent();
+  }
+  SetClock(is_.ExternalClk,
+           (flags & AVSEEK_FLAG_BYTE) ? NAN : static_cast<double>(target) / 1000000.0, 0);
+  // Before the first packet of the new serials is queued.
+  if (exact)
+    ArmExactSeek(is_, target);
+  else
+    DisarmExactSeek(is_);
+}
+
+bool TReadLoop::PassLanding(const AVPacket& packet) {
+  if (!landing_.Active() || packet.stream_index != is_.VideoStreamIndex.load(kRelaxed))
+    return true;
+  const int64_t time = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+  const AVStream* video = is_.VideoStream.load(kRelaxed);
+  const int64_t timeUs =
+      time == AV_NOPTS_VALUE ? INT64_MIN
+                             : slot::av_rescale_q(time, video->time_base, AVRational{1, 1000000});
+  switch (landing_.OnVideoPacket((packet.flags & AV_PKT_FLAG_KEY) != 0, timeUs)) {
+    case TExactLanding::TStep::kPass:
+      return true;
+    case TExactLanding::TStep::kDrop:
+      return false;
+    case TExactLanding::TStep::kSeekBack:
+      break;
+  }
+  SeekBackForLanding();
+  return false;
+}
+
+void TReadLoop::SeekBackForLanding() {
+  // The first keyframe came after the target, or none came: start further
+  // back, from a keyframe not after the new point (or, before the first
+  // one, the start).
+  const int64_t point = landing_.SeekPoint();
+  Internals(player_).StartIOTimer();
+  int result = slot::avformat_seek_file(ic_, -1, INT64_MIN, point, point, AVSEEK_FLAG_BACKWARD);
+  if (result < 0) {
+    Internals(player_).StartIOTimer();
+    result = slot::avformat_seek_file(ic_, -1, INT64_MIN, point, INT64_MAX, AVSEEK_FLAG_BACKWARD);
+  }
+  if (result < 0) {
+    landing_.Stop();  // decode on from the next keyframe
+    return;
+  }
+  RestartQueues(0, is_.ExactTarget.load(kRelaxed), true);
+  is_.Eof.store(0, kRelaxed);
 }
 
 int TReadLoop::QueueAttachedPicture() {
@@ -276,6 +372,12 @@ int TReadLoop::CheckEnd() {
 bool TReadLoop::HandleReadFailure(int result) {
   if (is_.VideoStreamIndex.load(kRelaxed) >= 0) links_.VideoFrame.SetEvent();
   AVIOContext* pb = ic_->pb;
+  if ((result == AVERROR_EOF || result == AVERROR(EPIPE)) &&
+      landing_.OnEnd() == TExactLanding::TStep::kSeekBack) {
+    SeekBackForLanding();
+    ClearInputMarks(pb);
+    return true;
+  }
   if (result == AVERROR_EOF || result == AVERROR(EPIPE)) {
     EndOfInput();
   } else if (result == AVERROR(EAGAIN)) {
@@ -341,7 +443,9 @@ void TReadLoop::EndOfInput() {
 
 void TReadLoop::Dispatch(AVPacket& packet) {
   const int index = packet.stream_index;
-  if (index == is_.AudioStreamIndex.load(kRelaxed))
+  if (!PassLanding(packet))
+    slot::av_packet_unref(&packet);
+  else if (index == is_.AudioStreamIndex.load(kRelaxed))
     PacketQueuePut(is_.AudioQueue, &packet);
   else if (index == is_.VideoStreamIndex.load(kRelaxed) &&
            !IsAttachedPicture(is_.VideoStream.load(kRelaxed)))

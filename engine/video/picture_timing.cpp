@@ -51,9 +51,14 @@ bool TPictureTiming::AdvancePictures(TFFBasePlayer& player, TVideoState* is,
     if (is->AfterSeek.load(kRelaxed)) catchUp = true;
     if (FrameQueueRemaining(queue) == 0) return false;
 
-    const TPictureDecision decision = SchedulePicture(
-        GatherSchedulerInput(*is, catchUp, player.FrameDrop(), remainingTime, ClockNow()));
     TFrameSlot* vp = FrameQueuePeek(queue);
+    // An exact seek's decoder queued nothing before its target: none of its
+    // pictures is there to be caught up with.
+    const bool exactSerial =
+        vp->Serial.load(kRelaxed) == is->VideoExactSerial.load(kRelaxed) &&
+        vp->Serial.load(kRelaxed) >= 0;
+    const TPictureDecision decision = SchedulePicture(GatherSchedulerInput(
+        *is, catchUp && !exactSerial, player.FrameDrop(), remainingTime, ClockNow()));
     if (decision.MarkHeadStale) vp->Serial = -1;
     if (decision.FrameTimerChanged) is->FrameTimer.store(decision.FrameTimer, kRelaxed);
     if (decision.UpdateVideoClock) {

@@ -9,6 +9,9 @@
 // They are posted there (the play thread never waits for them), so their
 // handlers, like the state, position and open-failed handlers, may call
 // every operation of the player and may destroy it.
+//
+// Seeking: as sdl_player.h (keyframe seeks, sfExact, StepToPreviousFrame).
+// The picture at a time without playing: frame_grab.h.
 
 #include "bitmapout/custom_player_x.h"
 #include "engine/player/player_types.h"

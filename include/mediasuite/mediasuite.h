@@ -3,6 +3,7 @@
 
 #include "mediasuite/bitmap.h"
 #include "mediasuite/bitmap_player.h"
+#include "mediasuite/frame_grab.h"
 #include "mediasuite/logger.h"
 #include "mediasuite/media_info.h"
 #include "mediasuite/memory_access.h"

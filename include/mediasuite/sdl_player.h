@@ -19,7 +19,13 @@
 // there); the handlers raised inside drawing (OnVideoRender) and the hooks
 // must not.
 //
-// Codes: TPlayState, TShowMode, TSyncType, TEndAction, TLogLevel.
+// Seeking (TFFBasePlayer::Seek): a keyframe seek by default, which may
+// show a picture seconds before the target; with sfExact an exact seek that
+// shows the picture whose display time covers the target and starts the
+// sound there (ExactStartTime does the same for StartTime);
+// StepToPreviousFrame shows the picture before the one on screen.
+//
+// Codes: TPlayState, TShowMode, TSyncType, TEndAction, TLogLevel, TSeekFlag.
 
 #include "engine/player/player_types.h"
 #include "info/ff_decoder.h"  // MediaInfo()
