@@ -43,6 +43,10 @@ bool LoadAVLib(TFFBasePlayer& player, const std::string& path) {
   // SoundTouch is optional: without it speed changes alter the pitch.
   if (!FFLoader().LoadLib(libSoundTouch))
     GetLogger()->Log(&player, llWarning, FFLoader().LastErrorMessage());
+  // libass is optional: without it text subtitles are not drawn.
+  if (!FFLoader().LoadLib(libASS))
+    GetLogger()->Log(&player, llWarning,
+                     FFLoader().LastErrorMessage() + "; text subtitles are not drawn");
 
   TFFLogger* logger = GetLogger();
   const std::vector<std::string> audioDrivers = SDLLoader().AudioDrivers();
