@@ -20,6 +20,7 @@ struct TTrackInfo {
   /// index, or for a subtitle file added to the playback the number of
   /// container streams plus the file's number (0, 1, ...).
   int32_t Index = -1;
+  /// What the track carries.
   TTrackKind Kind = tkData;
   /// The codec's short name ("h264", "subrip", "ass", "mov_text", ...).
   std::string Codec;
