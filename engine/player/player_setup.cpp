@@ -33,7 +33,12 @@ bool AVLibLoaded(TFFBasePlayer& player) {
 }
 
 bool LoadAVLib(TFFBasePlayer& player, const std::string& path) {
-  if (AVLibLoaded(player)) return true;
+  if (AVLibLoaded(player)) {
+    // Loaded by someone else: libass may still be missing (a text stream's
+    // open then says so).
+    if (!FFLoader().IsLibLoaded(libASS)) FFLoader().LoadLib(libASS);
+    return true;
+  }
   FFLoader().SetLibraryPath(path);
   if (!FFLoader().LoadLibs(PlayerLibraries)) {
     Internals(player).LogError(FFLoader().LastErrorMessage(), true);
