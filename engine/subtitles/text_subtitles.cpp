@@ -231,7 +231,7 @@ int TTextSubtitles::AddExternalTrack(const std::string& fileName, int64_t offset
   }
   TExternal info;
   info.FileName = fileName;
-  info.Codec = codec->name ? codec->name : "";
+  info.Codec = slot::avcodec_get_name(codec->id);
   const AVDictionaryEntry* language =
       slot::av_dict_get(stream->metadata, "language", nullptr, 0);
   if (language && language->value) {

@@ -80,7 +80,7 @@ class TTextSubtitles {
   // What is known of an external track.
   struct TExternal {
     std::string FileName;
-    std::string Codec;     // the decoder's name ("subrip", "ass", "webvtt")
+    std::string Codec;     // the codec's name ("subrip", "ass", "webvtt")
     std::string Language;  // the file's language tag, else "xx" of "name.xx.srt"
   };
   std::vector<TExternal> ExternalTracks() const;
