@@ -1,5 +1,5 @@
 #pragma once
-// Identities of the eleven run-time libraries and sets of them.
+// Identities of the twelve run-time libraries and sets of them.
 // The numeric order is the load order and the unload order; an id is also the
 // bit number of the library in a TLibraries mask.
 
@@ -17,9 +17,10 @@ enum TLibraryId : int {
   libSDL2,
   libSoundTouch,
   libMFX,
+  libASS,  // text subtitle rendering; optional
 };
 
-constexpr int kLibraryCount = 11;
+constexpr int kLibraryCount = 12;
 
 // A set of libraries stored as a 16-bit mask (bit n = id n).
 class TLibraries {
@@ -37,6 +38,6 @@ class TLibraries {
   uint16_t mask_ = 0;
 };
 
-constexpr TLibraries AllLibraries{0x07FF};
+constexpr TLibraries AllLibraries{0x0FFF};
 constexpr TLibraries DecoderLibraries{0x00BF};
 constexpr TLibraries PlayerLibraries{0x01FF};

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
+#include "binding/ass_slots.h"
 #include "binding/av_codec_slots.h"
 #include "binding/av_device_slots.h"
 #include "binding/av_filter_slots.h"
@@ -50,13 +51,14 @@ const TLibraryItem kLibraries[kLibraryCount] = {
     {libSoundTouch, "SoundTouch", false, 1, "SoundTouchDll", BindSoundTouchLibrary,
      UnbindSoundTouchLibrary, SoundTouchEntryPoints},
     {libMFX, "libmfx", false, 1, "mfx", BindMFX, UnbindMFX, MFXEntryPoints},
+    {libASS, "libass", false, 9, "ass", BindAss, UnbindAss, AssEntryPoints},
 };
 
 // Process-wide loader state.
 TLibraryStatus g_status[kLibraryCount] = {
     {libAVUtil},  {libSWScale},  {libSWResample}, {libAVCodec},
     {libAVFormat}, {libAVFilter}, {libAVDevice},   {libMSVCRT},
-    {libSDL2},    {libSoundTouch}, {libMFX}};
+    {libSDL2},    {libSoundTouch}, {libMFX}, {libASS}};
 std::string g_libraryPath;
 std::string g_lastError;
 LibraryLogInstaller g_logInstaller = nullptr;

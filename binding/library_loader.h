@@ -1,7 +1,7 @@
 #pragma once
 // The run-time library loader.
 //
-// Loads the eleven run-time libraries with dlopen from a folder the
+// Loads the twelve run-time libraries with dlopen from a folder the
 // application names (or through the standard search), binds each library's
 // entry points into its slots and reports every failure as one line of text.
 // There is one process-wide instance, reached through FFLoader(). Its state is

@@ -173,7 +173,8 @@ class SUITE_API TCustomPlayerX : public TFFBasePlayer {
   void DisplayVideo(TVideoState* is);
   // Hands the last shown picture to the application; returns that slot.
   TFrameSlot* DisplayImage(TVideoState* is);
-  // Blends the waiting subtitle due at `pts` (seconds) into the buffer.
+  // Blends the text subtitles and the waiting bitmap subtitle due at `pts`
+  // (seconds) into the buffer.
   // Buffer lock held; takes subtitle_lock_.
   void BlendDueSubtitle_Locked(TVideoState* is, TPictureBuffer& buffer, double pts);
   void ExpireSubtitles(TVideoState* is) override;

@@ -49,10 +49,13 @@ void TCustomPlayerX::ExpireSubtitles(TVideoState* is) {
 
 void TCustomPlayerX::BlendDueSubtitle_Locked(TVideoState* is, TPictureBuffer& buffer,
                                              double pts) {
-  if (!is->SubtitleStream.load(kRelaxed)) return;
   // The blend walks the three planes of a 4:2:0 picture.
   if (buffer.PixelFormat != AV_PIX_FMT_YUV420P && buffer.PixelFormat != AV_PIX_FMT_YUVJ420P)
     return;
+  // Text subtitles: rendered with libass at the picture's time and size.
+  is->TextSubtitles.BlendYUV420(pts, buffer.Picture.data, buffer.Picture.linesize, buffer.Width,
+                                buffer.Height);
+  if (!is->SubtitleStream.load(kRelaxed)) return;
   TLockGuard guard(subtitle_lock_);
   TFrameQueue& queue = is->SubtitleFrameQueue;
   if (FrameQueueRemaining(queue) <= 0) return;

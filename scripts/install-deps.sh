@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libavutil-dev libswscale-dev libswresample-dev libavcodec-dev
   libavformat-dev libavfilter-dev libavdevice-dev
-  libsdl2-dev libsoundtouch-dev libsoundtouch1
+  libsdl2-dev libsoundtouch-dev libsoundtouch1 libass-dev libass9
   ffmpeg xvfb xauth x11-utils imagemagick
   libx11-dev qt6-base-dev libgl-dev libjpeg62-turbo-dev libxtst-dev
   sox python3 clang openbox

@@ -202,6 +202,11 @@ class SUITE_API TCustomPlayer : public TFFBasePlayer {
   void ShowWindowBeforeFirstPicture(TVideoState* is);
   // Draws the last shown picture with its subtitle; returns that slot.
   TFrameSlot* DisplayImage(TVideoState* is);
+  // Draws the text subtitles due at vp's time over the picture drawn into
+  // the target rectangle (x, y, width, height), through an overlay texture
+  // updated when the text changes.
+  void DrawTextSubtitles(TVideoState* is, const TFrameSlot& vp, int x, int y, int width,
+                         int height);
 
   // Video decoder thread: OnVideoHook on `src` drawn back into `dst`. True
   // when the picture was replaced.

@@ -256,6 +256,7 @@ void TCustomPlayer::ReleaseWindow_Locked(TVideoState* is, uintptr_t newHandle) {
   if (is) {
     DestroyTexture(is->VisTexture);
     DestroyTexture(is->SubTexture);
+    DestroyTexture(is->TextSubTexture);
     DestroyTexture(is->VidTexture);
     // What was uploaded went with the textures: the picture on screen and
     // the waiting subtitles are uploaded again into the new window's.

@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "warning: %s\n", loader.LastErrorMessage().c_str());
   if (!loader.LoadLib(libMFX))
     std::fprintf(stderr, "note: %s\n", loader.LastErrorMessage().c_str());
+  if (!loader.LoadLib(libASS))
+    std::fprintf(stderr, "warning: %s\n", loader.LastErrorMessage().c_str());
 
   std::printf("Run-time libraries:\n");
   for (int id = 0; id < kLibraryCount; ++id) {

@@ -57,7 +57,9 @@
 // What the window shows of a file that has opened.
 struct TFileOpenReport {
   std::vector<std::string> Lines;  // information report, aspect ratio, duration
-  QStringList Video, Audio, Subtitle;  // "Video#0", "Audio#1", ...
+  // "Video#0 h264", "Audio#1 aac eng", ...: the index, codec, language,
+  // title and flags of each track.
+  QStringList Video, Audio, Subtitle;
   int VideoIndex = -1, AudioIndex = -1, SubtitleIndex = -1;
   int64_t Duration = 0;
 };

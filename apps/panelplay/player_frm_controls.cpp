@@ -23,12 +23,13 @@
 
 namespace {
 
-// The number after the first "#" of `text`; false without one.
+// The number after the first "#" of `text` (up to the next space); false
+// without one.
 bool StreamNumber(const QString& text, int& number) {
   const int hash = text.indexOf('#');
   if (hash < 0) return false;
   bool ok = false;
-  number = text.mid(hash + 1).toInt(&ok);
+  number = text.mid(hash + 1).section(' ', 0, 0).toInt(&ok);
   return ok;
 }
 

@@ -171,13 +171,22 @@ TFileOpenReport TfrmPlayer::ReadFileOpenReport(int64_t duration, int frameWidth,
   }
   report.Lines.push_back(Format("duration: %.2f, frame size: %dx%d", duration / 1000000.0,
                                 frameWidth, frameHeight));
-  for (int i = 0; i < decoder.StreamCount(); ++i) {
-    if (decoder.IsVideoStream(i))
-      report.Video.push_back(QString::asprintf("Video#%d", i));
-    else if (decoder.IsAudioStream(i))
-      report.Audio.push_back(QString::asprintf("Audio#%d", i));
-    else if (decoder.IsSubtitleStream(i))
-      report.Subtitle.push_back(QString::asprintf("Subtitle#%d", i));
+  // "Audio#1 aac eng "Commentary" default": the index, then what the
+  // track is.
+  for (const TTrackInfo& track : RIZovedi->Tracks()) {
+    QString text;
+    if (track.Kind == tkVideo) text = QString::asprintf("Video#%d", track.Index);
+    else if (track.Kind == tkAudio) text = QString::asprintf("Audio#%d", track.Index);
+    else if (track.Kind == tkSubtitle) text = QString::asprintf("Subtitle#%d", track.Index);
+    else continue;
+    for (const std::string& part : {track.Codec, track.Language})
+      if (!part.empty()) text += " " + QString::fromStdString(part);
+    if (!track.Title.empty()) text += " \"" + QString::fromStdString(track.Title) + "\"";
+    if (track.Default) text += " default";
+    if (track.Forced) text += " forced";
+    if (track.Kind == tkVideo) report.Video.push_back(text);
+    else if (track.Kind == tkAudio) report.Audio.push_back(text);
+    else report.Subtitle.push_back(text);
   }
   report.Duration = duration;
   return report;
@@ -210,14 +219,22 @@ void TfrmPlayer::FillStreamLists(const TFileOpenReport& report) {
   cboAudio->addItems(report.Audio);
   cboSubtitle->addItems(report.Subtitle);
   cboVideo->setEnabled(cboVideo->count() >= 2 && report.VideoIndex >= 0);
-  cboVideo->setCurrentIndex(cboVideo->findText(QString::asprintf("Video#%d", report.VideoIndex)));
+  // An entry starts with its "Kind#index".
+  auto entryOf = [](QComboBox* list, const char* kind, int index) {
+    const QString head = QString::asprintf("%s#%d", kind, index);
+    for (int i = 0; i < list->count(); ++i) {
+      const QString text = list->itemText(i);
+      if (text == head || text.startsWith(head + " ")) return i;
+    }
+    return -1;
+  };
+  cboVideo->setCurrentIndex(entryOf(cboVideo, "Video", report.VideoIndex));
   cboAudio->setEnabled(cboAudio->count() >= 2 && report.AudioIndex >= 0);
-  cboAudio->setCurrentIndex(cboAudio->findText(QString::asprintf("Audio#%d", report.AudioIndex)));
+  cboAudio->setCurrentIndex(entryOf(cboAudio, "Audio", report.AudioIndex));
   cboSubtitle->setEnabled(cboSubtitle->count() >= 1 && report.VideoIndex >= 0);
   if (cboSubtitle->isEnabled()) {
     cboSubtitle->insertItem(0, "Subtitle#-1");
-    cboSubtitle->setCurrentIndex(
-        cboSubtitle->findText(QString::asprintf("Subtitle#%d", report.SubtitleIndex)));
+    cboSubtitle->setCurrentIndex(entryOf(cboSubtitle, "Subtitle", report.SubtitleIndex));
   }
   for (QComboBox* list : {cboVideo, cboAudio, cboSubtitle}) list->blockSignals(false);
 }

@@ -59,6 +59,7 @@ void CloseVideoState(TFFBasePlayer& player, TVideoState* is) {
   FreeScaler(is->SubConvertCtx);
   DestroyTexture(is->VisTexture);
   DestroyTexture(is->SubTexture);
+  DestroyTexture(is->TextSubTexture);
   DestroyTexture(is->VidTexture);
 }
 

@@ -66,12 +66,6 @@ int OpenStreamComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex)
   slot::av_codec_set_pkt_timebase(context.get(), stream->time_base);
   const AVMediaType type = context->codec_type;
 
-  if (type == AVMEDIA_TYPE_SUBTITLE) {
-    const AVCodecDescriptor* descriptor = slot::avcodec_descriptor_get(context->codec_id);
-    if (!descriptor || !(descriptor->props & AV_CODEC_PROP_BITMAP_SUB))
-      GetLogger()->Log(&player, llError, "Only bitmap based sutitles supported.");
-  }
-
   const AVCodec* codec = slot::avcodec_find_decoder(context->codec_id);
   std::string forcedName;
   switch (type) {
@@ -205,6 +199,11 @@ int OpenStreamComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex)
     case AVMEDIA_TYPE_SUBTITLE:
       is->SubtitleStreamIndex.store(streamIndex, kRelaxed);
       is->SubtitleStream.store(stream, kRelaxed);
+      if (TTextSubtitles::IsTextCodec(context.get())) {
+        std::string why;
+        if (!is->TextSubtitles.StartStream(context.get(), ic, why))
+          GetLogger()->Log(&player, llWarning, why);
+      }
       DecoderInit(is->SubtitleDecoder, context.release(), &is->SubtitleQueue, is->ContinueReadCond);
       return DecoderStart(&player, is->SubtitleDecoder, SubtitleThread, is);
     default:
@@ -235,6 +234,7 @@ void CloseStreamComponent(TFFBasePlayer& player, TVideoState* is, int streamInde
     case AVMEDIA_TYPE_SUBTITLE:
       DecoderAbort(is->SubtitleDecoder, is->SubtitleFrameQueue);
       DecoderDestroy(is->SubtitleDecoder);
+      is->TextSubtitles.StopStream();
       break;
     default:
       break;

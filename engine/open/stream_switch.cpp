@@ -37,8 +37,18 @@ bool SwitchStream(TFFBasePlayer* player, TVideoState* is, AVMediaType mediaType,
   if (current < lowest) return Refuse(player, "the current stream is invalid.");
   AVFormatContext* ic = is->FormatContext.load(kRelaxed);
   const int streamCount = ic ? static_cast<int>(ic->nb_streams) : 0;
-  if (streamIndex < lowest || streamIndex >= streamCount)
+  // Subtitle files added to the playback follow the container's streams.
+  const int externalCount =
+      mediaType == AVMEDIA_TYPE_SUBTITLE ? is->TextSubtitles.ExternalTrackCount() : 0;
+  if (streamIndex < lowest || streamIndex >= streamCount + externalCount)
     return Refuse(player, "the stream index is invalid.");
+  if (mediaType == AVMEDIA_TYPE_SUBTITLE) is->TextSubtitles.Select(-1);
+  if (streamIndex >= streamCount) {
+    // A subtitle file: read completely, drawn without a decoder thread.
+    if (current >= 0) CloseStreamComponent(*player, is, current);
+    is->TextSubtitles.Select(streamIndex - streamCount);
+    return true;
+  }
   if (streamIndex == current) return true;
 
   if (streamIndex >= 0) {

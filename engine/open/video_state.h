@@ -28,6 +28,7 @@ extern "C" {
 #include "engine/decode/decoder.h"
 #include "engine/decode/frame_queue.h"
 #include "engine/read/packet_queue.h"
+#include "engine/subtitles/text_subtitles.h"
 #include "engine/sync/clock.h"
 #include "platform/locks.h"
 
@@ -133,6 +134,9 @@ struct TVideoState {
   TDecoder AudioDecoder;
   TDecoder VideoDecoder;
   TDecoder SubtitleDecoder;
+  // Text subtitles (libass) of the subtitle stream and of external files;
+  // guards itself.
+  TTextSubtitles TextSubtitles;
   SDL_cond* ContinueReadCond = nullptr;  // owned; wakes the read thread
 
   // --- clocks
@@ -227,6 +231,8 @@ struct TVideoState {
   SwsContext* SubConvertCtx = nullptr;    // owned subtitle scaler
   SDL_Texture* VisTexture = nullptr;      // owned textures
   SDL_Texture* SubTexture = nullptr;
+  SDL_Texture* TextSubTexture = nullptr;  // text subtitle overlay (display thread)
+  TTextOverlay TextOverlay;               // its pixels (display thread)
   SDL_Texture* VidTexture = nullptr;
   std::atomic<int> LastFrameWidth{0};     // size of the last decoded picture
   std::atomic<int> LastFrameHeight{0};

@@ -468,6 +468,6 @@ void TFFBasePlayer::SetAudioStreamIndex(int32_t value) {
 
 void TFFBasePlayer::SetSubtitleStreamIndex(int32_t value) {
   TVideoState* is = CurrentVideoState();
-  if (!is || value == is->SubtitleStreamIndex.load(kRelaxed)) return;
+  if (!is || value == SubtitleStreamIndex()) return;
   SwitchStream(this, is, AVMEDIA_TYPE_SUBTITLE, value);
 }

@@ -67,6 +67,7 @@ extern "C" {
 #include "engine/player/player_properties.h"
 #include "engine/player/player_types.h"
 #include "engine/player/position_tracker.h"
+#include "engine/player/track_info.h"
 #include "engine/video/picture_output.h"
 #include "ffhelpers/ff_options.h"
 #include "ffhelpers/format_converter.h"
@@ -109,6 +110,10 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties,
   int32_t AudioStreamIndex() const;
   // @copydoc VideoStreamIndex()
   int32_t SubtitleStreamIndex() const;
+  /// Application's thread: the tracks of the playing media, the container's
+  /// streams in index order, then the subtitle files added with
+  /// AddSubtitleFile; empty when nothing is open.
+  std::vector<TTrackInfo> Tracks() const;
   // True when nothing is open or playback is paused.
   bool Paused() const;
   /// Whether an open is still pending: true from Open until its outcome is
@@ -200,6 +205,21 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties,
   void SetVideoStreamIndex(int32_t value);
   void SetAudioStreamIndex(int32_t value);
   void SetSubtitleStreamIndex(int32_t value);
+  /// Application's thread: adds a subtitle file (SubRip, ASS/SSA, WebVTT) to
+  /// the current playback as one more subtitle track, read completely now,
+  /// and with `select` shows it instead of the current subtitles. Returns
+  /// the track's index (as SubtitleStreamIndex and Tracks() give it), or -1
+  /// with LastErrorMessage set (nothing open, a file that cannot be read,
+  /// no text subtitles in it, libass missing).
+  int32_t AddSubtitleFile(const std::string& fileName, bool select = true);
+  /// The subtitle files beside `mediaFile` that share its base name
+  /// ("film.mkv": "film.srt", "film.ass", "film.ssa", "film.vtt", also
+  /// with a language between, as "film.en.srt"), in name order. Any thread.
+  static std::vector<std::string> SubtitleFilesBeside(const std::string& mediaFile);
+  /// Application's thread: adds every subtitle file beside the playing
+  /// media file (SubtitleFilesBeside(FileName())); the first is shown when
+  /// no subtitles are. The number of files added.
+  int32_t AddSubtitleFilesBesideMedia();
   // Counters of the current or last playback (see engine/player/playback_stats.h).
   TPlaybackStatsSnapshot PlaybackStats() const { return position_.Stats(); }
   // The media-information component: describes the input while it is open.

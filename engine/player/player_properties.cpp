@@ -149,7 +149,12 @@ int32_t TFFBasePlayer::AudioStreamIndex() const {
 }
 int32_t TFFBasePlayer::SubtitleStreamIndex() const {
   TVideoState* is = CurrentVideoState();
-  return is ? is->SubtitleStreamIndex.load(std::memory_order_relaxed) : -1;
+  if (!is) return -1;
+  const int index = is->SubtitleStreamIndex.load(std::memory_order_relaxed);
+  const int external = index < 0 ? is->TextSubtitles.Selected() : -1;
+  if (external < 0) return index;
+  AVFormatContext* ic = is->FormatContext.load(std::memory_order_relaxed);
+  return ic ? static_cast<int32_t>(ic->nb_streams) + external : -1;
 }
 
 bool TFFBasePlayer::Paused() const {

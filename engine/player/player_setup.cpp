@@ -33,7 +33,12 @@ bool AVLibLoaded(TFFBasePlayer& player) {
 }
 
 bool LoadAVLib(TFFBasePlayer& player, const std::string& path) {
-  if (AVLibLoaded(player)) return true;
+  if (AVLibLoaded(player)) {
+    // Loaded by someone else: libass may still be missing (a text stream's
+    // open then says so).
+    if (!FFLoader().IsLibLoaded(libASS)) FFLoader().LoadLib(libASS);
+    return true;
+  }
   FFLoader().SetLibraryPath(path);
   if (!FFLoader().LoadLibs(PlayerLibraries)) {
     Internals(player).LogError(FFLoader().LastErrorMessage(), true);
@@ -43,6 +48,10 @@ bool LoadAVLib(TFFBasePlayer& player, const std::string& path) {
   // SoundTouch is optional: without it speed changes alter the pitch.
   if (!FFLoader().LoadLib(libSoundTouch))
     GetLogger()->Log(&player, llWarning, FFLoader().LastErrorMessage());
+  // libass is optional: without it text subtitles are not drawn.
+  if (!FFLoader().LoadLib(libASS))
+    GetLogger()->Log(&player, llWarning,
+                     FFLoader().LastErrorMessage() + "; text subtitles are not drawn");
 
   TFFLogger* logger = GetLogger();
   const std::vector<std::string> audioDrivers = SDLLoader().AudioDrivers();

@@ -63,6 +63,8 @@ void TPictureOutput::DecodeSubtitleLoop(TVideoState* is,
       if (prepare && !prepare(*slot)) return;
       FrameQueuePush(is->SubtitleFrameQueue);
     } else {
+      is->TextSubtitles.AddEvents(
+          slot->Subtitle, is->SubtitleDecoder.PacketSerial.load(std::memory_order_relaxed));
       slot::avsubtitle_free(&slot->Subtitle);
     }
   }

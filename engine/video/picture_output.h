@@ -50,7 +50,8 @@ class TPictureOutput {
   void CommitPictureSlot(TVideoState* is, TFrameSlot& slot, AVFrame* frame);
   // Until the subtitle queue is aborted or decoding fails, decode into a
   // writable slot; bitmap subtitles get pts/serial/size, pass prepare(slot)
-  // (nil = nothing) and are pushed; other formats are freed. prepare
+  // (nil = nothing) and are pushed; the events of text subtitles go to the
+  // video state's TextSubtitles and the subtitle is freed. prepare
   // returning false ends the loop (the slot is not pushed).
   void DecodeSubtitleLoop(TVideoState* is, const std::function<bool(TFrameSlot& slot)>& prepare);
   // The duration in µs (0 for an image sequence) and the video stream's

@@ -54,16 +54,17 @@ TEST_F(LoaderTest, FileNamesFollowThePlatformRule) {
   EXPECT_EQ(FFLoader().LibraryFileName(libSDL2), "libSDL2-2.0.so.0");
   EXPECT_EQ(FFLoader().LibraryFileName(libSoundTouch), "libSoundTouchDll.so.1");
   EXPECT_EQ(FFLoader().LibraryFileName(libMFX), "libmfx.so.1");
+  EXPECT_EQ(FFLoader().LibraryFileName(libASS), "libass.so.9");
 }
 
 TEST_F(LoaderTest, TableSizesMatchTheEntryPointLists) {
-  const int expected[kLibraryCount] = {132, 6, 7, 76, 72, 36, 1, 22, 96, 23, 1};
+  const int expected[kLibraryCount] = {132, 6, 7, 76, 72, 36, 1, 22, 96, 23, 1, 17};
   int total = 0;
   for (int id = 0; id < kLibraryCount; ++id) {
     EXPECT_EQ(static_cast<int>(TableOf(static_cast<TLibraryId>(id)).size()), expected[id]) << id;
     total += static_cast<int>(TableOf(static_cast<TLibraryId>(id)).size());
   }
-  EXPECT_EQ(total, 472);
+  EXPECT_EQ(total, 489);
 }
 
 // Loads everything from the standard search and from a folder of symlinks;

@@ -76,16 +76,21 @@ TEST_F(PanelPlayTest, StreamListsAndSwitchingTheAudibleStream) {
   OpenByButton(TwoAudioStreamsAndSubtitles());
 
   EXPECT_FALSE(Form().cboVideo->isEnabled());  // one video stream
-  EXPECT_EQ(Form().cboVideo->currentText(), "Video#0");
+  EXPECT_EQ(Head(Form().cboVideo->currentText()), "Video#0");
   ASSERT_TRUE(Form().cboAudio->isEnabled());
   ASSERT_EQ(Form().cboAudio->count(), 2);
-  EXPECT_EQ(Form().cboAudio->itemText(0), "Audio#1");
-  EXPECT_EQ(Form().cboAudio->itemText(1), "Audio#2");
-  EXPECT_EQ(Form().cboAudio->currentText(), "Audio#1");
+  EXPECT_EQ(Head(Form().cboAudio->itemText(0)), "Audio#1");
+  EXPECT_EQ(Head(Form().cboAudio->itemText(1)), "Audio#2");
+  EXPECT_EQ(Head(Form().cboAudio->currentText()), "Audio#1");
+  // The codec follows the index.
+  EXPECT_TRUE(Form().cboAudio->itemText(0).startsWith("Audio#1 pcm_s16le"))
+      << Form().cboAudio->itemText(0).toStdString();
   ASSERT_TRUE(Form().cboSubtitle->isEnabled());
   ASSERT_EQ(Form().cboSubtitle->count(), 2);
   EXPECT_EQ(Form().cboSubtitle->itemText(0), "Subtitle#-1");
-  EXPECT_EQ(Form().cboSubtitle->currentText(),
+  EXPECT_TRUE(Form().cboSubtitle->itemText(1).startsWith("Subtitle#3 subrip"))
+      << Form().cboSubtitle->itemText(1).toStdString();
+  EXPECT_EQ(Head(Form().cboSubtitle->currentText()),
             QString::asprintf("Subtitle#%d", Player().SubtitleStreamIndex()));
 
   auto measureFrom = [&](uintmax_t from) {

@@ -82,9 +82,15 @@ class PanelPlayTest : public ::testing::Test {
     return count;
   }
 
-  // Chooses `text` in a drop-down list as the user would.
+  // The first word of a drop-down list's entry ("Audio#1" of "Audio#1 aac").
+  static QString Head(const QString& entry) { return entry.section(' ', 0, 0); }
+
+  // Chooses the entry `text` (or the one starting with "text ") in a
+  // drop-down list as the user would.
   static void Choose(QComboBox* list, const QString& text) {
-    const int index = list->findText(text);
+    int index = list->findText(text);
+    for (int i = 0; i < list->count() && index < 0; ++i)
+      if (Head(list->itemText(i)) == text) index = i;
     ASSERT_GE(index, 0) << text.toStdString();
     list->setCurrentIndex(index);
     emit list->activated(index);

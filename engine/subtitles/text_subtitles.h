@@ -1,0 +1,136 @@
+#pragma once
+// TTextSubtitles: text subtitles (SubRip, ASS/SSA, WebVTT, MP4 timed text
+// and the like) drawn with libass. The media library's text decoders give
+// every event as an ASS dialogue line, and the codec context's
+// subtitle_header holds the script header (styles, play resolution); SubRip,
+// WebVTT and timed text get the decoders' default header: a sans-serif font
+// scaled to the picture height, outlined, bottom centre. The events go into
+// a libass track; the display renders the track at the picture's time and
+// blends the result into the picture (planar 4:2:0) or composes it into an
+// overlay image (32-bit ARGB) drawn over the picture.
+//
+// One object per video state. Besides the track of the playing subtitle
+// stream it holds the tracks of external subtitle files added to the
+// playback, read completely when added; Select chooses which one is drawn.
+//
+// Threads: StartStream and StopStream on the thread that opens or closes the
+// subtitle stream (start step or application thread); AddEvents on the
+// subtitle decoder thread; BlendYUV420 and RenderOverlay on the thread that
+// displays or converts a picture (play thread, video decoder thread);
+// AddExternalTrack and Select on the application's thread. Everything runs
+// under lock_, so libass sees one thread at a time.
+//
+// Ownership: owns the libass library, renderer and tracks. Without libass
+// bound (FFLoader's libASS) nothing is made and nothing is drawn.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/lock.h"
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVSubtitle;
+struct ass_library;
+struct ass_renderer;
+struct ass_track;
+struct ass_image;
+
+// Text subtitles composed for drawing over a picture: the bounding box of
+// everything shown (in the frame the overlay was rendered for) and its
+// pixels, 32-bit ARGB, straight alpha, Width per row. Width 0 = nothing shown.
+struct TTextOverlay {
+  int X = 0;
+  int Y = 0;
+  int Width = 0;
+  int Height = 0;
+  std::vector<uint32_t> Pixels;
+};
+
+class TTextSubtitles {
+ public:
+  TTextSubtitles() = default;
+  ~TTextSubtitles();
+  TTextSubtitles(const TTextSubtitles&) = delete;
+  TTextSubtitles& operator=(const TTextSubtitles&) = delete;
+
+  // Whether the codec of `context` gives text subtitles.
+  static bool IsTextCodec(const AVCodecContext* context);
+
+  // Begins a track for the subtitle stream decoded by the opened `context`
+  // (its subtitle_header is the script header) and selects it. The first
+  // call also adds the fonts attached to `input` (Matroska attachments).
+  // False with `error` set when libass is not there or fails.
+  bool StartStream(const AVCodecContext* context, const AVFormatContext* input,
+                   std::string& error);
+  // Ends the stream's track (an external track stays selected).
+  void StopStream();
+  // Adds the events of a decoded text subtitle to the stream's track. A new
+  // `serial` (after a seek) first drops the events kept so far.
+  void AddEvents(const AVSubtitle& subtitle, int serial);
+
+  // Reads an external subtitle file (SubRip, ASS/SSA, WebVTT: anything the
+  // media library reads as one text subtitle stream) completely into a new
+  // track; its times are moved by offsetUs (the media's start time). The
+  // track's number (0, 1, ...) or -1 with `error` set.
+  int AddExternalTrack(const std::string& fileName, int64_t offsetUs, const AVFormatContext* input,
+                       std::string& error);
+  int ExternalTrackCount() const;
+  // What is known of an external track.
+  struct TExternal {
+    std::string FileName;
+    std::string Codec;     // the codec's name ("subrip", "ass", "webvtt")
+    std::string Language;  // the file's language tag, else "xx" of "name.xx.srt"
+  };
+  std::vector<TExternal> ExternalTracks() const;
+  // Draws external track `index`, or the stream's track for -1.
+  void Select(int externalIndex);
+  int Selected() const;
+
+  // Whether a track would be drawn now.
+  bool Active() const;
+
+  // Renders the selected track at ptsSeconds for a width x height picture
+  // and blends it into its planes (Y, U, V; 4:2:0). False when nothing was
+  // drawn.
+  bool BlendYUV420(double ptsSeconds, uint8_t* const planes[], const int lineSizes[], int width,
+                   int height);
+  // Renders the selected track at ptsSeconds for a frame of frameWidth x
+  // frameHeight showing a picture of storageWidth x storageHeight, into
+  // `overlay`. True when the overlay changed since the last call.
+  bool RenderOverlay(double ptsSeconds, int frameWidth, int frameHeight, int storageWidth,
+                     int storageHeight, TTextOverlay& overlay);
+
+ private:
+  bool EnsureRenderer_Locked(const AVFormatContext* input, std::string& error)
+      SUITE_REQUIRES(lock_);
+  ass_track* SelectedTrack_Locked() const SUITE_REQUIRES(lock_);
+  ass_image* Render_Locked(double ptsSeconds, int frameWidth, int frameHeight, int storageWidth,
+                           int storageHeight, int* change) SUITE_REQUIRES(lock_);
+
+  mutable TLock lock_;  // guards everything below
+  ass_library* library_ SUITE_GUARDED_BY(lock_) = nullptr;
+  ass_renderer* renderer_ SUITE_GUARDED_BY(lock_) = nullptr;
+  ass_track* stream_track_ SUITE_GUARDED_BY(lock_) = nullptr;
+  std::vector<ass_track*> external_ SUITE_GUARDED_BY(lock_);
+  std::vector<TExternal> external_info_ SUITE_GUARDED_BY(lock_);  // one per external_
+  int selected_ SUITE_GUARDED_BY(lock_) = -1;
+  int serial_ SUITE_GUARDED_BY(lock_) = -1;
+  int frame_width_ SUITE_GUARDED_BY(lock_) = 0;
+  int frame_height_ SUITE_GUARDED_BY(lock_) = 0;
+  int storage_width_ SUITE_GUARDED_BY(lock_) = 0;
+  int storage_height_ SUITE_GUARDED_BY(lock_) = 0;
+  bool rendered_ SUITE_GUARDED_BY(lock_) = false;  // the last render drew something
+};
+
+// Blends one libass image list into a planar 4:2:0 picture (BT.601 limited
+// range): each luma sample by its own coverage, each chroma sample by the
+// mean coverage of its 2 x 2 block. Images are clipped to the picture.
+void BlendAssImagesYUV420(const ass_image* images, uint8_t* const planes[], const int lineSizes[],
+                          int width, int height);
+// Composes one libass image list into `overlay` (cleared first): the
+// images' bounding box clipped to frameWidth x frameHeight, "over" in
+// straight alpha.
+void ComposeAssImages(const ass_image* images, int frameWidth, int frameHeight,
+                      TTextOverlay& overlay);

@@ -1,0 +1,193 @@
+// The text subtitle renderer: libass images blended into pictures of odd
+// sizes without a byte outside them, composed overlays, malformed subtitle
+// files, and a missing libass.
+
+#include <gtest/gtest.h>
+
+#include <ass/ass.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include "binding/av_codec_slots.h"
+#include "binding/library_loader.h"
+#include "engine/subtitles/text_subtitles.h"
+#include "tests/engine/engine_libraries.h"
+
+namespace {
+
+// A planar 4:2:0 picture whose planes are exactly as large as they must be,
+// so that the sanitizer sees any byte written past them.
+struct TExactPicture {
+  TExactPicture(int width, int height)
+      : Width(width), Height(height), Y(static_cast<size_t>(width) * height, 50),
+        U(static_cast<size_t>((width + 1) / 2) * ((height + 1) / 2), 100),
+        V(U.size(), 150) {}
+  uint8_t* Planes[3] = {};
+  int LineSizes[3] = {};
+  int Width, Height;
+  std::vector<uint8_t> Y, U, V;
+  void Point() {
+    Planes[0] = Y.data();
+    Planes[1] = U.data();
+    Planes[2] = V.data();
+    LineSizes[0] = Width;
+    LineSizes[1] = LineSizes[2] = (Width + 1) / 2;
+  }
+};
+
+class TextSubtitlesTest : public EngineLibrariesTest {
+ protected:
+  void SetUp() override {
+    EngineLibrariesTest::SetUp();
+    ASSERT_TRUE(FFLoader().LoadLib(libASS)) << FFLoader().LastErrorMessage();
+  }
+
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::filesystem::path dir = std::filesystem::path(TEST_BINARY_DIR) / "text_subtitles";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+};
+
+}  // namespace
+
+// Opaque white squares placed at the corners, at odd offsets and partly
+// outside odd-sized pictures: inside the picture they turn luma white,
+// nothing outside them changes, and no byte past a plane is touched.
+TEST_F(TextSubtitlesTest, BlendedImagesStayInsideThePicture) {
+  struct TCase {
+    int width, height, x, y, w, h;
+  };
+  const TCase cases[] = {{33, 17, 0, 0, 4, 4},    {33, 17, 29, 13, 4, 4},  {33, 17, 1, 1, 5, 3},
+                         {33, 17, -3, -2, 6, 6},  {33, 17, 30, 15, 9, 9},  {2, 2, 0, 0, 2, 2},
+                         {31, 15, 5, 7, 26, 8}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " image " << c.x << ","
+                                    << c.y << " " << c.w << "x" << c.h);
+    std::vector<unsigned char> bitmap(static_cast<size_t>(c.w) * c.h, 255);
+    ASS_Image image{};
+    image.w = c.w;
+    image.h = c.h;
+    image.stride = c.w;
+    image.bitmap = bitmap.data();
+    image.color = 0xFFFFFF00;  // white, opaque
+    image.dst_x = c.x;
+    image.dst_y = c.y;
+    TExactPicture picture(c.width, c.height);
+    picture.Point();
+    BlendAssImagesYUV420(&image, picture.Planes, picture.LineSizes, c.width, c.height);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+        EXPECT_EQ(picture.Y[static_cast<size_t>(y) * c.width + x], inside ? 235 : 50)
+            << x << "," << y;
+      }
+    for (int cy = 0; cy < (c.height + 1) / 2; ++cy)
+      for (int cx = 0; cx < (c.width + 1) / 2; ++cx) {
+        const bool touched = 2 * cx + 1 >= c.x && 2 * cx < c.x + c.w && 2 * cy + 1 >= c.y &&
+                             2 * cy < c.y + c.h;
+        if (touched) continue;
+        EXPECT_EQ(picture.U[static_cast<size_t>(cy) * ((c.width + 1) / 2) + cx], 100);
+      }
+
+    TTextOverlay overlay;
+    ComposeAssImages(&image, c.width, c.height, overlay);
+    const int left = std::max(c.x, 0), top = std::max(c.y, 0);
+    const int right = std::min(c.x + c.w, c.width), bottom = std::min(c.y + c.h, c.height);
+    EXPECT_EQ(overlay.X, left);
+    EXPECT_EQ(overlay.Y, top);
+    EXPECT_EQ(overlay.Width, right - left);
+    EXPECT_EQ(overlay.Height, bottom - top);
+    ASSERT_EQ(overlay.Pixels.size(), static_cast<size_t>(overlay.Width) * overlay.Height);
+    for (uint32_t pixel : overlay.Pixels) EXPECT_EQ(pixel, 0xFFFFFFFFu);
+  }
+}
+
+// Broken and mutated SubRip and ASS files are refused with a reason or read
+// as far as they go, and rendering them at any time neither crashes nor
+// hangs.
+TEST_F(TextSubtitlesTest, MalformedSubtitleFilesAreHarmless) {
+  const std::string srt =
+      "1\n00:00:01,000 --> 00:00:02,000\n<b>HELLO</b> <font color=\"#ff0000\">RED</font>\n\n"
+      "2\n00:00:02,500 --> 00:00:03,500\n{\\an8}SECOND {\\pos(10,10)}LINE\n";
+  const std::string ass =
+      "[Script Info]\nScriptType: v4.00+\nPlayResX: 320\nPlayResY: 240\n\n[V4+ Styles]\n"
+      "Format: Name, Fontname, Fontsize, PrimaryColour, Alignment, Outline\n"
+      "Style: Default,DejaVu Sans,20,&H00FFFFFF,2,1\n\n[Events]\n"
+      "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+      "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\pos(160,120)\\fs30}MIDDLE\n"
+      "Dialogue: 0,0:00:01.50,0:00:03.00,Default,,0,0,0,,{\\move(0,0,320,240)\\t(\\frz360)}MOVE\n";
+  std::vector<std::pair<std::string, std::string>> files = {
+      {"empty.srt", ""},
+      {"garbage.srt", std::string("\x00\xff\xfe\x01 --> \n\n", 11)},
+      {"backwards.srt", "1\n00:00:05,000 --> 00:00:01,000\nBACKWARDS\n"},
+      {"huge_times.srt", "1\n99:99:99,999 --> 999999:00:00,000\nFAR\n"},
+      {"no_events.ass", "[Script Info]\nPlayResX: 0\nPlayResY: -5\n[V4+ Styles]\nFormat: Name\n"},
+      {"short_dialogue.ass",
+       "[Script Info]\n[Events]\nFormat: Layer, Start, End, Text\nDialogue: 0,0:00:01.00\n"
+       "Dialogue: 0,0:00:01.00,0:00:09.00,{\\pos(-99999,99999)\\fs400\\bord50}X\n"},
+      {"long_line.srt", "1\n00:00:00,500 --> 00:00:03,000\n" + std::string(20000, 'W') + "\n"},
+      {"open_tags.ass", ass.substr(0, ass.size() - 10) + "{\\b1{\\i1"},
+  };
+  std::mt19937 random(27);
+  for (int mutant = 0; mutant < 12; ++mutant) {
+    std::string text = mutant % 2 ? ass : srt;
+    const int flips = 1 + mutant;
+    for (int i = 0; i < flips; ++i)
+      text[random() % text.size()] = static_cast<char>(random() % 256);
+    if (mutant % 3 == 0) text.resize(random() % text.size());
+    files.push_back({"mutant" + std::to_string(mutant) + (mutant % 2 ? ".ass" : ".srt"), text});
+  }
+
+  TTextSubtitles subtitles;
+  for (const auto& [name, text] : files) {
+    SCOPED_TRACE(name);
+    std::string error;
+    const int track = subtitles.AddExternalTrack(Write(name, text), 0, nullptr, error);
+    if (track < 0) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    subtitles.Select(track);
+    TExactPicture picture(321, 241);
+    picture.Point();
+    TTextOverlay overlay;
+    for (double at : {0.0, 1.2, 1.7, 2.6, 3.2, 1e6}) {
+      subtitles.BlendYUV420(at, picture.Planes, picture.LineSizes, picture.Width, picture.Height);
+      subtitles.RenderOverlay(at, 640, 480, picture.Width, picture.Height, overlay);
+      EXPECT_EQ(overlay.Pixels.size() >= static_cast<size_t>(overlay.Width) * overlay.Height,
+                true);
+    }
+  }
+}
+
+// Without libass a text subtitle stream is refused with the reason, and
+// nothing is drawn.
+TEST_F(TextSubtitlesTest, WithoutLibassTheReasonIsGiven) {
+  FFLoader().UnloadLib(libASS);
+  AVCodecContext* context = slot::avcodec_alloc_context3(nullptr);
+  ASSERT_NE(context, nullptr);
+  {
+    TTextSubtitles subtitles;
+    std::string error;
+    EXPECT_FALSE(subtitles.StartStream(context, nullptr, error));
+    EXPECT_EQ(error, "Text subtitles are not drawn: libass is not loaded");
+    EXPECT_FALSE(subtitles.Active());
+    TExactPicture picture(16, 16);
+    picture.Point();
+    EXPECT_FALSE(subtitles.BlendYUV420(1.0, picture.Planes, picture.LineSizes, 16, 16));
+  }
+  slot::avcodec_free_context(&context);
+  ASSERT_TRUE(FFLoader().LoadLib(libASS)) << FFLoader().LastErrorMessage();
+}

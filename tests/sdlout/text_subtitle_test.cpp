@@ -1,0 +1,59 @@
+// Text subtitles (SubRip, WebVTT, MP4 timed text, ASS styles and positions,
+// a SubRip file added to the playback) drawn over the picture on screen
+// where their style puts them, during their time only.
+
+#include <string>
+#include <vector>
+
+#include "tests/sdlout/window_rig.h"
+#include "tests/support/text_subtitle_clip.h"
+
+using namespace text_subtitle_clip;
+
+TEST_F(SDLWindowTest, TextSubtitlesShowWhereTheirStyleSaysDuringTheirTimeOnly) {
+  ASSERT_TRUE(FFLoader().LoadLib(libASS)) << FFLoader().LastErrorMessage();
+  for (const TTextCase& c : TextCases()) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    TVideoWindow window(1, kWidth, kHeight);
+    // Opened paused: the subtitle file is added before the text is due.
+    PlayIn(window, c.Clip, 0, true);
+    if (!c.SubtitleFile.empty()) {
+      ASSERT_GE(Player().AddSubtitleFile(c.SubtitleFile), 0) << Player().LastErrorMessage();
+    }
+    ASSERT_GE(Player().SubtitleStreamIndex(), 0);
+    Player().TogglePause();
+    const uintptr_t handle = window.Widget().Handle();
+
+    std::vector<int> shownSeen(c.Expect.size(), 0);
+    std::string mismatches;
+    WaitUntil([&] {
+      const int64_t before = DisplayedPts();
+      const TShot shot = Grab(handle);
+      const int64_t after = DisplayedPts();
+      if (shot.Empty() || shot.Width() < kWidth || shot.Height() < kHeight) return false;
+      auto pixel = [&shot](int x, int y) { return shot.At(x, y); };
+      for (size_t i = 0; i < c.Expect.size(); ++i) {
+        bool shownBefore = false, shownAfter = false;
+        // The picture on screen during the grab: judged when the text was
+        // due (or not) all along.
+        if (!Judged(c.Expect[i], before / 1000, 60, shownBefore) ||
+            !Judged(c.Expect[i], after / 1000, 60, shownAfter) || shownBefore != shownAfter)
+          continue;
+        const int count = CountColour(pixel, c.Expect[i].Region, c.Expect[i].Colour);
+        if (shownBefore ? count < kShownPixels : count != 0)
+          mismatches += std::string(c.Expect[i].What) + (shownBefore ? " missing" : " shown") +
+                        " at " + std::to_string(before / 1000) + " ms (" +
+                        std::to_string(count) + " pixels); ";
+        shownSeen[i] += shownBefore;
+      }
+      return after >= 3600000 || Player().PlayState() == psEnd;
+    });
+    EXPECT_EQ(mismatches, "");
+    for (size_t i = 0; i < c.Expect.size(); ++i) {
+      if (c.Expect[i].Times.empty()) continue;
+      EXPECT_GE(shownSeen[i], 1) << c.Expect[i].What;
+    }
+  }
+}
