@@ -85,6 +85,7 @@ class SUITE_API TFFLogger : public TFFBaseComponent {
   // turns LogToFile off; setting it again retries.
   std::string LogFile() const;
   void SetLogFile(const std::string& value);
+  // @copydoc LogFile()
   bool LogToFile() const;
   void SetLogToFile(bool value);
 
@@ -117,6 +118,7 @@ class SUITE_API TFFLogger : public TFFBaseComponent {
   // "[ClassName.Name] " and is OnLog's sender. Never waits for the disk or
   // the main thread (except in synchronous mode, see SetSyncLogOutput).
   void Log(const TFFBaseComponent* sender, TLogLevel level, const std::string& message);
+  // Log with a printf-style format.
   void LogFmt(const TFFBaseComponent* sender, TLogLevel level, const char* format, ...)
       __attribute__((format(printf, 4, 5)));
 
@@ -162,7 +164,7 @@ SUITE_API TFFLogger* GetLogger();
 // calls GetLogger()->InstallLibraryLog()) and the suite's log sink (SuiteLog
 // lines go to GetLogger()->Log). Runs at start-up of the subsystem and again
 // whenever a logger is created; programs call it once at start to be sure.
-void InitLogging();
+SUITE_API void InitLogging();
 
 // For the capture and the output side:
 // whether the registered logger (GetLogger) is muted, read under the lock;
