@@ -49,7 +49,10 @@ class TFFLogger;
 /// after each assignment. Assign it on the application's thread.
 class SUITE_API TLogEventHandler : public TEventHandler<TLogEventSignature> {
  public:
+  /// The slot of `owner`'s OnLog.
   explicit TLogEventHandler(TFFLogger& owner) : owner_(owner) {}
+  /// Sets the handler (a callable, or nullptr to clear it) and has the
+  /// logger recompute Muted.
   template <typename F>
   TLogEventHandler& operator=(F&& handler);
 
