@@ -159,9 +159,13 @@ TEST_F(ExactSeekTest, PlayingExactSeekStartsPictureAndSoundAtTheTarget) {
   std::mutex lock;
   std::vector<int64_t> soundPts;  // guarded by lock
   rig.Player.SetAudioHook(true);
-  rig.Player.OnAudioHook = [&](TFFBasePlayer*, int64_t pts, uint8_t*, int, int, int) {
+  // The hook's pts is the clock after its samples: the start is that less
+  // their duration.
+  rig.Player.OnAudioHook = [&](TFFBasePlayer*, int64_t pts, uint8_t*, int size, int rate,
+                               int channels) {
+    const int64_t samples = size / (2 * channels);
     std::lock_guard<std::mutex> guard(lock);
-    soundPts.push_back(pts);
+    soundPts.push_back(pts - samples * 1000000 / rate);
   };
   const std::string file = CounterClip(kCounterClips[1]);  // PCM sound: no priming
   ASSERT_FALSE(file.empty());
