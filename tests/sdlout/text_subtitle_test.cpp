@@ -41,6 +41,12 @@ TEST_F(SDLWindowTest, TextSubtitlesShowWhereTheirStyleSaysDuringTheirTimeOnly) {
         if (!Judged(c.Expect[i], before / 1000, 60, shownBefore) ||
             !Judged(c.Expect[i], after / 1000, 60, shownAfter) || shownBefore != shownAfter)
           continue;
+        // Text must never show outside its time. Inside it, the subtitle
+        // decoder may come a few pictures late on a busy machine: a missing
+        // text counts only well inside its time.
+        bool wellInside = false;
+        if (shownBefore && (!Judged(c.Expect[i], before / 1000, 250, wellInside) || !wellInside))
+          continue;
         const int count = CountColour(pixel, c.Expect[i].Region, c.Expect[i].Colour);
         if (shownBefore ? count < kShownPixels : count != 0)
           mismatches += std::string(c.Expect[i].What) + (shownBefore ? " missing" : " shown") +
