@@ -44,15 +44,20 @@ TEST_F(SDLWindowTest, TextSubtitlesShowWhereTheirStyleSaysDuringTheirTimeOnly) {
         // Text must never show outside its time. Inside it, the subtitle
         // decoder may come a few pictures late on a busy machine: a missing
         // text counts only well inside its time.
-        bool wellInside = false;
-        if (shownBefore && (!Judged(c.Expect[i], before / 1000, 250, wellInside) || !wellInside))
-          continue;
         const int count = CountColour(pixel, c.Expect[i].Region, c.Expect[i].Colour);
-        if (shownBefore ? count < kShownPixels : count != 0)
-          mismatches += std::string(c.Expect[i].What) + (shownBefore ? " missing" : " shown") +
-                        " at " + std::to_string(before / 1000) + " ms (" +
-                        std::to_string(count) + " pixels); ";
-        shownSeen[i] += shownBefore;
+        bool wellInside = false;
+        if (!shownBefore) {
+          if (count != 0)
+            mismatches += std::string(c.Expect[i].What) + " shown at " +
+                          std::to_string(before / 1000) + " ms (" + std::to_string(count) +
+                          " pixels); ";
+        } else if (count >= kShownPixels) {
+          ++shownSeen[i];
+        } else if (Judged(c.Expect[i], before / 1000, 250, wellInside) && wellInside) {
+          mismatches += std::string(c.Expect[i].What) + " missing at " +
+                        std::to_string(before / 1000) + " ms (" + std::to_string(count) +
+                        " pixels); ";
+        }
       }
       return after >= 3600000 || Player().PlayState() == psEnd;
     });
