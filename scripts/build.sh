@@ -8,4 +8,4 @@ shift || true
 "$here/scripts/install-deps.sh"
 . "$here/scripts/compiler-cache.sh"
 cmake -S "$here" -B "$build" -G Ninja "${compiler_cache_args[@]}" "$@" >/dev/null
-ninja -C "$build" -j"$(nproc)"
+ninja -C "$build" -j"${SUITE_JOBS:-$(nproc)}"

@@ -15,7 +15,7 @@ build="$here/build-asan"
 
 "$here/scripts/install-deps.sh"
 "$here/scripts/sanitizer-configure.sh" address "$build"
-ninja -C "$build" -j"$(nproc)" memio_tests
+ninja -C "$build" -j"${SUITE_JOBS:-$(nproc)}" memio_tests
 
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"

@@ -17,11 +17,11 @@ mapfile -t programs < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$here/scripts/sa
 "$here/scripts/install-deps.sh"
 "$here/scripts/sanitizer-configure.sh" "$sanitizer" "$build"
 . "$here/scripts/compiler-cache.sh"
-ninja -C "$build" -j"$(nproc)" "${programs[@]}"
+ninja -C "$build" -j"${SUITE_JOBS:-$(nproc)}" "${programs[@]}"
 
 # Each test carries its program's name as a label.
 labels="^($(IFS='|'; echo "${programs[*]}"))\$"
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
 # A sanitizer report ends the test program with a failure; UBSan's too.
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 900 -L "$labels"
+ctest --test-dir "$build" --output-on-failure -j"${SUITE_JOBS:-$(nproc)}" --timeout 900 -L "$labels"

@@ -19,7 +19,7 @@ whole_suite() {
   local build="$1"
   "$here/scripts/build.sh" "$@"
   SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy \
-    ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
+    ctest --test-dir "$build" --output-on-failure -j"${SUITE_JOBS:-$(nproc)}" --timeout 300
 }
 
 # A busy loop on one core while the whole suite runs (CI's job): a test that
@@ -52,7 +52,7 @@ suite_under_load() {
   start_hog
   local status=0
   SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy \
-    ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300 || status=$?
+    ctest --test-dir "$build" --output-on-failure -j"${SUITE_JOBS:-$(nproc)}" --timeout 300 || status=$?
   stop_hog
   return $status
 }

@@ -12,4 +12,4 @@ build="$here/build-thread-safety"
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja "${compiler_cache_args[@]}" \
   -DCMAKE_BUILD_TYPE=Debug -DSUITE_THREAD_SAFETY=ON -DSUITE_QT=OFF -DSUITE_PROGRAMS=OFF \
   -DBUILD_TESTING=OFF -DSUITE_BENCHMARKS=OFF >/dev/null
-ninja -C "$build" -j"$(nproc)" mediasuite
+ninja -C "$build" -j"${SUITE_JOBS:-$(nproc)}" mediasuite
