@@ -63,9 +63,7 @@ struct TSnapshot {
 TSnapshot Settled(int threadsAtMost) {
   WaitUntil([&] { return ThreadCount() <= threadsAtMost; }, 5000);
   malloc_trim(0);
-  const struct mallinfo2 heap = mallinfo2();
-  return TSnapshot{ThreadCount(), OpenFdCount(), ResidentKb(),
-                   static_cast<long>((heap.uordblks + heap.hblkhd) / 1024)};
+  return TSnapshot{ThreadCount(), OpenFdCount(), ResidentKb(), HeapInUseKb()};
 }
 
 }  // namespace

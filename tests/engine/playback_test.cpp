@@ -365,7 +365,7 @@ TEST_F(PlaybackTest, RepeatedOpenAndStopLeavesNothingBehind) {
   ASSERT_FALSE(clip.empty());
   const int threadsBefore = ThreadCount();
   const int fdsBefore = OpenFdCount();
-  [[maybe_unused]] long residentAfterWarmUp = 0;
+  [[maybe_unused]] long heapAfterWarmUp = 0;
   {
     TPlaybackRecorder recorder;
     THeadlessPlayer player;
@@ -378,7 +378,7 @@ TEST_F(PlaybackTest, RepeatedOpenAndStopLeavesNothingBehind) {
       ASSERT_TRUE(WaitUntil([&] { return !player.ShownPictures().empty(); }));
       player.Stop(true);
       ASSERT_EQ(Internals(player).CurrentVideoState(), nullptr);
-      if (i == 9) residentAfterWarmUp = ResidentKb();
+      if (i == 9) heapAfterWarmUp = HeapInUseKb();
     }
     EXPECT_EQ(recorder.CountState(psPlay), 50);
     ASSERT_TRUE(WaitUntil([&] { return recorder.CountState(psStop) == 50; }));
@@ -386,8 +386,9 @@ TEST_F(PlaybackTest, RepeatedOpenAndStopLeavesNothingBehind) {
   EXPECT_EQ(ThreadCount(), threadsBefore);
   EXPECT_EQ(OpenFdCount(), fdsBefore);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-  // Forty more playbacks after the warm-up: allow allocator noise, not a
-  // leak per playback.
-  EXPECT_LT(ResidentKb() - residentAfterWarmUp, 8 * 1024);
+  // Forty more playbacks after the warm-up: allow the libraries' caches, not
+  // a leak per playback. The heap in use, not the resident size: how many
+  // per-thread arenas keep free memory depends on the machine's load.
+  EXPECT_LT(HeapInUseKb() - heapAfterWarmUp, 8 * 1024);
 #endif
 }

@@ -28,39 +28,20 @@ constexpr unsigned long kEscapeKeysym = 0xff1b;  // XK_Escape
 
 }  // namespace
 
-// Counts the presses that reach the video panel (the second of a double
-// click comes as the double click).
-class TPanelPressCount : public QObject {
- public:
-  explicit TPanelPressCount(QObject* panel) : panel_(panel) { qApp->installEventFilter(this); }
-  ~TPanelPressCount() override { qApp->removeEventFilter(this); }
-  int Presses() const { return presses_; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == panel_ && (event->type() == QEvent::MouseButtonPress ||
-                              event->type() == QEvent::MouseButtonDblClick))
-      ++presses_;
-    return false;
-  }
-
- private:
-  QObject* panel_;
-  int presses_ = 0;
-};
-
 class PanelFullScreenTest : public PanelPlayTest {
  protected:
-  // An XTest double click at (x, y) of the panel. A window manager may
-  // swallow a click now and then while it changes the window's state: a
-  // double click whose presses did not both reach the program is made
-  // again, after the double-click time (the window manager's too). One that
-  // reached it must have its effect.
+  // An XTest double click at (x, y) of the panel, made again until the
+  // program has taken it (its full-screen switch changed). A window manager
+  // may swallow a click now and then while it changes the window's state,
+  // and a busy X server may stamp the two presses further apart than the
+  // double-click time, so that they come as two single clicks. The next try
+  // comes after the double-click time (the window manager's too). Where the
+  // window then goes is checked by the caller, from the X server.
   void DoubleClickPanel(int x, int y) {
+    const bool before = Form().chkFullScreen->isChecked();
     for (int attempt = 0; attempt < 3; ++attempt) {
-      TPanelPressCount count(Form().Panel1);
       DoubleClick(PanelWindow(), x, y);
-      if (WaitUntil([&] { return count.Presses() >= 2; }, 3000)) return;
+      if (WaitUntil([&] { return Form().chkFullScreen->isChecked() != before; }, 3000)) return;
       Settle(600);
     }
   }

@@ -4,6 +4,7 @@
 // left behind.
 
 #include <dirent.h>
+#include <malloc.h>
 
 #include <fstream>
 #include <string>
@@ -48,4 +49,12 @@ inline long ResidentKb() {
     status.ignore(4096, '\n');
   }
   return -1;
+}
+
+// What the allocator has handed out and not had back, in kilobytes, over all
+// arenas and mapped chunks. Unlike the resident size it does not depend on
+// how many per-thread arenas the machine's load made the allocator open.
+inline long HeapInUseKb() {
+  const struct mallinfo2 heap = mallinfo2();
+  return static_cast<long>((heap.uordblks + heap.hblkhd) / 1024);
 }
