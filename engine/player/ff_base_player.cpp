@@ -426,7 +426,7 @@ void TFFBasePlayer::StepToNextFrame() {
   TVideoState* is = CurrentVideoState();
   if (!is) return;
   is->OpenPausedFrames.store(0, kRelaxed);
-  is->PausedSeek.store(0, kRelaxed);
+  is->PausedSeek.store(TPausedSeek::kNone, kRelaxed);
   if (is->Paused.load(kRelaxed)) ToggleStreamPause(MakePauseLink(), *is);
   if (is->Step.exchange(1, kRelaxed) == 0) PostPlayState(psStep);
 }
