@@ -199,6 +199,6 @@ int AudioDecodeFrame(TVideoState* is, double& pts, TFFBasePlayer* player) {
                        kRelaxed);
   pts = framePts;
   is->AudioClockSerial.store(slot->Serial, kRelaxed);
-  is->AudioClockValid.store(1, kRelaxed);
+  is->AudioClockValid.store(TAudioClockState::kDelivered, kRelaxed);
   return size;
 }

@@ -16,6 +16,16 @@ enum class TOpenState : int8_t {
                       // background open, the video state)
 };
 
+// Whether the audio clock may stand for the position (without video).
+//   kNone -> kDelivered          (the audio decoder delivered a buffer)
+//   any -> kStaleAfterSeek       (a seek; the clock still tells the old place)
+//   kStaleAfterSeek -> kDelivered (the first buffer after the seek)
+enum class TAudioClockState : int8_t {
+  kNone,            // no buffer yet
+  kStaleAfterSeek,
+  kDelivered,
+};
+
 // A seek made while paused, until its first picture is shown.
 //   kNone -> kRequested               (the seek request, while paused)
 //   kRequested -> kFirstPictureDecoded (the video decoder, or the audio

@@ -184,7 +184,7 @@ struct TVideoState {
   double SoundTouchTempo = 1.0;
   float SoundTouchPitch = 1.0f;
   std::atomic<float> Pitch{1.0f};         // requested pitch (player's AudioPitch)
-  std::atomic<int> AudioClockValid{0};    // -1 after a seek, 1 once a buffer was delivered
+  std::atomic<TAudioClockState> AudioClockValid{TAudioClockState::kNone};
   // Set by the open phase when the playback has both sound and pictures;
   // cleared by the first picture shown (any thread). While set the audio
   // callback plays silence and takes no samples. AudioHoldStart (µs, 0 =

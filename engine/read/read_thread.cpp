@@ -250,7 +250,7 @@ void TReadLoop::Seek() {
 
 void TReadLoop::RestartQueues(int flags, int64_t target, bool exact) {
   const bool hasVideo = is_.VideoStreamIndex.load(kRelaxed) >= 0;
-  is_.AudioClockValid.store(-1, kRelaxed);
+  is_.AudioClockValid.store(TAudioClockState::kStaleAfterSeek, kRelaxed);
   if (is_.AudioStreamIndex.load(kRelaxed) >= 0) {
     PacketQueueFlush(is_.AudioQueue);
     PacketQueueStart(is_.AudioQueue);
