@@ -54,7 +54,8 @@ class TGrabPlayer : public DIRUzurad {
   bool SeekPictureShown() {
     TVideoState* is = CurrentVideoState();
     if (!is) return true;
-    if (is->SeekRequest.load(kRelaxed) || is->PausedSeek.load(kRelaxed) != 0) return false;
+    if (is->SeekRequest.load(kRelaxed) || is->PausedSeek.load(kRelaxed) != TPausedSeek::kNone)
+      return false;
     TLockGuard guard(picture_lock_);
     TFrameQueue& queue = is->PictureQueue;
     if (!queue.Shown.load(kRelaxed)) return false;

@@ -1,13 +1,28 @@
 #!/usr/bin/env python3
-"""Checks that each library folder includes only the folders below it.
+"""Checks the include rules of the library's folders.
 
-The layers, bottom up: platform (threads, events, locks; nothing of the
-suite), binding (the run-time library loader), ffhelpers (helpers over the
-media libraries), logging, info, engine, then the back ends and the memory
-streams, then the Qt widget. A folder may include its own headers, the
-public headers (mediasuite/...) and the folders listed for it. Prints every
-include that breaks the rule and exits 1 when there is one.
+1. Layers. Bottom up: platform (threads, events, locks; nothing of the
+   suite), binding (the run-time library loader), ffhelpers (helpers over
+   the media libraries), logging, info, engine, then the back ends and the
+   memory streams, then the Qt widget. A folder may include its own headers,
+   the public headers (mediasuite/...) and the folders listed for it.
+2. No new circle between the engine's stage folders (engine/*/). An include
+   from one stage folder into another is an edge; an edge that lies on a
+   circle (the target folder reaches the source again) must be one of the
+   known ones below. A unit (a header and its source, e.g.
+   engine/open/stream_open.{h,cpp}) that lies on a circle of units must be
+   one of the known ones too. Known entries that are no longer on a circle
+   must be removed, so the lists only shrink.
+3. The installed public headers (include/mediasuite/*.h) include no FFmpeg
+   or SDL header themselves. (What they include from the suite still
+   reaches both; --report lists it.)
+
+Usage: check-layering.py [ROOT] [--report]
+Prints every break of a rule and exits 1 when there is one; --report also
+prints the circles, the mutual folder pairs and what the public headers
+reach through the suite's headers.
 """
+import collections
 import pathlib
 import re
 import sys
@@ -25,22 +40,216 @@ ALLOWED = {
     'qtwidget': {'platform', 'binding', 'ffhelpers', 'logging', 'info', 'engine', 'sdlout'},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([a-z_]+)/', re.MULTILINE)
+ENGINE_INCLUDE = re.compile(r'^\s*#\s*include\s*"(engine/[^"]+)"', re.MULTILINE)
+QUOTED_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s*<([^>]+)>', re.MULTILINE)
+# FFmpeg's and SDL's headers as the suite includes them.
+FOREIGN_HEADER = re.compile(r'^(libav\w*|libsw\w*|libpostproc|SDL2?)/|^SDL[_.\w]*\.h$')
+
+# The edges between engine stage folders that lie on a circle today
+# (source folder -> target folders). Nearly every stage reaches back into
+# the coordinator (player/: ff_base_player.h, player_internals.h) and into
+# the shared video state (open/video_state.h), which includes the queues,
+# decoders and clocks of the stages; that closes most circles. Each entry
+# goes once its stage is built from its own inputs. Today these make 13
+# mutual pairs: audio-open, decode-open, decode-player, filters-open,
+# filters-player, open-player, open-read, open-sync, open-threads,
+# player-read, player-sync, player-threads, player-video.
+KNOWN_FOLDER_CIRCLE_EDGES = {
+    'audio': {'open', 'player', 'read', 'sync'},
+    'decode': {'audio', 'filters', 'open', 'player', 'read', 'sync'},
+    'filters': {'audio', 'open', 'player'},
+    'open': {'audio', 'decode', 'filters', 'player', 'read', 'sync', 'threads'},
+    'player': {'decode', 'filters', 'open', 'read', 'sync', 'threads', 'video'},
+    'read': {'open', 'player', 'sync'},
+    'sync': {'open', 'player'},
+    'threads': {'open', 'player'},
+    'video': {'decode', 'open', 'player', 'sync'},
+}
+
+# The units (header + source) on the one circle of units today: each of
+# them includes the coordinator's or the video state's header, directly or
+# through another, and is included back by them. A new unit may not join.
+KNOWN_UNIT_CIRCLE = {
+    'engine/audio/audio_callback', 'engine/audio/audio_decode_frame',
+    'engine/audio/audio_open', 'engine/audio/audio_output',
+    'engine/audio/sound_touch_stage',
+    'engine/decode/audio_decoder_thread', 'engine/decode/decode_frame',
+    'engine/decode/decoder', 'engine/decode/frame_queue',
+    'engine/decode/subtitle_decoder_thread', 'engine/decode/video_decoder_thread',
+    'engine/filters/audio_filters', 'engine/filters/filter_commands',
+    'engine/filters/video_filters',
+    'engine/open/close_video_state', 'engine/open/input_opener', 'engine/open/open_cancel',
+    'engine/open/stream_component', 'engine/open/stream_open', 'engine/open/stream_switch',
+    'engine/open/video_state',
+    'engine/player/engine_error', 'engine/player/event_dispatch',
+    'engine/player/ff_base_player', 'engine/player/player_internals',
+    'engine/player/player_properties', 'engine/player/player_registry',
+    'engine/player/player_setup', 'engine/player/position_tracker',
+    'engine/read/exact_seek', 'engine/read/packet_queue', 'engine/read/read_ahead',
+    'engine/read/read_seek', 'engine/read/read_thread',
+    'engine/sync/sync',
+    'engine/threads/fail_thread', 'engine/threads/ff_event_thread',
+    'engine/threads/play_thread', 'engine/threads/sdl_event_thread',
+    'engine/threads/worker_threads',
+    'engine/video/picture_output', 'engine/video/picture_scheduler',
+    'engine/video/picture_timing',
+}
 
 
-def main():
-    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else '.')
+def sources(folder):
+    return sorted(p for p in folder.rglob('*') if p.suffix in ('.h', '.cpp', '.inc'))
+
+
+def engine_unit_graph(root):
+    """Unit -> the units it includes, for the units of engine/."""
+    graph = collections.defaultdict(set)
+    for path in sources(root / 'engine'):
+        unit = path.relative_to(root).with_suffix('').as_posix()
+        graph[unit]
+        for included in ENGINE_INCLUDE.findall(path.read_text(encoding='utf-8')):
+            target = pathlib.PurePosixPath(included).with_suffix('').as_posix()
+            if target != unit:
+                graph[unit].add(target)
+    return graph
+
+
+def stage_of(unit):
+    parts = unit.split('/')
+    return parts[1] if len(parts) > 2 else None
+
+
+def folder_edges(graph):
+    """Stage folder -> {target folder: the units that make the edge}."""
+    edges = collections.defaultdict(lambda: collections.defaultdict(set))
+    for unit, targets in graph.items():
+        for target in targets:
+            a, b = stage_of(unit), stage_of(target)
+            if a and b and a != b:
+                edges[a][b].add(unit)
+    return edges
+
+
+def reaches(edges, start):
+    seen, todo = set(), [start]
+    while todo:
+        for nxt in edges.get(todo.pop(), ()):
+            if nxt not in seen:
+                seen.add(nxt)
+                todo.append(nxt)
+    return seen
+
+
+def circles(graph):
+    """The strongly connected sets of more than one unit (Tarjan)."""
+    index, low, stack, on_stack, found = {}, {}, [], set(), []
+    counter = [0]
+
+    def visit(v):
+        index[v] = low[v] = counter[0]
+        counter[0] += 1
+        stack.append(v)
+        on_stack.add(v)
+        for w in sorted(graph.get(v, ())):
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on_stack:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            members = set()
+            while True:
+                w = stack.pop()
+                on_stack.discard(w)
+                members.add(w)
+                if w == v:
+                    break
+            if len(members) > 1:
+                found.append(members)
+
+    sys.setrecursionlimit(max(10000, sys.getrecursionlimit()))
+    for v in sorted(graph):
+        if v not in index:
+            visit(v)
+    return found
+
+
+def circle_faults(root, report):
+    faults = []
+    graph = engine_unit_graph(root)
+    edges = folder_edges(graph)
+    on_circle = {(a, b) for a in edges for b in edges[a] if a in reaches(edges, b)}
+    for a, b in sorted(on_circle):
+        if b not in KNOWN_FOLDER_CIRCLE_EDGES.get(a, set()):
+            makers = ', '.join(sorted(edges[a][b]))
+            faults.append(f'engine/{a}/ -> engine/{b}/ closes a new circle between stage '
+                          f'folders (made by {makers})')
+    for a, targets in sorted(KNOWN_FOLDER_CIRCLE_EDGES.items()):
+        for b in sorted(targets - {t for s, t in on_circle if s == a}):
+            faults.append(f'engine/{a}/ -> engine/{b}/ is no longer on a circle: remove it '
+                          'from KNOWN_FOLDER_CIRCLE_EDGES')
+    unit_circles = circles(graph)
+    in_circle = set().union(*unit_circles) if unit_circles else set()
+    for unit in sorted(in_circle - KNOWN_UNIT_CIRCLE):
+        faults.append(f'{unit}: joins a circle of includes between engine units')
+    for unit in sorted(KNOWN_UNIT_CIRCLE - in_circle):
+        faults.append(f'{unit}: no longer on a circle: remove it from KNOWN_UNIT_CIRCLE')
+    if report:
+        pairs = sorted({tuple(sorted(e)) for e in on_circle if (e[1], e[0]) in on_circle})
+        print(f'{len(on_circle)} folder edges on circles; {len(pairs)} mutual pairs: '
+              + ', '.join(f'{a}-{b}' for a, b in pairs))
+        for members in unit_circles:
+            print(f'circle of {len(members)} units: ' + ', '.join(sorted(members)))
+    return faults
+
+
+def resolve(root, included):
+    for base in (root, root / 'include'):
+        if (base / included).is_file():
+            return base / included
+    return None
+
+
+def public_header_faults(root, report):
+    faults = []
+    for header in sorted((root / 'include' / 'mediasuite').glob('*.h')):
+        for included in SYSTEM_INCLUDE.findall(header.read_text(encoding='utf-8')):
+            if FOREIGN_HEADER.search(included):
+                faults.append(f'{header.relative_to(root)}: includes <{included}> '
+                              '(no FFmpeg or SDL header in the public API)')
+        if report:
+            reached, seen, todo = set(), set(), [header]
+            while todo:
+                text = todo.pop().read_text(encoding='utf-8')
+                reached |= {i for i in SYSTEM_INCLUDE.findall(text) if FOREIGN_HEADER.search(i)}
+                for included in QUOTED_INCLUDE.findall(text):
+                    path = resolve(root, included)
+                    if path and path not in seen:
+                        seen.add(path)
+                        todo.append(path)
+            internal = sorted(p.relative_to(root).as_posix() for p in seen
+                              if 'include/mediasuite' not in p.as_posix())
+            print(f'{header.relative_to(root)}: reaches {len(internal)} internal headers, '
+                  f'FFmpeg/SDL: {", ".join(sorted(reached)) or "none"}')
+    return faults
+
+
+def main(argv):
+    report = '--report' in argv
+    args = [a for a in argv if a != '--report']
+    root = pathlib.Path(args[0] if args else '.')
     faults = []
     for folder, allowed in ALLOWED.items():
-        for path in sorted((root / folder).rglob('*')):
-            if path.suffix not in ('.h', '.cpp', '.inc'):
-                continue
+        for path in sources(root / folder):
             for included in INCLUDE.findall(path.read_text(encoding='utf-8')):
                 if included not in allowed and included not in (folder, 'mediasuite'):
                     faults.append(f'{path.relative_to(root)}: includes {included}/')
+    faults += circle_faults(root, report)
+    faults += public_header_faults(root, report)
     for fault in faults:
         print(fault)
     return 1 if faults else 0
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))

@@ -139,16 +139,17 @@ int SynchronizeAudio(TVideoState* is, int sampleCount) {
 
 int AudioDecodeFrame(TVideoState* is, double& pts, TFFBasePlayer* player) {
   pts = NAN;
-  const int pausedSeek = is->PausedSeek.load(kRelaxed);
+  const TPausedSeek pausedSeek = is->PausedSeek.load(kRelaxed);
   // A paused exact seek with pictures sounds nothing: its sound starts at
   // the target when the playback resumes.
-  const bool quietSeek = pausedSeek == 1 && is->VideoStream.load(kRelaxed) &&
+  const bool quietSeek = pausedSeek == TPausedSeek::kRequested && is->VideoStream.load(kRelaxed) &&
                          (is->SeekFlags.load(kRelaxed) & kExactSeekFlag) != 0;
-  if ((is->Paused.load(kRelaxed) && (pausedSeek != 1 || quietSeek)) ||
+  if ((is->Paused.load(kRelaxed) && (pausedSeek != TPausedSeek::kRequested || quietSeek)) ||
       is->AudioQueue.AbortRequest.load(kRelaxed))
     return -1;
   // Without video the audio side completes a seek made while paused.
-  if (pausedSeek == 1 && !is->VideoStream.load(kRelaxed)) is->PausedSeek.store(2, kRelaxed);
+  if (pausedSeek == TPausedSeek::kRequested && !is->VideoStream.load(kRelaxed))
+    is->PausedSeek.store(TPausedSeek::kFirstPictureDecoded, kRelaxed);
 
   TFrameSlot* slot = nullptr;
   for (;;) {
@@ -198,6 +199,6 @@ int AudioDecodeFrame(TVideoState* is, double& pts, TFFBasePlayer* player) {
                        kRelaxed);
   pts = framePts;
   is->AudioClockSerial.store(slot->Serial, kRelaxed);
-  is->AudioClockValid.store(1, kRelaxed);
+  is->AudioClockValid.store(TAudioClockState::kDelivered, kRelaxed);
   return size;
 }

@@ -230,8 +230,8 @@ int VideoThread(void* videoState) {
   // before a paused seek nor drops it to catch up.
   const auto queueTarget = [&](AVFrame* picture, int serial) {
     is->AfterSeek.store(0, kRelaxed);
-    int requested = 1;
-    is->PausedSeek.compare_exchange_strong(requested, 2, kRelaxed);
+    TPausedSeek requested = TPausedSeek::kRequested;
+    is->PausedSeek.compare_exchange_strong(requested, TPausedSeek::kFirstPictureDecoded, kRelaxed);
     return queue(picture, serial);
   };
 
@@ -284,7 +284,7 @@ void VideoPictureHandled(TFFBasePlayer& player, TVideoState* is) {
   internals.NoteStartupStep(ssFirstPictureDecoded);
   if (is->AfterSeek.load(kRelaxed) && is->FlushSeen.load(kRelaxed)) {
     is->AfterSeek.store(0, kRelaxed);
-    is->PausedSeek.store(2, kRelaxed);
+    is->PausedSeek.store(TPausedSeek::kFirstPictureDecoded, kRelaxed);
   }
   internals.VideoFrameSignal().SetEvent();
   std::atomic<bool>& seeking = internals.Seeking();

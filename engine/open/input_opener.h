@@ -6,8 +6,12 @@
 // created with it; cancelling an open is open_cancel.h, starting one is
 // stream_open.h.
 //
+// The open phase's steps (probe, choose streams, open components, report)
+// are TOpenPhase (engine/open/open_phase.h).
+//
 // Threads and locks:
-// - OpenInput: the read thread, or the opener with OpenInCallerThread.
+// - OpenInput: the thread the video state's open plan names (the read
+//   thread, or the opener with OpenInCallerThread).
 // - FinishOpenPhase: where the open phase ended on the opener's thread, and
 //   the read thread at its end.
 // - DecodeInterrupt: any library thread blocked in a call on an input of
@@ -35,9 +39,11 @@ class TInputOpener {
   TInputOpener& operator=(const TInputOpener&) = delete;
 
   // The open phase: open and probe the input, apply StartTime, choose and
-  // open the streams. 0, or a negative error after the failure was logged.
-  // Without a waiting opener a success makes `is` current and runs the
-  // player's StartPlayback.
+  // open the streams, report the outcome. 0, or a negative error after the
+  // failure was logged. When the open phase takes the outcome (a background
+  // open) a success makes `is` current and runs the player's StartPlayback.
+  // An open phase run on the opener's thread also ends here
+  // (FinishOpenPhase); on the read thread it ends with the read thread.
   int OpenInput(TVideoState* is);
   // Ends the open phase of `is` (result: the open phase's or the read
   // thread's; readingEnded: the read thread is done with the input):
@@ -74,6 +80,14 @@ class TInputOpener {
   TLock& OpeningLock() { return opening_lock_; }
 
  private:
+  // One run of the open phase (engine/open/open_phase.h): a member, so that
+  // it reaches the player as the opener does.
+  class TOpenPhase;
+
+  // The last step of a failed open phase: hands the failure of `is` to the
+  // fail thread, once (TOpenState kFailed -> kFailureHandedOff).
+  void HandOffFailure(TVideoState* is);
+
   TFFBasePlayer& player_;
   std::atomic<int64_t> io_timer_start_{INT64_MAX};
   // What the interrupt callback logged when it last ended a blocking call

@@ -54,7 +54,7 @@ void CancelPendingOpen(TInputOpener& opener) {
     TVideoState* opening = opener.OpeningVideoState();
     if (!opening) return;
     opening->AbortRequest.store(1, std::memory_order_relaxed);
-    if (opening->OpenState.load(std::memory_order_acquire) == kOpenPending)
+    if (opening->OpenState.load(std::memory_order_acquire) == TOpenState::kPending)
       fifoCandidate = LoadFileName(opening->FileName, kFileNameUnits);
   }
   if (!fifoCandidate.empty()) WakeBlockedFifoOpen(fifoCandidate);
@@ -63,7 +63,7 @@ void CancelPendingOpen(TInputOpener& opener) {
 bool OpenPhasePending(TInputOpener& opener) {
   TLockGuard guard(opener.OpeningLock());
   TVideoState* opening = opener.OpeningVideoState();
-  return opening && opening->OpenState.load(std::memory_order_acquire) == kOpenPending;
+  return opening && opening->OpenState.load(std::memory_order_acquire) == TOpenState::kPending;
 }
 
 void WaitForCancelledOpen(TInputOpener& opener) {

@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 
 extern "C" {
 #include <libavfilter/buffersink.h>
@@ -51,24 +52,27 @@ struct TWantedAudio {
   int64_t ChannelLayout = 0;
 };
 
-}  // namespace
-
-int OpenStreamComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex) {
-  TPlayerInternals internals(player);
-  AVFormatContext* ic = is->FormatContext.load(kRelaxed);
-  if (!ic || streamIndex < 0 || streamIndex >= static_cast<int>(ic->nb_streams)) return -1;
-  AVStream* stream = ic->streams[streamIndex];
-
+// A codec context for `stream` with its parameters and time base; nil with
+// `error` set when it cannot be made.
+CodecContextPtr NewCodecContext(const AVStream* stream, int& error) {
   CodecContextPtr context(slot::avcodec_alloc_context3(nullptr));
-  if (!context) return AVERROR(ENOMEM);
-  int ret = slot::avcodec_parameters_to_context(context.get(), stream->codecpar);
-  if (ret < 0) return ret;
+  if (!context) {
+    error = AVERROR(ENOMEM);
+    return nullptr;
+  }
+  error = slot::avcodec_parameters_to_context(context.get(), stream->codecpar);
+  if (error < 0) return nullptr;
   slot::av_codec_set_pkt_timebase(context.get(), stream->time_base);
-  const AVMediaType type = context->codec_type;
+  return context;
+}
 
-  const AVCodec* codec = slot::avcodec_find_decoder(context->codec_id);
+// The decoder for the context's stream: the one named by AudioCodec,
+// VideoCodec or SubtitleCodec, else the codec's default. Notes the stream as
+// the last one of its kind. Nil after the failure was logged.
+const AVCodec* FindStreamDecoder(TFFBasePlayer& player, TVideoState* is, int streamIndex,
+                                 const AVCodecContext& context) {
   std::string forcedName;
-  switch (type) {
+  switch (context.codec_type) {
     case AVMEDIA_TYPE_AUDIO:
       is->LastAudioStreamIndex.store(streamIndex, kRelaxed);
       forcedName = player.AudioCodec();
@@ -84,16 +88,21 @@ int OpenStreamComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex)
     default:
       break;
   }
-  if (!forcedName.empty()) codec = slot::avcodec_find_decoder_by_name(forcedName.c_str());
-  if (!codec) {
-    if (!forcedName.empty())
-      internals.LogError("No codec could be found with name \"" + forcedName + "\"", false);
-    else
-      internals.LogError(
-          "No codec could be found with id " + std::to_string(context->codec_id), false);
-    return AVERROR(EINVAL);
-  }
+  const AVCodec* codec = forcedName.empty()
+                             ? slot::avcodec_find_decoder(context.codec_id)
+                             : slot::avcodec_find_decoder_by_name(forcedName.c_str());
+  if (codec) return codec;
+  if (!forcedName.empty())
+    Internals(player).LogError("No codec could be found with name \"" + forcedName + "\"", false);
+  else
+    Internals(player).LogError(
+        "No codec could be found with id " + std::to_string(context.codec_id), false);
+  return nullptr;
+}
 
+// LowRes (bounded by what the decoder supports) and Fast on the context;
+// the low resolution used.
+int ApplyDecoderSettings(TFFBasePlayer& player, const AVCodec* codec, AVCodecContext* context) {
   context->codec_id = codec->id;
   int lowres = player.LowRes();
   const int maxLowres = slot::av_codec_get_max_lowres(codec);
@@ -102,12 +111,19 @@ int OpenStreamComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex)
                         "The maximum value for lowres supported by the decoder is %d", maxLowres);
     lowres = maxLowres;
   }
-  slot::av_codec_set_lowres(context.get(), lowres);
+  slot::av_codec_set_lowres(context, lowres);
   // The codec library no longer has an edge-emulation flag (bit 0x4000 is
   // unused) nor a "refcounted_frames" option: frames are always reference
   // counted and padded, so neither is set.
   if (player.Fast()) context->flags2 |= AV_CODEC_FLAG2_FAST;
+  return lowres;
+}
 
+// Opens the codec with the player's codec options for this stream: 0 or a
+// negative error after logging it (an option the codec did not take fails).
+int OpenCodec(TFFBasePlayer& player, AVFormatContext* ic, AVStream* stream, const AVCodec* codec,
+              AVCodecContext* context, int lowres) {
+  TPlayerInternals internals(player);
   DictionaryPtr options;
   try {
     options.reset(
@@ -121,7 +137,7 @@ int OpenStreamComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex)
   if (!slot::av_dict_get(optionsRaw, "threads", nullptr, 0))
     slot::av_dict_set(&optionsRaw, "threads", "auto", 0);
   if (lowres) slot::av_dict_set_int(&optionsRaw, "lowres", lowres, 0);
-  ret = slot::avcodec_open2(context.get(), codec, &optionsRaw);
+  const int ret = slot::avcodec_open2(context, codec, &optionsRaw);
   options.reset(optionsRaw);
   if (ret < 0) {
     internals.LogError("avcodec_open2() failed.", true);
@@ -132,80 +148,129 @@ int OpenStreamComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex)
     internals.LogError(std::string("Option ") + unused->key + " not found.", true);
     return AVERROR_OPTION_NOT_FOUND;
   }
+  return 0;
+}
+
+// The device format the audio stream asks for; with the audio filters on,
+// builds the audio graph first. 0 or a negative error.
+int WantedAudioFormat(TFFBasePlayer& player, TVideoState* is, const AVCodecContext& context,
+                      TWantedAudio& wanted) {
+  if (player.DisableAudioFilter()) {
+    wanted = {context.sample_rate, context.ch_layout.nb_channels,
+              ValidChannelMask(context.ch_layout)};
+    return 0;
+  }
+  TAudioParams& source = is->AudioFilterSrc;
+  source.Freq = context.sample_rate;
+  source.Channels = context.ch_layout.nb_channels;
+  source.ChannelLayout = ValidChannelMask(context.ch_layout);
+  source.Fmt = context.sample_fmt;
+  const int ret = ConfigureAudioFilters(&player, is, player.AudioFilters(), false);
+  if (ret < 0) return ret;
+  AVFilterContext* sink = is->AudioOutFilter;
+  wanted = {slot::av_buffersink_get_sample_rate(sink), slot::av_buffersink_get_channels(sink),
+            static_cast<int64_t>(slot::av_buffersink_get_channel_layout(sink))};
+  return 0;
+}
+
+// The audio graph, when the audio device did not open: it belongs to the
+// audio thread, which will not run.
+void DropAudioGraph(TVideoState* is) {
+  is->AudioInFilter = nullptr;
+  is->AudioOutFilter = nullptr;
+  slot::avfilter_graph_free(&is->AudioGraph);
+}
+
+int StartAudioComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex,
+                        CodecContextPtr context) {
+  AVFormatContext* ic = is->FormatContext.load(kRelaxed);
+  AVStream* stream = ic->streams[streamIndex];
+  TWantedAudio wanted;
+  int ret = WantedAudioFormat(player, is, *context, wanted);
+  if (ret < 0) return ret;
+  ret = AudioOpen(&player, is, wanted.Channels, is->AudioTgt, wanted.SampleRate,
+                  wanted.ChannelLayout);
+  if (ret < 0) {
+    DropAudioGraph(is);
+    return ret;
+  }
+  InitAudioOutput(is, ret);
+  is->AudioStreamIndex.store(streamIndex, kRelaxed);
+  is->AudioStream.store(stream, kRelaxed);
+  is->AudioStreamDuration.store(
+      stream->duration != AV_NOPTS_VALUE
+          ? slot::av_rescale_q(stream->duration, stream->time_base, AVRational{1, AV_TIME_BASE})
+          : -1,
+      kRelaxed);
+  TDecoder& decoder = is->AudioDecoder;
+  DecoderInit(decoder, context.release(), &is->AudioQueue, is->ContinueReadCond);
+  const AVInputFormat* format = ic->iformat;
+  if ((format->flags & (AVFMT_NOBINSEARCH | AVFMT_NOGENSEARCH | AVFMT_NO_BYTE_SEEK)) &&
+      !format->read_seek) {
+    decoder.StartPts = stream->start_time;
+    decoder.StartPtsTb = stream->time_base;
+  }
+  // From here the decoder owns the context; CloseStreamComponent undoes
+  // everything even when the thread did not start.
+  ret = DecoderStart(&player, decoder, AudioThread, is);
+  if (ret >= 0) slot::SDL_PauseAudioDevice(Internals(player).AudioDeviceId(), 0);
+  return ret;
+}
+
+int StartVideoComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex,
+                        CodecContextPtr context) {
+  AVStream* stream = is->FormatContext.load(kRelaxed)->streams[streamIndex];
+  is->VideoStreamIndex.store(streamIndex, kRelaxed);
+  is->VideoStream.store(stream, kRelaxed);
+  is->LastFrameWidth.store(context->width, kRelaxed);
+  is->LastFrameHeight.store(context->height, kRelaxed);
+  // Streams no longer carry a codec context of their own, so there is no
+  // second frame rate to compare with the container's.
+  DecoderInit(is->VideoDecoder, context.release(), &is->VideoQueue, is->ContinueReadCond);
+  const int ret = DecoderStart(&player, is->VideoDecoder, VideoThread, is);
+  if (ret >= 0) is->QueueAttachmentsRequest.store(1, kRelaxed);
+  return ret;
+}
+
+int StartSubtitleComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex,
+                           CodecContextPtr context) {
+  AVFormatContext* ic = is->FormatContext.load(kRelaxed);
+  is->SubtitleStreamIndex.store(streamIndex, kRelaxed);
+  is->SubtitleStream.store(ic->streams[streamIndex], kRelaxed);
+  if (TTextSubtitles::IsTextCodec(context.get())) {
+    std::string why;
+    if (!is->TextSubtitles.StartStream(context.get(), ic, why))
+      GetLogger()->Log(&player, llWarning, why);
+  }
+  DecoderInit(is->SubtitleDecoder, context.release(), &is->SubtitleQueue, is->ContinueReadCond);
+  return DecoderStart(&player, is->SubtitleDecoder, SubtitleThread, is);
+}
+
+}  // namespace
+
+int OpenStreamComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex) {
+  AVFormatContext* ic = is->FormatContext.load(kRelaxed);
+  if (!ic || streamIndex < 0 || streamIndex >= static_cast<int>(ic->nb_streams)) return -1;
+  AVStream* stream = ic->streams[streamIndex];
+
+  int ret = 0;
+  CodecContextPtr context = NewCodecContext(stream, ret);
+  if (!context) return ret;
+  const AVCodec* codec = FindStreamDecoder(player, is, streamIndex, *context);
+  if (!codec) return AVERROR(EINVAL);
+  const int lowres = ApplyDecoderSettings(player, codec, context.get());
+  ret = OpenCodec(player, ic, stream, codec, context.get(), lowres);
+  if (ret < 0) return ret;
 
   is->Eof.store(0, kRelaxed);
   stream->discard = AVDISCARD_DEFAULT;
-  switch (type) {
-    case AVMEDIA_TYPE_AUDIO: {
-      TWantedAudio wanted;
-      if (player.DisableAudioFilter()) {
-        wanted = {context->sample_rate, context->ch_layout.nb_channels,
-                  ValidChannelMask(context->ch_layout)};
-      } else {
-        TAudioParams& source = is->AudioFilterSrc;
-        source.Freq = context->sample_rate;
-        source.Channels = context->ch_layout.nb_channels;
-        source.ChannelLayout = ValidChannelMask(context->ch_layout);
-        source.Fmt = context->sample_fmt;
-        ret = ConfigureAudioFilters(&player, is, player.AudioFilters(), false);
-        if (ret < 0) return ret;
-        AVFilterContext* sink = is->AudioOutFilter;
-        wanted = {slot::av_buffersink_get_sample_rate(sink), slot::av_buffersink_get_channels(sink),
-                  static_cast<int64_t>(slot::av_buffersink_get_channel_layout(sink))};
-      }
-      ret = AudioOpen(&player, is, wanted.Channels, is->AudioTgt, wanted.SampleRate,
-                      wanted.ChannelLayout);
-      if (ret < 0) {
-        // The graph belongs to the audio thread, which will not run.
-        is->AudioInFilter = nullptr;
-        is->AudioOutFilter = nullptr;
-        slot::avfilter_graph_free(&is->AudioGraph);
-        return ret;
-      }
-      InitAudioOutput(is, ret);
-      is->AudioStreamIndex.store(streamIndex, kRelaxed);
-      is->AudioStream.store(stream, kRelaxed);
-      is->AudioStreamDuration.store(
-          stream->duration != AV_NOPTS_VALUE
-              ? slot::av_rescale_q(stream->duration, stream->time_base, AVRational{1, AV_TIME_BASE})
-              : -1,
-          kRelaxed);
-      TDecoder& decoder = is->AudioDecoder;
-      DecoderInit(decoder, context.release(), &is->AudioQueue, is->ContinueReadCond);
-      const AVInputFormat* format = ic->iformat;
-      if ((format->flags & (AVFMT_NOBINSEARCH | AVFMT_NOGENSEARCH | AVFMT_NO_BYTE_SEEK)) &&
-          !format->read_seek) {
-        decoder.StartPts = stream->start_time;
-        decoder.StartPtsTb = stream->time_base;
-      }
-      // From here the decoder owns the context; CloseStreamComponent undoes
-      // everything even when the thread did not start.
-      ret = DecoderStart(&player, decoder, AudioThread, is);
-      if (ret >= 0) slot::SDL_PauseAudioDevice(internals.AudioDeviceId(), 0);
-      return ret;
-    }
-    case AVMEDIA_TYPE_VIDEO: {
-      is->VideoStreamIndex.store(streamIndex, kRelaxed);
-      is->VideoStream.store(stream, kRelaxed);
-      is->LastFrameWidth.store(context->width, kRelaxed);
-      is->LastFrameHeight.store(context->height, kRelaxed);
-      // Streams no longer carry a codec context of their own, so there is no
-      // second frame rate to compare with the container's.
-      DecoderInit(is->VideoDecoder, context.release(), &is->VideoQueue, is->ContinueReadCond);
-      ret = DecoderStart(&player, is->VideoDecoder, VideoThread, is);
-      if (ret >= 0) is->QueueAttachmentsRequest.store(1, kRelaxed);
-      return ret;
-    }
+  switch (context->codec_type) {
+    case AVMEDIA_TYPE_AUDIO:
+      return StartAudioComponent(player, is, streamIndex, std::move(context));
+    case AVMEDIA_TYPE_VIDEO:
+      return StartVideoComponent(player, is, streamIndex, std::move(context));
     case AVMEDIA_TYPE_SUBTITLE:
-      is->SubtitleStreamIndex.store(streamIndex, kRelaxed);
-      is->SubtitleStream.store(stream, kRelaxed);
-      if (TTextSubtitles::IsTextCodec(context.get())) {
-        std::string why;
-        if (!is->TextSubtitles.StartStream(context.get(), ic, why))
-          GetLogger()->Log(&player, llWarning, why);
-      }
-      DecoderInit(is->SubtitleDecoder, context.release(), &is->SubtitleQueue, is->ContinueReadCond);
-      return DecoderStart(&player, is->SubtitleDecoder, SubtitleThread, is);
+      return StartSubtitleComponent(player, is, streamIndex, std::move(context));
     default:
       // No decoder thread for other stream types; the context goes.
       return ret;

@@ -23,26 +23,22 @@
 namespace {
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
+constexpr auto kAcquire = std::memory_order_acquire;
 constexpr uint32_t kOpenPollMs = 10;
 
-}  // namespace
-
-bool StreamOpen(TFFBasePlayer& player, const std::string& fileName,
-                const AVInputFormat* inputFormat, bool waitForOpen, bool openPaused) {
+// A new video state for the open of `fileName`, not yet published; nil after
+// the failure was logged.
+TVideoState* NewVideoState(TFFBasePlayer& player, const std::string& fileName,
+                           const AVInputFormat* inputFormat, const TOpenPlan& plan,
+                           bool openPaused) {
   TPlayerInternals internals(player);
-  TInputOpener& opener = internals.Opener();
-  // The threads of a previous playback were stopped by the open's stop step.
-  if (TVideoState* previous = internals.CurrentVideoState()) FreeVideoState(player, previous);
-
-  // A refusal here, before any thread of the open started, is reported to
-  // OnOpenFailed by the opener itself.
   TVideoState* is = new (std::nothrow) TVideoState;
   if (!is) {
     internals.LogError("av_mallocz() failed.", true);
-    internals.FireOpenFailed();
-    return false;
+    return nullptr;
   }
   is->Owner = &player;
+  is->OpenPlan = plan;
   if (openPaused) {
     is->Paused.store(1, kRelaxed);
     is->OpenPausedFrames.store(1, kRelaxed);
@@ -52,67 +48,105 @@ bool StreamOpen(TFFBasePlayer& player, const std::string& fileName,
   if (!StoreFileName(is->FileName, kFileNameUnits, fileName)) {
     internals.LogError("The file name is too long.", true);
     FreeVideoState(player, is);
-    internals.FireOpenFailed();
-    return false;
+    return nullptr;
   }
   is->InputFormat = inputFormat;
-  // Published once the name is in place: a canceller reads it.
-  opener.PublishOpening(is);
+  return is;
+}
 
-  if (CreateVideoStateQueues(*is, &player) < 0) {
-    FreeVideoState(player, is);
-    internals.FireOpenFailed();
-    return false;
-  }
-  is->ContinueReadCond = slot::SDL_CreateCond();
-  if (!is->ContinueReadCond) {
+// The queues, the continue-read signal and the clocks of a published video
+// state: false (the failure logged) when one cannot be made.
+bool PrepareVideoState(TFFBasePlayer& player, TVideoState& is) {
+  if (CreateVideoStateQueues(is, &player) < 0) return false;
+  is.ContinueReadCond = slot::SDL_CreateCond();
+  if (!is.ContinueReadCond) {
     GetLogger()->LogFmt(&player, llFatal, "SDL_CreateCond(): %s", slot::SDL_GetError());
+    return false;
+  }
+  InitVideoStateClocks(is, player.SyncType(), player.PlaybackSpeed());
+  is.Pitch.store(player.AudioPitch(), kRelaxed);
+  return true;
+}
+
+// The video state of the open, published to cancellers and ready for its
+// threads; nil after the failure was logged.
+TVideoState* CreateOpeningVideoState(TFFBasePlayer& player, const std::string& fileName,
+                                     const AVInputFormat* inputFormat, const TOpenPlan& plan,
+                                     bool openPaused) {
+  TVideoState* is = NewVideoState(player, fileName, inputFormat, plan, openPaused);
+  if (!is) return nullptr;
+  // Published once the name is in place: a canceller reads it.
+  Internals(player).Opener().PublishOpening(is);
+  if (!PrepareVideoState(player, *is)) {
     FreeVideoState(player, is);
-    internals.FireOpenFailed();
-    return false;
+    return nullptr;
   }
+  return is;
+}
 
-  InitVideoStateClocks(*is, player.SyncType(), player.PlaybackSpeed());
-  is->Pitch.store(player.AudioPitch(), kRelaxed);
-  is->WaitForOpen.store(waitForOpen ? 1 : 0, kRelaxed);
-  is->OpenedInCaller.store(player.OpenInCallerThread() ? 1 : 0, kRelaxed);
-
-  if (is->OpenedInCaller.load(kRelaxed) && opener.OpenInput(is) < 0) {
-    // Reported by the open phase; without a waiting opener the fail thread
-    // owns the video state now.
-    if (waitForOpen) FreeVideoState(player, is);
-    return false;
-  }
-
+// Starts the read thread of `is`: false (logged) when it cannot start.
+bool StartReadThread(TFFBasePlayer& player, TVideoState* is) {
   SDL_Thread* readThread;
   {
     // A failing open hands the video state to the fail thread, which joins
     // the read thread through this handle: the read thread's end of the
-    // open phase takes opening_lock_, so the handle is stored before it.
+    // open phase takes the opening lock, so the handle is stored before it.
     // From then on the video state may be gone: only the local copy is read.
-    TLockGuard guard(opener.OpeningLock());
+    TLockGuard guard(Internals(player).Opener().OpeningLock());
     readThread = slot::SDL_CreateThread(&ReadThreadEntry, "read_thread", is);
     is->ReadThread = readThread;
   }
-  if (!readThread) {
-    GetLogger()->LogFmt(&player, llFatal, "SDL_CreateThread(): %s", slot::SDL_GetError());
+  if (readThread) return true;
+  GetLogger()->LogFmt(&player, llFatal, "SDL_CreateThread(): %s", slot::SDL_GetError());
+  return false;
+}
+
+// The waiting opener's part of the outcome: waits (serving marshalled calls
+// on the main thread) until the open phase decided. A success becomes the
+// current video state; a failed one is freed once the fail thread has the
+// report.
+bool TakeOpenOutcome(TFFBasePlayer& player, TVideoState* is) {
+  // Acquire pairs with the open phase's release of its result.
+  WaitWhileServing([is] { return is->OpenState.load(kAcquire) != TOpenState::kPending; },
+                   kInfinite, kOpenPollMs, true);
+  if (is->OpenState.load(kAcquire) == TOpenState::kSucceeded) {
+    Internals(player).SetCurrentVideoState(is);
+    return true;
+  }
+  WaitWhileServing([is] { return is->OpenState.load(kAcquire) != TOpenState::kFailed; },
+                   kInfinite, kOpenPollMs, true);
+  FreeVideoState(player, is);
+  return false;
+}
+
+}  // namespace
+
+bool StreamOpen(TFFBasePlayer& player, const std::string& fileName,
+                const AVInputFormat* inputFormat, bool waitForOpen, bool openPaused) {
+  TPlayerInternals internals(player);
+  // The threads of a previous playback were stopped by the open's stop step.
+  if (TVideoState* previous = internals.CurrentVideoState()) FreeVideoState(player, previous);
+
+  const TOpenPlan plan{
+      waitForOpen ? TOpenOutcomeTaker::kWaitingOpener : TOpenOutcomeTaker::kOpenPhase,
+      player.OpenInCallerThread() ? TOpenPhaseThread::kOpener : TOpenPhaseThread::kReadThread};
+  // A refusal here, before any thread of the open started, is reported to
+  // OnOpenFailed by the opener itself.
+  TVideoState* is = CreateOpeningVideoState(player, fileName, inputFormat, plan, openPaused);
+  if (!is) {
+    internals.FireOpenFailed();
+    return false;
+  }
+  if (plan.PhaseInOpener() && internals.Opener().OpenInput(is) < 0) {
+    // Reported by the open phase; in a background open the fail thread owns
+    // the video state now.
+    if (plan.Waited()) FreeVideoState(player, is);
+    return false;
+  }
+  if (!StartReadThread(player, is)) {
     FreeVideoState(player, is);
     internals.FireOpenFailed();
     return false;
   }
-  if (!waitForOpen) return true;
-
-  // Acquire pairs with the open phase's release of its result.
-  constexpr auto kAcquire = std::memory_order_acquire;
-  WaitWhileServing([is] { return is->OpenState.load(kAcquire) != kOpenPending; }, kInfinite,
-                   kOpenPollMs, true);
-  if (is->OpenState.load(kAcquire) == kOpenSucceeded) {
-    internals.SetCurrentVideoState(is);
-    return true;
-  }
-  // Until the read thread has handed the failure to the fail thread.
-  WaitWhileServing([is] { return is->OpenState.load(kAcquire) != kOpenFailed; }, kInfinite,
-                   kOpenPollMs, true);
-  FreeVideoState(player, is);
-  return false;
+  return plan.Waited() ? TakeOpenOutcome(player, is) : true;
 }

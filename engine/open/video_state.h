@@ -27,6 +27,8 @@ extern "C" {
 #include "engine/audio/audio_params.h"
 #include "engine/decode/decoder.h"
 #include "engine/decode/frame_queue.h"
+#include "engine/open/open_plan.h"
+#include "engine/open/playback_phases.h"
 #include "engine/read/packet_queue.h"
 #include "engine/subtitles/text_subtitles.h"
 #include "engine/sync/clock.h"
@@ -47,12 +49,6 @@ constexpr int kSubPictureQueueSize = 16;
 constexpr int kSampleQueueSize = 9;
 constexpr int kFileNameUnits = 1024;
 constexpr int kSampleArraySize = 8 * 65536;
-
-// Open state values.
-constexpr int kOpenPending = 0;
-constexpr int kOpenSucceeded = 1;
-constexpr int kOpenFailed = -1;
-constexpr int kOpenFailureHandedOff = -2;
 
 struct TVideoState {
   TVideoState() = default;
@@ -81,7 +77,7 @@ struct TVideoState {
   std::atomic<int> LastPaused{0};
   std::atomic<int> Step{0};
   std::atomic<int> OpenPausedFrames{0};   // 1 when opened paused, counts pictures
-  std::atomic<int> PausedSeek{0};         // 0, 1 seek requested while paused, 2 first picture decoded
+  std::atomic<TPausedSeek> PausedSeek{TPausedSeek::kNone};
   std::atomic<int> AfterSeek{0};
   std::atomic<int> FlushSeen{0};
   std::atomic<int> PicturesSinceSeek{0};
@@ -188,7 +184,7 @@ struct TVideoState {
   double SoundTouchTempo = 1.0;
   float SoundTouchPitch = 1.0f;
   std::atomic<float> Pitch{1.0f};         // requested pitch (player's AudioPitch)
-  std::atomic<int> AudioClockValid{0};    // -1 after a seek, 1 once a buffer was delivered
+  std::atomic<TAudioClockState> AudioClockValid{TAudioClockState::kNone};
   // Set by the open phase when the playback has both sound and pictures;
   // cleared by the first picture shown (any thread). While set the audio
   // callback plays silence and takes no samples. AudioHoldStart (µs, 0 =
@@ -239,9 +235,8 @@ struct TVideoState {
 
   // --- owner
   TFFBasePlayer* Owner = nullptr;         // back link, set at creation
-  std::atomic<int> OpenState{kOpenPending};
-  std::atomic<int> WaitForOpen{0};
-  std::atomic<int> OpenedInCaller{0};
+  std::atomic<TOpenState> OpenState{TOpenState::kPending};
+  TOpenPlan OpenPlan;                     // set at creation, read-only afterwards
 };
 
 // Creates, in this order, the picture, subtitle and sample frame queues and

@@ -254,6 +254,12 @@ bool TFFBasePlayer::OpenMedia(const std::string& fileName, uintptr_t screenHandl
   // A new open replaces one still pending.
   if (Opening()) WaitForCancelledOpen(Opener());
   WaitForOpenDone();
+  if (!OpenAllowed()) return false;
+  EndPreviousPlayback();
+  return BeginOpen(fileName, screenHandle, openPaused, waitForOpen);
+}
+
+bool TFFBasePlayer::OpenAllowed() {
   // Every refusal reaches OnOpenFailed, raised here on the caller's thread;
   // the flag of an open still pending stays its own.
   const auto refuse = [this](const char* text) {
@@ -273,7 +279,10 @@ bool TFFBasePlayer::OpenMedia(const std::string& fileName, uintptr_t screenHandl
     FireOpenFailed();
     return false;
   }
+  return true;
+}
 
+void TFFBasePlayer::EndPreviousPlayback() {
   // The previous playback ends; the settings made for this open survive.
   keep_settings_.store(true, kRelaxed);
   try {
@@ -296,10 +305,12 @@ bool TFFBasePlayer::OpenMedia(const std::string& fileName, uintptr_t screenHandl
     SleepMs(10);
   }
   Commands().Reset();
-
   if (DisableDisplay()) SetDisableVideo(true);
   InitFlushPacket();
+}
 
+bool TFFBasePlayer::BeginOpen(const std::string& fileName, uintptr_t screenHandle,
+                              bool openPaused, bool waitForOpen) {
   SetOpening(true);
   try {
     window_handle_.store(screenHandle, kRelaxed);
@@ -312,6 +323,8 @@ bool TFFBasePlayer::OpenMedia(const std::string& fileName, uintptr_t screenHandl
       return false;
     }
     SetFileName(fileName);
+    // A waited open's opener took the outcome; a background open's open
+    // phase starts the playback itself.
     if (waitForOpen) StartPlayback();
   } catch (...) {
     SetOpening(false);
@@ -426,7 +439,7 @@ void TFFBasePlayer::StepToNextFrame() {
   TVideoState* is = CurrentVideoState();
   if (!is) return;
   is->OpenPausedFrames.store(0, kRelaxed);
-  is->PausedSeek.store(0, kRelaxed);
+  is->PausedSeek.store(TPausedSeek::kNone, kRelaxed);
   if (is->Paused.load(kRelaxed)) ToggleStreamPause(MakePauseLink(), *is);
   if (is->Step.exchange(1, kRelaxed) == 0) PostPlayState(psStep);
 }

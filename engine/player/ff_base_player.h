@@ -467,9 +467,18 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties,
 
   // ---- Playback internals of the control code (engine/player/
   // position_tracker.h for the end action). ----
-  // After a successful open (the opener's thread for a waited open, else the
-  // read thread): describe the input, DoFileOpen, start the notification,
-  // play and SDL event threads; clears the opening flag (also on failure).
+  // The steps of OpenMedia after a pending open was cancelled: the
+  // refusals (each raises OnOpenFailed; true: the open may go on), the end
+  // of the previous playback (its settings kept), then the stream open with
+  // the opening flag set (a waited open starts the playback here).
+  bool OpenAllowed();
+  void EndPreviousPlayback();
+  bool BeginOpen(const std::string& fileName, uintptr_t screenHandle, bool openPaused,
+                 bool waitForOpen);
+  // The start step, after a successful open (the opener's thread for a
+  // waited open, else the open phase's thread): describe the input,
+  // DoFileOpen, start the notification, play and SDL event threads; clears
+  // the opening flag (also on failure).
   void StartPlayback();
   // Waits (up to 10 s) while a previous open is still running; on the main
   // thread it serves marshalled calls meanwhile.

@@ -20,6 +20,7 @@
 
 #include "engine/open/close_video_state.h"
 #include "engine/open/input_opener.h"
+#include "engine/open/open_plan.h"
 #include "engine/open/stream_component.h"
 #include "engine/player/ff_base_player.h"
 #include "engine/threads/notification_queue.h"
@@ -107,8 +108,8 @@ class TPlayerInternals {
   void StartEventThread() { player_.Workers().StartEventThread(); }
   void StopEventThread() { player_.Workers().StopEventThread(); }
   void StartPlayThread() { player_.Workers().StartPlayThread(); }
-  void StartFailThread(TVideoState* is, bool waitForOpen) {
-    player_.Workers().StartFailThread(is, waitForOpen);
+  void StartFailThread(TVideoState* is, TOpenOutcomeTaker taker) {
+    player_.Workers().StartFailThread(is, taker);
   }
   std::atomic<bool>& LoopStarted() { return player_.LoopStarted(); }
   TEvent& PlayThreadDone() { return player_.PlayThreadDone(); }

@@ -30,7 +30,7 @@ void TPositionTracker::UpdatePosition() {
                   is->ExternalClk.Speed.load(kRelaxed) != 1.0);
     }
   }
-  if (!useVideo && is->AudioClockValid.load(kRelaxed) != 1) {
+  if (!useVideo && is->AudioClockValid.load(kRelaxed) != TAudioClockState::kDelivered) {
     // A seek made while paused ends when its picture is shown, and the
     // audio side decodes only until then: when the picture came first the
     // audio clock stays unknown until playback resumes. The picture on

@@ -34,7 +34,8 @@ void RequestSeek(TFFBasePlayer& player, TVideoState* is, int seekFlags, bool wai
   // StopOnReadError): a waiting caller would never return.
   if (is->SeekRequest.load(kRelaxed) || is->ReadLoopEnded.load(kRelaxed)) return;
   internals.Seeking().store(true, kRelaxed);
-  is->PausedSeek.store(is->Paused.load(kRelaxed) ? 1 : 0, kRelaxed);
+  is->PausedSeek.store(is->Paused.load(kRelaxed) ? TPausedSeek::kRequested : TPausedSeek::kNone,
+                       kRelaxed);
   is->Step.store(0, kRelaxed);
   is->SeekPos.store(target, kRelaxed);
   is->SeekRel.store(relative, kRelaxed);

@@ -156,7 +156,7 @@ int TReadLoop::Run() {
     }
     if (result < 0) {
       if (!HandleReadFailure(result)) {
-        is_.PausedSeek.store(0, kRelaxed);
+        is_.PausedSeek.store(TPausedSeek::kNone, kRelaxed);
         Internals(player_).StopIOTimer();
         return result;
       }
@@ -167,7 +167,7 @@ int TReadLoop::Run() {
     failures_in_a_row_ = 0;
     Dispatch(packet);
   }
-  is_.PausedSeek.store(0, kRelaxed);
+  is_.PausedSeek.store(TPausedSeek::kNone, kRelaxed);
   Internals(player_).StopIOTimer();
   return 0;
 }
@@ -223,7 +223,7 @@ void TReadLoop::Seek() {
   const bool hasVideo = is_.VideoStreamIndex.load(kRelaxed) >= 0;
   if (result < 0) {
     Internals(player_).LogError(file_name_ + ": error while seeking", false);
-    is_.PausedSeek.store(0, kRelaxed);
+    is_.PausedSeek.store(TPausedSeek::kNone, kRelaxed);
     if (hasVideo) links_.VideoFrame.SetEvent();
   } else {
     RestartQueues(flags, range.Target, exact);
@@ -250,7 +250,7 @@ void TReadLoop::Seek() {
 
 void TReadLoop::RestartQueues(int flags, int64_t target, bool exact) {
   const bool hasVideo = is_.VideoStreamIndex.load(kRelaxed) >= 0;
-  is_.AudioClockValid.store(-1, kRelaxed);
+  is_.AudioClockValid.store(TAudioClockState::kStaleAfterSeek, kRelaxed);
   if (is_.AudioStreamIndex.load(kRelaxed) >= 0) {
     PacketQueueFlush(is_.AudioQueue);
     PacketQueueStart(is_.AudioQueue);
@@ -476,7 +476,7 @@ int ReadThread(TFFBasePlayer& player, TVideoState* is) {
   } else {
     // Nothing may escape a thread the media library started.
     try {
-      if (!is->OpenedInCaller.load(kRelaxed)) result = opener.OpenInput(is);
+      if (!is->OpenPlan.PhaseInOpener()) result = opener.OpenInput(is);
       if (result >= 0) {
         TReadLoop loop(player, *is,
                        TReadLinks{internals.SeekDoneSignal(), internals.VideoFrameSignal(),

@@ -5,8 +5,8 @@
 #include "engine/player/handler_error.h"
 #include "engine/threads/raiser_scope.h"
 
-TFailThread::TFailThread(TFFBasePlayer& player, TVideoState* is, bool waitForOpen)
-    : player_(player), video_state_(is), wait_for_open_(waitForOpen) {
+TFailThread::TFailThread(TFFBasePlayer& player, TVideoState* is, TOpenOutcomeTaker taker)
+    : player_(player), video_state_(is), taker_(taker) {
   Start();
 }
 
@@ -16,7 +16,8 @@ TFailThread::~TFailThread() {
 }
 
 void TFailThread::Execute() {
-  if (!wait_for_open_ && video_state_) FreeVideoState(player_, video_state_);
+  if (taker_ == TOpenOutcomeTaker::kOpenPhase && video_state_)
+    FreeVideoState(player_, video_state_);
   // Cleared here, not in the hand-off: a report the main thread never takes
   // must not leave the player opening.
   player_.SetOpening(false);

@@ -3,14 +3,15 @@
 // through TWorkerThreads::StartFailThread; the player joins and frees it
 // later.
 //
-// Execute: when the open was not waited for, free the half-opened video
-// state; clear the player's opening flag; then FireOpenFailed through
+// Execute: when the open phase takes the outcome (a background open), free
+// the half-opened video state; clear the player's opening flag; then FireOpenFailed through
 // TriggerEvent (main thread when TriggerEventInMainThread), which raises
 // OnOpenFailed. A handler's exception is logged
 // ("Error occurs OnOpenFailed: "). The handler may open again or destroy the
 // player: the player then does not wait for this thread (TWorkerThreads),
 // which touches the player no more after the handler.
 
+#include "engine/open/open_plan.h"
 #include "platform/thread.h"
 
 class TFFBasePlayer;
@@ -18,7 +19,7 @@ struct TVideoState;
 
 class TFailThread : public TThread {
  public:
-  TFailThread(TFFBasePlayer& player, TVideoState* is, bool waitForOpen);
+  TFailThread(TFFBasePlayer& player, TVideoState* is, TOpenOutcomeTaker taker);
   ~TFailThread() override;
 
  protected:
@@ -27,5 +28,5 @@ class TFailThread : public TThread {
  private:
   TFFBasePlayer& player_;
   TVideoState* const video_state_;
-  const bool wait_for_open_;
+  const TOpenOutcomeTaker taker_;
 };

@@ -35,7 +35,7 @@ bool NeedsRefresh(const TVideoState& is) {
   return !is.Paused.load(std::memory_order_relaxed) ||
          is.ForceRefresh.load(std::memory_order_relaxed) ||
          is.OpenPausedFrames.load(std::memory_order_relaxed) ||
-         is.PausedSeek.load(std::memory_order_relaxed);
+         is.PausedSeek.load(std::memory_order_relaxed) != TPausedSeek::kNone;
 }
 
 }  // namespace

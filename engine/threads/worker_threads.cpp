@@ -147,14 +147,14 @@ void TWorkerThreads::StartPlayThread() {
   WaitWhileServing([&loopStarted] { return loopStarted.load(); }, kInfinite, 1, true);
 }
 
-void TWorkerThreads::StartFailThread(TVideoState* is, bool waitForOpen) {
+void TWorkerThreads::StartFailThread(TVideoState* is, TOpenOutcomeTaker taker) {
   std::shared_ptr<TFailThread> previous;
   {
     TLockGuard guard(threads_lock_);
     previous = std::move(fail_thread_);
   }
   Dispose(std::move(previous), false);
-  auto thread = std::make_shared<TFailThread>(player_, is, waitForOpen);
+  auto thread = std::make_shared<TFailThread>(player_, is, taker);
   TLockGuard guard(threads_lock_);
   fail_thread_ = std::move(thread);
 }

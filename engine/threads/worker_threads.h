@@ -41,6 +41,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/open/open_plan.h"
 #include "platform/locks.h"
 
 class TFFBasePlayer;
@@ -64,8 +65,9 @@ class TWorkerThreads {
   // has started (the player's LoopStarted flag).
   void StartPlayThread();
   // Starts a fail thread that reports the failed open of `is` (and frees it
-  // unless an opener waits for it); the previous one is joined or retired.
-  void StartFailThread(TVideoState* is, bool waitForOpen);
+  // when the open phase takes the outcome); the previous one is joined or
+  // retired.
+  void StartFailThread(TVideoState* is, TOpenOutcomeTaker taker);
   // Joins the play and fail threads and the retired ones (except those
   // delivering a handler on the calling thread's stack).
   void JoinPlaybackThreads();

@@ -25,7 +25,7 @@ TPictureDecision SchedulePicture(const TPictureSchedulerInput& in) {
   // Until the first picture after a paused seek is decoded, what waits is
   // from before the seek.
   TPictureTime head = in.Head;
-  if (in.PausedSeek == 1) {
+  if (in.PausedSeek == TPausedSeek::kRequested) {
     head.Serial = -1;
     out.MarkHeadStale = true;
   }
@@ -40,7 +40,7 @@ TPictureDecision SchedulePicture(const TPictureSchedulerInput& in) {
     out.FrameTimerChanged = true;
     out.FrameTimer = frameTimer;
   }
-  if (in.Paused && !in.OpenPausedWait && in.PausedSeek == 0) {
+  if (in.Paused && !in.OpenPausedWait && in.PausedSeek == TPausedSeek::kNone) {
     out.Action = TPictureAction::kHoldPaused;
     out.UpdateVideoClock = true;
     return out;

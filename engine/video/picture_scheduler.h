@@ -26,6 +26,7 @@
 // TFFBasePlayer::AdvancePictures) gathers the inputs, applies the decision
 // and asks again after a skip or a drop. Any thread may call these functions.
 
+#include "engine/open/playback_phases.h"
 #include "engine/sync/sync.h"
 
 // Everything one decision reads.
@@ -37,7 +38,7 @@ struct TPictureSchedulerInput {
   int QueueSerial = 0;  // the video packet queue's serial
   bool Paused = false;
   bool OpenPausedWait = false;  // opened paused, its first picture not shown yet
-  int PausedSeek = 0;           // 0 none, 1 seek requested in pause, 2 its first picture decoded
+  TPausedSeek PausedSeek = TPausedSeek::kNone;
   bool Step = false;            // a frame step is pending
   bool ForceRefresh = false;
   bool CatchUp = false;         // a seek's pictures before its target are being dropped

@@ -89,7 +89,7 @@ bool TPictureTiming::AdvancePictures(TFFBasePlayer& player, TVideoState* is,
     // Only a picture shown by this refresh ends an open-paused or paused-seek
     // wait: the one on screen may be from before the seek.
     is->OpenPausedFrames.store(0, kRelaxed);
-    is->PausedSeek.store(0, kRelaxed);
+    is->PausedSeek.store(TPausedSeek::kNone, kRelaxed);
     return true;
   }
 }

@@ -70,7 +70,7 @@ class ExactSeekBitmapTest : public BitmapPlayerTest {
   TCountedPicture NextShown(size_t before) {
     const bool shown = WaitUntil([&] {
       TVideoState* is = Internals(Player()).CurrentVideoState();
-      return is && CountedSize() > before && is->PausedSeek.load() == 0 &&
+      return is && CountedSize() > before && is->PausedSeek.load() == TPausedSeek::kNone &&
              !is->SeekRequest.load();
     });
     EXPECT_TRUE(shown) << "no picture shown";

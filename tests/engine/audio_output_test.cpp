@@ -48,7 +48,7 @@ TEST_F(AudioOutputTest, PlaysAToneWithItsLengthFrequencyAndLevelThroughTheResamp
 
   // The clock ends at the end of the last frame; it was set from the device.
   EXPECT_NEAR(is_->AudioClock.load(), 1.5, 1e-9);
-  EXPECT_EQ(is_->AudioClockValid.load(), 1);
+  EXPECT_EQ(is_->AudioClockValid.load(), TAudioClockState::kDelivered);
   EXPECT_EQ(is_->AudioClockSerial.load(), is_->AudioQueue.Serial.load());
   EXPECT_FALSE(std::isnan(is_->AudioClk.Pts.load()));
   EXPECT_NE(Internals(player_).AudioCallbackTime(), 0);

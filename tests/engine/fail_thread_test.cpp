@@ -34,7 +34,7 @@ TEST_F(FailThreadTest, ReportsOnTheMainThreadAndFreesTheVideoState) {
   };
   TVideoState* is = player_.OpenVideoState();
   Internals(player_).SetOpening(true);
-  Internals(player_).StartFailThread(is, false);
+  Internals(player_).StartFailThread(is, TOpenOutcomeTaker::kOpenPhase);
   ASSERT_TRUE(WaitWhileServing([&] { return calls.load() == 1; }, 10000));
   EXPECT_TRUE(onMain);
   EXPECT_FALSE(openingInHandler);
@@ -47,7 +47,8 @@ TEST_F(FailThreadTest, ThrowingHandlerStillEndsTheOpenAndKeepsAWaitedState) {
   player_.OnOpenFailed = [](TFFBasePlayer*) { throw std::runtime_error("open boom"); };
   TVideoState* is = player_.OpenVideoState();
   Internals(player_).SetOpening(true);
-  Internals(player_).StartFailThread(is, true);  // the waiting opener frees it
+  // The waiting opener frees it.
+  Internals(player_).StartFailThread(is, TOpenOutcomeTaker::kWaitingOpener);
   ASSERT_TRUE(WaitForOpenEnd());
   EXPECT_EQ(Internals(player_).CurrentVideoState(), is);
   WaitWhileServing([&] { return log.Contains(llError, "Error occurs OnOpenFailed: open boom"); },

@@ -101,7 +101,7 @@ TEST(PictureSchedulerTest, DecidesOneRefreshStep) {
       {"seek requested in pause: the head is from before it",
        [](auto& in) {
          in.Paused = true;
-         in.PausedSeek = 1;
+         in.PausedSeek = TPausedSeek::kRequested;
        },
        A::kSkipStale, kKept, false, kTick, false, false, true},
       {"new serial after a seek: timer restarts, shown at once",
@@ -128,7 +128,7 @@ TEST(PictureSchedulerTest, DecidesOneRefreshStep) {
       {"paused seek, its picture decoded: shown",
        [](auto& in) {
          in.Paused = true;
-         in.PausedSeek = 2;
+         in.PausedSeek = TPausedSeek::kFirstPictureDecoded;
        },
        A::kShow, kDue, true},
       {"late under 0.1 s, FrameDrop 0: shown, timer keeps the cadence",

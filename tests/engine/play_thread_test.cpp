@@ -56,17 +56,18 @@ TEST_F(PlayThreadTest, RefreshesWhilePlayingAndServesCommandsInOrder) {
 
 struct RefreshCase {
   const char* name;
-  int paused, forceRefresh, openPausedFrames, pausedSeek;
+  int paused, forceRefresh, openPausedFrames;
+  TPausedSeek pausedSeek;
   bool refreshes;
 };
 
 TEST_F(PlayThreadTest, RefreshRunsOnlyWhenPlayingForcedOrAPausedPictureIsPending) {
   const RefreshCase cases[] = {
-      {"playing", 0, 0, 0, 0, true},
-      {"paused", 1, 0, 0, 0, false},
-      {"paused, forced", 1, 1, 0, 0, true},
-      {"paused, opened paused", 1, 0, 1, 0, true},
-      {"paused, seek while paused", 1, 0, 0, 2, true},
+      {"playing", 0, 0, 0, TPausedSeek::kNone, true},
+      {"paused", 1, 0, 0, TPausedSeek::kNone, false},
+      {"paused, forced", 1, 1, 0, TPausedSeek::kNone, true},
+      {"paused, opened paused", 1, 0, 1, TPausedSeek::kNone, true},
+      {"paused, seek while paused", 1, 0, 0, TPausedSeek::kFirstPictureDecoded, true},
   };
   for (const RefreshCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,319 @@
+// The steps of one open phase (see open_phase.h).
+
+#include "engine/open/open_phase.h"
+
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "binding/av_format_slots.h"
+#include "binding/av_util_slots.h"
+#include "engine/open/file_name_field.h"
+#include "engine/open/memory_io_context.h"
+#include "engine/open/sample_aspect_guess.h"
+#include "engine/open/stream_component.h"
+#include "engine/open/video_state.h"
+#include "engine/player/ff_base_player.h"
+#include "engine/player/handler_error.h"
+#include "engine/read/exact_seek.h"
+#include "engine/threads/raiser_scope.h"
+#include "ffhelpers/codec_options.h"
+#include "ffhelpers/error_text.h"
+#include "info/ff_decoder.h"
+#include "logging/logger.h"
+
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+constexpr const char* kScanAllPmts = "scan_all_pmts";
+constexpr const char* kReadingCanceled = "connecting/reading canceled";
+
+bool NameIs(const AVInputFormat* format, const char* name) {
+  return format && format->name && std::strcmp(format->name, name) == 0;
+}
+
+bool StartsWith(const char* text, const char* prefix) {
+  return text && std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// Frees what FindStreamInfoOptions returned for `count` streams.
+void FreeStreamOptions(AVDictionary** options, unsigned count) {
+  if (!options) return;
+  for (unsigned i = 0; i < count; ++i) slot::av_dict_free(&options[i]);
+  slot::av_freep(&options);
+}
+
+bool IsRealtime(const AVFormatContext* ic) {
+  const AVInputFormat* format = ic->iformat;
+  return NameIs(format, "rtp") || NameIs(format, "rtsp") || NameIs(format, "sdp") ||
+         (ic->pb && (StartsWith(ic->url, "rtp:") || StartsWith(ic->url, "udp:")));
+}
+
+}  // namespace
+
+int TInputOpener::OpenInput(TVideoState* is) {
+  // The run closes an input it never handed to the video state before the
+  // open phase ends.
+  const int result = TOpenPhase(player_, *this, *is).Run();
+  if (is->OpenPlan.PhaseInOpener()) FinishOpenPhase(is, result, false);
+  return result;
+}
+
+TInputOpener::TOpenPhase::TOpenPhase(TFFBasePlayer& player, TInputOpener& opener, TVideoState& is)
+    : player_(player),
+      opener_(opener),
+      is_(is),
+      file_name_(LoadFileName(is.FileName, kFileNameUnits)) {}
+
+TInputOpener::TOpenPhase::~TOpenPhase() {
+  if (ic_ && is_.FormatContext.load(kRelaxed) != ic_) CloseFormatInput(&ic_);
+}
+
+int TInputOpener::TOpenPhase::Run() {
+  for (auto* index : {&is_.VideoStreamIndex, &is_.AudioStreamIndex, &is_.SubtitleStreamIndex,
+                      &is_.LastVideoStreamIndex, &is_.LastAudioStreamIndex,
+                      &is_.LastSubtitleStreamIndex})
+    index->store(-1, kRelaxed);
+  is_.Eof.store(0, kRelaxed);
+
+  if (const int result = Probe(); result < 0) return result;
+  ReadInputTraits();
+  ApplyStartTime();
+  slot::av_dump_format(ic_, 0, file_name_.c_str(), 0);
+  if (const int result = OpenComponents(ChooseStreams()); result < 0) return result;
+  return ReportOpened();
+}
+
+int TInputOpener::TOpenPhase::Fail(const std::string& text) {
+  player_.LogError(text, true);
+  return -1;
+}
+
+int TInputOpener::TOpenPhase::FailCanceled() { return Fail(file_name_ + ": " + kReadingCanceled); }
+
+bool TInputOpener::TOpenPhase::Canceled() const { return is_.AbortRequest.load(kRelaxed) != 0; }
+
+// ---- Probe
+
+int TInputOpener::TOpenPhase::Probe() {
+  if (const int result = AllocateContext(); result < 0) return result;
+  if (const int result = OpenInputFile(); result < 0) return result;
+  if (Canceled()) return FailCanceled();
+  player_.NoteStartupStep(ssInputOpened);
+  TakeBackFormatOptions();
+  StoreContext();
+  RaiseBeforeFindStreamInfo();
+  if (const int result = FindStreamInfo(); result < 0) return result;
+  player_.NoteStartupStep(ssStreamsProbed);
+  return 0;
+}
+
+int TInputOpener::TOpenPhase::AllocateContext() {
+  ic_ = slot::avformat_alloc_context();
+  if (!ic_) {
+    GetLogger()->Log(&player_, llFatal, "Could not allocate context.");
+    return AVERROR(ENOMEM);
+  }
+  ic_->interrupt_callback.callback = &TInputOpener::DecodeInterrupt;
+  ic_->interrupt_callback.opaque = &opener_;
+  // Transport streams: every program's table, unless the options say.
+  AVDictionary*& formatOpts = player_.Options().FormatOpts;
+  if (!slot::av_dict_get(formatOpts, kScanAllPmts, nullptr, AV_DICT_MATCH_CASE)) {
+    slot::av_dict_set(&formatOpts, kScanAllPmts, "1", AV_DICT_DONT_OVERWRITE);
+    scan_all_pmts_added_ = true;
+  }
+  return 0;
+}
+
+int TInputOpener::TOpenPhase::OpenInputFile() {
+  // A "memory:" URL reads through the registered memory-protocol callbacks.
+  // The connection is owned here until the format context has taken its I/O
+  // context; from then on CloseFormatInput frees it with the context.
+  std::unique_ptr<TMemoryInput> memoryInput;
+  if (IsMemoryURL(file_name_) && CurrentMemoryProtocolCallbacks().Registered()) {
+    opener_.StartIOTimer();
+    const int result = OpenMemoryInput(file_name_, &ic_->interrupt_callback, memoryInput);
+    if (result < 0) {
+      if (Canceled()) return FailCanceled();
+      return Fail(opener_.LibraryFailureText(file_name_, result));
+    }
+    ic_->pb = memoryInput->IOContext();
+  }
+  opener_.StartIOTimer();
+  const int result = slot::avformat_open_input(&ic_, file_name_.c_str(), is_.InputFormat,
+                                               &player_.Options().FormatOpts);
+  if (result < 0) {
+    // avformat_open_input has freed the context (but not a memory input's
+    // I/O context, which goes with memoryInput).
+    ic_ = nullptr;
+    if (Canceled()) return FailCanceled();
+    return Fail(opener_.LibraryFailureText(file_name_, result));
+  }
+  memoryInput.release();  // owned by ic_ now
+  return 0;
+}
+
+void TInputOpener::TOpenPhase::TakeBackFormatOptions() {
+  AVDictionary*& formatOpts = player_.Options().FormatOpts;
+  if (scan_all_pmts_added_)
+    slot::av_dict_set(&formatOpts, kScanAllPmts, nullptr, AV_DICT_MATCH_CASE);
+  for (const AVDictionaryEntry* entry = nullptr;
+       (entry = slot::av_dict_get(formatOpts, "", entry, AV_DICT_IGNORE_SUFFIX));)
+    GetLogger()->LogFmt(&player_, llError, "Option %s not found, ignored.", entry->key);
+}
+
+void TInputOpener::TOpenPhase::StoreContext() {
+  is_.FormatContext.store(ic_, kRelaxed);
+  if (player_.GenPTS()) ic_->flags |= AVFMT_FLAG_GENPTS;
+  slot::av_format_inject_global_side_data(ic_);
+}
+
+void TInputOpener::TOpenPhase::RaiseBeforeFindStreamInfo() {
+  if (!player_.OnBeforeFindStreamInfo.Assigned()) return;
+  // A handler's exception must not end the opening thread.
+  try {
+    // Marked as inside the open: an Open from the handler is refused.
+    AVFormatContext* ic = ic_;
+    player_.TriggerEvent([this, ic] {
+      TRaiserScope scope(&opener_);
+      player_.FireBeforeFindStreamInfo(ic);
+    });
+  } catch (...) {
+    LogCurrentException(&player_, llError, "Error occurs OnBeforeFindStreamInfo: ");
+  }
+}
+
+int TInputOpener::TOpenPhase::FindStreamInfo() {
+  if (!player_.FindStreamInfo()) return 0;
+  opener_.StartIOTimer();
+  AVDictionary** streamOptions = nullptr;
+  const unsigned optionCount = ic_->nb_streams;
+  try {
+    streamOptions = FindStreamInfoOptions(ic_, player_.Options().CodecOpts);
+  } catch (const std::exception& error) {
+    return Fail(error.what());
+  }
+  if (Canceled()) {
+    FreeStreamOptions(streamOptions, optionCount);
+    return FailCanceled();
+  }
+  opener_.StartIOTimer();
+  const int result = slot::avformat_find_stream_info(ic_, streamOptions);
+  FreeStreamOptions(streamOptions, optionCount);
+  if (Canceled()) return FailCanceled();
+  if (result < 0) {
+    // A probe the time-out ended says so.
+    const char* reason = opener_.interrupt_reason_.load(kRelaxed);
+    return Fail(file_name_ + ": " + (reason ? reason : "could not find codec parameters"));
+  }
+  return 0;
+}
+
+// ---- What the input is
+
+void TInputOpener::TOpenPhase::ReadInputTraits() {
+  if (ic_->pb) {
+    ic_->pb->eof_reached = 0;
+    ic_->pb->error = 0;
+  }
+  const AVInputFormat* format = ic_->iformat;
+  const bool discontinuous = format && (format->flags & AVFMT_TS_DISCONT);
+  if (player_.SeekByBytes() < 0)
+    player_.SetSeekByBytes(discontinuous && !NameIs(format, "ogg") ? 1 : 0);
+  is_.MaxFrameDuration.store(discontinuous ? 10.0 : 3600.0, kRelaxed);
+  is_.ImageSequence.store(NameIs(format, "image2") ? 1 : 0, kRelaxed);
+  is_.CaptureDevice.store(
+      NameIs(format, "vfwcap") || NameIs(format, "vfwcapture") || NameIs(format, "dshow") ? 1 : 0,
+      kRelaxed);
+  is_.MediaStartTime.store(ic_->start_time != AV_NOPTS_VALUE ? ic_->start_time : 0, kRelaxed);
+  is_.MediaDuration.store(ic_->duration != AV_NOPTS_VALUE ? ic_->duration : -1, kRelaxed);
+  is_.Realtime.store(IsRealtime(ic_) ? 1 : 0, kRelaxed);
+}
+
+void TInputOpener::TOpenPhase::ApplyStartTime() {
+  const int64_t startTime = player_.StartTime();
+  if (startTime == AV_NOPTS_VALUE) return;
+  int64_t timestamp = startTime;
+  if (ic_->start_time != AV_NOPTS_VALUE) timestamp += ic_->start_time;
+  is_.StartedMidway.store(1, kRelaxed);
+  opener_.StartIOTimer();
+  // An exact start decodes from a keyframe not after the start time.
+  const bool exact = player_.ExactStartTime();
+  if (slot::avformat_seek_file(ic_, -1, INT64_MIN, timestamp, exact ? timestamp : INT64_MAX,
+                               exact ? AVSEEK_FLAG_BACKWARD : 0) < 0) {
+    GetLogger()->LogFmt(&player_, llWarning, "%s: could not seek to position %0.3f",
+                        file_name_.c_str(), static_cast<double>(timestamp) / 1000000.0);
+  } else if (exact) {
+    if (const std::string why = ExactSeekRefusal(ic_, 0); why.empty())
+      exact_start_ = timestamp;
+    else
+      GetLogger()->LogFmt(&player_, llWarning,
+                          "%s: no exact start (%s); starting at the keyframe instead",
+                          file_name_.c_str(), why.c_str());
+  }
+}
+
+// ---- Streams
+
+TStreamChoice TInputOpener::TOpenPhase::ChooseStreams() {
+  TStreamChoiceSettings settings;
+  for (int type = 0; type < kStreamSpecifierCount; ++type)
+    settings.Specifiers[type] = player_.StreamSpecifiers(static_cast<AVMediaType>(type));
+  settings.DisableVideo = player_.DisableVideo();
+  settings.DisableAudio = player_.DisableAudio();
+  settings.DisableSubtitle = player_.DisableSubtitle();
+  const TStreamChoice choice = ::ChooseStreams(ic_, settings, &player_);
+  is_.ShowMode.store(player_.ShowMode(), kRelaxed);
+  if (choice.Video >= 0) {
+    AVStream* stream = ic_->streams[choice.Video];
+    if (stream->codecpar->width)
+      player_.SetDefaultWindowSize(stream->codecpar->width, stream->codecpar->height,
+                                   GuessSampleAspectRatio(stream, nullptr));
+  }
+  return choice;
+}
+
+int TInputOpener::TOpenPhase::OpenComponents(const TStreamChoice& choice) {
+  is_.AudioHeldForPicture.store(choice.Audio >= 0 && choice.Video >= 0, kRelaxed);
+  const int audioResult = choice.Audio >= 0 ? OpenStreamComponent(player_, &is_, choice.Audio) : -1;
+  const int videoResult = choice.Video >= 0 ? OpenStreamComponent(player_, &is_, choice.Video) : -1;
+  if (videoResult < 0) is_.AudioHeldForPicture.store(false, kRelaxed);
+  if (is_.ShowMode.load(kRelaxed) == smDefault)
+    is_.ShowMode.store(player_.DefaultShowMode(videoResult >= 0, audioResult >= 0), kRelaxed);
+  if (choice.Subtitle >= 0) OpenStreamComponent(player_, &is_, choice.Subtitle);
+  // The decoders have started their queues; nothing is read yet.
+  if (exact_start_ != INT64_MIN) ArmExactSeek(is_, exact_start_);
+
+  if (is_.VideoStreamIndex.load(kRelaxed) < 0 && is_.AudioStreamIndex.load(kRelaxed) < 0) {
+    const std::string text =
+        NoStreamMessage(player_.DisableAudio(), player_.DisableVideo(), player_.DisableDisplay(),
+                        file_name_, HasAudioOrVideoStream(ic_));
+    player_.SetLastErrorMessage(text);
+    GetLogger()->Log(&player_, llFatal, text);
+    return -1;
+  }
+  // Cancelled while the streams were opened: nobody wants this playback.
+  if (Canceled()) return FailCanceled();
+  return 0;
+}
+
+// ---- Report
+
+int TInputOpener::TOpenPhase::ReportOpened() {
+  if (player_.InfiniteBuffer() < 0 && is_.Realtime.load(kRelaxed)) player_.SetInfiniteBuffer(1);
+  player_.video_frame_.SetEvent();
+  player_.NoteStartupStep(ssDecodersOpened);
+  // The open succeeded: an earlier failure's text (a cancelled open's, for
+  // one) no longer describes the player. Before the reading starts, whose
+  // errors are this playback's.
+  player_.SetLastErrorMessage("");
+  // Release: a waiting opener that sees the success also sees everything the
+  // open phase set up (streams, decoders).
+  is_.OpenState.store(TOpenState::kSucceeded, std::memory_order_release);
+  if (!is_.OpenPlan.Waited()) {
+    player_.SetCurrentVideoState(&is_);
+    player_.StartPlayback();
+  }
+  return 0;
+}
