@@ -60,10 +60,11 @@ void TInputOpener::StartIOTimer() {
 }
 
 std::string TInputOpener::LibraryFailureText(const std::string& prefix, int code) const {
-  const char* reason = interrupt_reason_.load(kRelaxed);
-  if (code == AVERROR_EXIT && reason) return prefix + ": " + reason;
+  if (const char* reason = interrupt_reason_.load(kRelaxed)) return prefix + ": " + reason;
   return ErrorText(prefix, code);
 }
+
+bool TInputOpener::TimedOut() const { return interrupt_reason_.load(kRelaxed) == kReadingTimeout; }
 
 void TInputOpener::PublishOpening(TVideoState* is) {
   TLockGuard guard(opening_lock_);
@@ -174,6 +175,12 @@ int TInputOpener::OpenInput(TVideoState* is) {
   }
   memoryInput.release();  // owned by ic now
   if (is->AbortRequest.load(kRelaxed)) return failCanceled();
+  // The data stopped while the header was read: whatever the library made
+  // of what came, the input is stalled.
+  if (TimedOut()) {
+    internals.LogError(LibraryFailureText(fileName, AVERROR_EXIT), true);
+    return fail(-1);
+  }
   player.NoteStartupStep(ssInputOpened);
 
   if (scanAllPmtsAdded) slot::av_dict_set(&formatOpts, kScanAllPmts, nullptr, AV_DICT_MATCH_CASE);
@@ -216,8 +223,9 @@ int TInputOpener::OpenInput(TVideoState* is) {
     result = slot::avformat_find_stream_info(ic, streamOptions);
     FreeStreamOptions(streamOptions, optionCount);
     if (is->AbortRequest.load(kRelaxed)) return failCanceled();
-    if (result < 0) {
-      // A probe the time-out ended says so.
+    if (result < 0 || TimedOut()) {
+      // A probe the time-out ended says so (also when the library settled
+      // for what it had: the data has stopped).
       const char* reason = interrupt_reason_.load(kRelaxed);
       internals.LogError(
           fileName + ": " + (reason ? reason : "could not find codec parameters"), true);
