@@ -1,5 +1,8 @@
 #include "engine/threads/worker_threads.h"
 
+#include <cstdlib>
+#include <mutex>
+
 #include "engine/player/ff_base_player.h"
 #include "engine/player/player_internals.h"
 #include "engine/threads/raiser_scope.h"
@@ -8,6 +11,8 @@
 #include "engine/threads/play_thread.h"
 #include "platform/locks.h"
 #include "platform/main_thread.h"
+#include "platform/thread.h"
+#include "platform/thread_id.h"
 
 namespace {
 
@@ -21,6 +26,45 @@ TLock& OrphansLock() {
 std::vector<std::shared_ptr<TThread>>& Orphans() {  // guarded by OrphansLock()
   static auto* orphans = new std::vector<std::shared_ptr<TThread>>;
   return *orphans;
+}
+
+// At process exit: waits for each orphan to end (its handler returns, then
+// the thread ends on its own) and joins it, so no thread of a destroyed
+// player outlives the program. Left to the system: the exiting thread itself
+// (exit called from inside a handler) and an orphan still running after
+// kExitWaitMs (a handler that does not return).
+constexpr uint32_t kExitWaitMs = 5000;
+
+void JoinOrphansAtExit() {
+  std::vector<std::shared_ptr<TThread>> orphans;
+  {
+    TLockGuard guard(OrphansLock());
+    orphans.swap(Orphans());
+  }
+  std::vector<std::shared_ptr<TThread>> left;
+  for (auto& thread : orphans) {
+    if (thread->ThreadId() != CurrentThreadId())
+      WaitWhileServing([&thread] { return thread->Finished(); }, kExitWaitMs, 10, false);
+    if (thread->Finished())
+      thread->WaitFor();
+    else
+      left.push_back(std::move(thread));
+  }
+  TLockGuard guard(OrphansLock());
+  for (auto& thread : left) Orphans().push_back(std::move(thread));
+}
+
+// Hands `thread` (terminated, still delivering a handler of a player being
+// destroyed) to the orphans; they are joined at process exit at the latest.
+void Orphan(std::shared_ptr<TThread> thread) {
+  if (auto* events = dynamic_cast<TFFEventThread*>(thread.get())) events->Orphan();
+  // The lock is made before the exit join is registered, so it is
+  // destroyed after the join has run.
+  TLock& lock = OrphansLock();
+  static std::once_flag exitJoinRegistered;
+  std::call_once(exitJoinRegistered, [] { std::atexit(&JoinOrphansAtExit); });
+  TLockGuard guard(lock);
+  Orphans().push_back(std::move(thread));
 }
 
 void JoinEndedOrphans() {
@@ -52,14 +96,11 @@ TWorkerThreads::~TWorkerThreads() {
 void TWorkerThreads::Dispose(std::shared_ptr<TThread> thread, bool joinUnfinished) {
   if (!thread) return;
   if (TRaiserScope::DeliveringHere(thread.get())) {
+    thread->Terminate();
     if (destroying_) {
-      if (auto* events = dynamic_cast<TFFEventThread*>(thread.get())) events->Orphan();
-      thread->Terminate();
-      TLockGuard guard(OrphansLock());
-      Orphans().push_back(std::move(thread));
+      Orphan(std::move(thread));
       return;
     }
-    thread->Terminate();
     TLockGuard guard(threads_lock_);
     retired_.push_back(std::move(thread));
     return;
@@ -100,11 +141,7 @@ void TWorkerThreads::JoinRetired(bool waitForAll) {
       TLockGuard guard(threads_lock_);
       left.swap(retired_);
     }
-    for (auto& thread : left) {
-      if (auto* events = dynamic_cast<TFFEventThread*>(thread.get())) events->Orphan();
-      TLockGuard guard(OrphansLock());
-      Orphans().push_back(std::move(thread));
-    }
+    for (auto& thread : left) Orphan(std::move(thread));
     newest_retired_event_.reset();
   }
   JoinEndedOrphans();
