@@ -96,6 +96,7 @@ TEST_F(PlaybackTest, NetworkFailuresNameTheirCause) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     {
+      TLogCapture log;
       TNetworkPlayback playback(c.url);
       ASSERT_TRUE(playback.Started()) << playback.Player().LastErrorMessage();
       ASSERT_TRUE(playback.WaitForEnd()) << "no end within the Timeout";
@@ -104,6 +105,7 @@ TEST_F(PlaybackTest, NetworkFailuresNameTheirCause) {
       const std::string message = playback.Player().LastErrorMessage();
       EXPECT_NE(message.find(c.text), std::string::npos) << message;
       EXPECT_NE(message.find("127.0.0.1"), std::string::npos) << message;
+      EXPECT_TRUE(log.Contains(llError, message)) << message;
     }
     if (c.server) {
       EXPECT_TRUE(WaitUntil([&] { return c.server->OpenConnections() == 0; }, 5000));
