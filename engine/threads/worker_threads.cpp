@@ -1,7 +1,9 @@
 #include "engine/threads/worker_threads.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include "engine/player/ff_base_player.h"
 #include "engine/player/player_internals.h"
@@ -43,8 +45,13 @@ void JoinOrphansAtExit() {
   }
   std::vector<std::shared_ptr<TThread>> left;
   for (auto& thread : orphans) {
-    if (thread->ThreadId() != CurrentThreadId())
-      WaitWhileServing([&thread] { return thread->Finished(); }, kExitWaitMs, 10, false);
+    // Polled without serving the main-thread queue: an orphan needs the main
+    // thread no more once its handler has returned, and calls still queued
+    // at exit belong to objects that may be gone.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kExitWaitMs);
+    while (thread->ThreadId() != CurrentThreadId() && !thread->Finished() &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (thread->Finished())
       thread->WaitFor();
     else
@@ -54,10 +61,12 @@ void JoinOrphansAtExit() {
   for (auto& thread : left) Orphans().push_back(std::move(thread));
 }
 
-// Hands `thread` (terminated, still delivering a handler of a player being
-// destroyed) to the orphans; they are joined at process exit at the latest.
-void Orphan(std::shared_ptr<TThread> thread) {
+// Hands `thread` (still delivering a handler of a player being destroyed)
+// to the orphans, terminating it unless it was already; they are joined at
+// process exit at the latest.
+void Orphan(std::shared_ptr<TThread> thread, bool terminate) {
   if (auto* events = dynamic_cast<TFFEventThread*>(thread.get())) events->Orphan();
+  if (terminate) thread->Terminate();
   // The lock is made before the exit join is registered, so it is
   // destroyed after the join has run.
   TLock& lock = OrphansLock();
@@ -96,11 +105,11 @@ TWorkerThreads::~TWorkerThreads() {
 void TWorkerThreads::Dispose(std::shared_ptr<TThread> thread, bool joinUnfinished) {
   if (!thread) return;
   if (TRaiserScope::DeliveringHere(thread.get())) {
-    thread->Terminate();
     if (destroying_) {
-      Orphan(std::move(thread));
+      Orphan(std::move(thread), true);
       return;
     }
+    thread->Terminate();
     TLockGuard guard(threads_lock_);
     retired_.push_back(std::move(thread));
     return;
@@ -141,7 +150,7 @@ void TWorkerThreads::JoinRetired(bool waitForAll) {
       TLockGuard guard(threads_lock_);
       left.swap(retired_);
     }
-    for (auto& thread : left) Orphan(std::move(thread));
+    for (auto& thread : left) Orphan(std::move(thread), false);
     newest_retired_event_.reset();
   }
   JoinEndedOrphans();
