@@ -36,7 +36,11 @@ class SUITE_API TFFBaseComponent {
   std::string Version() const { return "7.0"; }
 
   // I/O time-out in milliseconds (30000 at creation). The player bounds every
-  // blocking library call by it.
+  // blocking library call by it: an open whose input delivers nothing for
+  // that long fails, and a playback whose input stops delivering ends on a
+  // read error once one read has waited that long, its position held where
+  // the data stopped. Both texts (LastErrorMessage and the log) end in
+  // "connecting/reading timeout".
   int32_t Timeout() const { return timeout_.load(std::memory_order_relaxed); }
   virtual void SetTimeout(int32_t value) { timeout_.store(value, std::memory_order_relaxed); }
 

@@ -31,10 +31,11 @@ void TInputOpener::StartIOTimer() {
 }
 
 std::string TInputOpener::LibraryFailureText(const std::string& prefix, int code) const {
-  const char* reason = interrupt_reason_.load(kRelaxed);
-  if (code == AVERROR_EXIT && reason) return prefix + ": " + reason;
+  if (const char* reason = interrupt_reason_.load(kRelaxed)) return prefix + ": " + reason;
   return ErrorText(prefix, code);
 }
+
+bool TInputOpener::TimedOut() const { return interrupt_reason_.load(kRelaxed) == kReadingTimeout; }
 
 void TInputOpener::PublishOpening(TVideoState* is) {
   TLockGuard guard(opening_lock_);

@@ -63,9 +63,14 @@ class TInputOpener {
   void StopIOTimer() { io_timer_start_.store(INT64_MAX, std::memory_order_relaxed); }
   void CancelIOTimer() { io_timer_start_.store(0, std::memory_order_relaxed); }
   // The text of a failed library call: "<prefix>: " and what the interrupt
-  // callback said when it ended the call (code AVERROR_EXIT, the callback
-  // ended a call since the last StartIOTimer), else ErrorText(prefix, code).
+  // callback said when it ended a call since the last StartIOTimer (the
+  // library often reports an interrupted read as the end of the file or an
+  // I/O error), else ErrorText(prefix, code).
   std::string LibraryFailureText(const std::string& prefix, int code) const;
+  // Whether the time-out (not a cancel or an abort) ended a blocking call
+  // since the last StartIOTimer, whatever the library made of it (a packet
+  // cut short, the end of the file, invalid data).
+  bool TimedOut() const;
 
   // The video state being opened (nil when none). Any thread; dereference
   // it only under OpeningLock or from the thread that owns the record.

@@ -100,6 +100,9 @@ int TInputOpener::TOpenPhase::Probe() {
   if (const int result = AllocateContext(); result < 0) return result;
   if (const int result = OpenInputFile(); result < 0) return result;
   if (Canceled()) return FailCanceled();
+  // The data stopped while the header was read: whatever the library made
+  // of what came, the input is stalled.
+  if (opener_.TimedOut()) return Fail(opener_.LibraryFailureText(file_name_, AVERROR_EXIT));
   player_.NoteStartupStep(ssInputOpened);
   TakeBackFormatOptions();
   StoreContext();
@@ -202,8 +205,9 @@ int TInputOpener::TOpenPhase::FindStreamInfo() {
   const int result = slot::avformat_find_stream_info(ic_, streamOptions);
   FreeStreamOptions(streamOptions, optionCount);
   if (Canceled()) return FailCanceled();
-  if (result < 0) {
-    // A probe the time-out ended says so.
+  if (result < 0 || opener_.TimedOut()) {
+    // A probe the time-out ended says so (also when the library settled
+    // for what it had: the data has stopped).
     const char* reason = opener_.interrupt_reason_.load(kRelaxed);
     return Fail(file_name_ + ": " + (reason ? reason : "could not find codec parameters"));
   }

@@ -144,6 +144,10 @@ struct TVideoState {
   std::atomic<int> MasterSyncCacheValid{0};
   std::atomic<double> MaxFrameDuration{0};  // seconds: 10.0 with discontinuous timestamps, else 3600.0
   std::atomic<double> FrameTimer{0};        // seconds
+  // The duration of the picture whose pts the video clock last took (the
+  // play thread stores it with the clock): how far the clock may run on
+  // while no next picture has come.
+  std::atomic<double> ClockPictureDuration{0};  // seconds
   std::atomic<double> LastFilterTime{0};
   std::atomic<double> LastFilterDelay{0};
   std::atomic<int> FrameDropsEarly{0};

@@ -1,5 +1,6 @@
 #include "engine/player/position_tracker.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -11,8 +12,18 @@
 #include "engine/threads/notification_queue.h"
 
 namespace {
+
 constexpr auto kRelaxed = std::memory_order_relaxed;
+
+// The playback waits for pictures the input has not delivered yet: none is
+// queued, the input has not ended and nothing holds the clock. (At the end
+// of the input the clock runs on to the media's end.)
+bool VideoStarved(const TVideoState& is) {
+  return FrameQueueRemaining(is.PictureQueue) == 0 && !is.Eof.load(kRelaxed) &&
+         !is.Paused.load(kRelaxed) && !is.SeekRequest.load(kRelaxed);
 }
+
+}  // namespace
 
 void TPositionTracker::UpdatePosition() {
   TVideoState* is = player_.CurrentVideoState();
@@ -30,6 +41,13 @@ void TPositionTracker::UpdatePosition() {
                   is->ExternalClk.Speed.load(kRelaxed) != 1.0);
     }
   }
+  // While the input delivers nothing (a stalled network stream) the video
+  // clock runs on past the last picture; the sound's clock holds where the
+  // sound stopped.
+  const bool videoStarved = hasVideo && VideoStarved(*is);
+  if (useVideo && hasAudio && videoStarved &&
+      is->AudioClockValid.load(kRelaxed) == TAudioClockState::kDelivered)
+    useVideo = false;
   if (!useVideo && is->AudioClockValid.load(kRelaxed) != TAudioClockState::kDelivered) {
     // A seek made while paused ends when its picture is shown, and the
     // audio side decodes only until then: when the picture came first the
@@ -41,7 +59,10 @@ void TPositionTracker::UpdatePosition() {
   TClock& clock = useVideo ? is->VideoClk : is->AudioClk;
 
   const double t = GetClock(clock);
-  const double v = GetClockIgnoringSerial(clock);
+  double v = GetClockIgnoringSerial(clock);
+  // Without sound the position holds at the end of the last picture.
+  if (useVideo && videoStarved)
+    v = std::min(v, clock.Pts.load(kRelaxed) + is->ClockPictureDuration.load(kRelaxed));
   const int64_t mediaStart = is->MediaStartTime.load(kRelaxed);
   const int64_t mediaDuration = is->MediaDuration.load(kRelaxed);
   // The audio decoder marks its clock valid when it hands over the first

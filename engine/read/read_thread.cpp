@@ -33,6 +33,8 @@ constexpr unsigned kIdleWaitUs = 10000;
 // again" not counted) after which the playback ends with the read error.
 constexpr int kFailedReadsInARowLimit = 100;
 constexpr uint32_t kIdleWaitMs = 10;
+// The result of a read the time-out ended (the library's interrupt code).
+constexpr int kStalled = AVERROR_EXIT;
 constexpr int kEndActionReportOnly = 5;
 
 // A packet with no references and default fields, ready for av_read_frame.
@@ -148,11 +150,18 @@ int TReadLoop::Run() {
 
     is_.Reading.store(1, kRelaxed);
     Internals(player_).StartIOTimer();
-    const int result = slot::av_read_frame(ic_, &packet);
+    int result = slot::av_read_frame(ic_, &packet);
     is_.Reading.store(0, kRelaxed);
     if (is_.AbortRequest.load(kRelaxed)) {
       if (result >= 0) slot::av_packet_unref(&packet);
       break;
+    }
+    if (Internals(player_).Opener().TimedOut()) {
+      // The data stopped inside this read. Demuxers report that as a packet
+      // cut short, the end of the file or invalid data, and a later read
+      // waits another Timeout: the stall is the read's result.
+      if (result >= 0) slot::av_packet_unref(&packet);
+      result = kStalled;
     }
     if (result < 0) {
       if (!HandleReadFailure(result)) {
@@ -222,7 +231,11 @@ void TReadLoop::Seek() {
   }
   const bool hasVideo = is_.VideoStreamIndex.load(kRelaxed) >= 0;
   if (result < 0) {
-    Internals(player_).LogError(file_name_ + ": error while seeking", false);
+    // A seek the time-out ended says so.
+    const std::string reason = Internals(player_).Opener().TimedOut()
+                                   ? Internals(player_).LibraryFailureText("", result)
+                                   : std::string();
+    Internals(player_).LogError(file_name_ + ": error while seeking" + reason, false);
     is_.PausedSeek.store(TPausedSeek::kNone, kRelaxed);
     if (hasVideo) links_.VideoFrame.SetEvent();
   } else {
@@ -372,6 +385,14 @@ int TReadLoop::CheckEnd() {
 bool TReadLoop::HandleReadFailure(int result) {
   if (is_.VideoStreamIndex.load(kRelaxed) >= 0) links_.VideoFrame.SetEvent();
   AVIOContext* pb = ic_->pb;
+  if (result == kStalled) {
+    // A read error whatever the I/O context's marks say (the demuxer may
+    // have cleared them); under StopOnReadError it ends the playback.
+    ReportReadError(result, player_.StopOnReadError());
+    if (player_.StopOnReadError()) return false;
+    ClearInputMarks(pb);
+    return true;
+  }
   if ((result == AVERROR_EOF || result == AVERROR(EPIPE)) &&
       landing_.OnEnd() == TExactLanding::TStep::kSeekBack) {
     SeekBackForLanding();

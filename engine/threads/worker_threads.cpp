@@ -1,5 +1,10 @@
 #include "engine/threads/worker_threads.h"
 
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
 #include "engine/player/ff_base_player.h"
 #include "engine/player/player_internals.h"
 #include "engine/threads/raiser_scope.h"
@@ -8,6 +13,8 @@
 #include "engine/threads/play_thread.h"
 #include "platform/locks.h"
 #include "platform/main_thread.h"
+#include "platform/thread.h"
+#include "platform/thread_id.h"
 
 namespace {
 
@@ -21,6 +28,52 @@ TLock& OrphansLock() {
 std::vector<std::shared_ptr<TThread>>& Orphans() {  // guarded by OrphansLock()
   static auto* orphans = new std::vector<std::shared_ptr<TThread>>;
   return *orphans;
+}
+
+// At process exit: waits for each orphan to end (its handler returns, then
+// the thread ends on its own) and joins it, so no thread of a destroyed
+// player outlives the program. Left to the system: the exiting thread itself
+// (exit called from inside a handler) and an orphan still running after
+// kExitWaitMs (a handler that does not return).
+constexpr uint32_t kExitWaitMs = 5000;
+
+void JoinOrphansAtExit() {
+  std::vector<std::shared_ptr<TThread>> orphans;
+  {
+    TLockGuard guard(OrphansLock());
+    orphans.swap(Orphans());
+  }
+  std::vector<std::shared_ptr<TThread>> left;
+  for (auto& thread : orphans) {
+    // Polled without serving the main-thread queue: an orphan needs the main
+    // thread no more once its handler has returned, and calls still queued
+    // at exit belong to objects that may be gone.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kExitWaitMs);
+    while (thread->ThreadId() != CurrentThreadId() && !thread->Finished() &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (thread->Finished())
+      thread->WaitFor();
+    else
+      left.push_back(std::move(thread));
+  }
+  TLockGuard guard(OrphansLock());
+  for (auto& thread : left) Orphans().push_back(std::move(thread));
+}
+
+// Hands `thread` (still delivering a handler of a player being destroyed)
+// to the orphans, terminating it unless it was already; they are joined at
+// process exit at the latest.
+void Orphan(std::shared_ptr<TThread> thread, bool terminate) {
+  if (auto* events = dynamic_cast<TFFEventThread*>(thread.get())) events->Orphan();
+  if (terminate) thread->Terminate();
+  // The lock is made before the exit join is registered, so it is
+  // destroyed after the join has run.
+  TLock& lock = OrphansLock();
+  static std::once_flag exitJoinRegistered;
+  std::call_once(exitJoinRegistered, [] { std::atexit(&JoinOrphansAtExit); });
+  TLockGuard guard(lock);
+  Orphans().push_back(std::move(thread));
 }
 
 void JoinEndedOrphans() {
@@ -53,10 +106,7 @@ void TWorkerThreads::Dispose(std::shared_ptr<TThread> thread, bool joinUnfinishe
   if (!thread) return;
   if (TRaiserScope::DeliveringHere(thread.get())) {
     if (destroying_) {
-      if (auto* events = dynamic_cast<TFFEventThread*>(thread.get())) events->Orphan();
-      thread->Terminate();
-      TLockGuard guard(OrphansLock());
-      Orphans().push_back(std::move(thread));
+      Orphan(std::move(thread), true);
       return;
     }
     thread->Terminate();
@@ -100,11 +150,7 @@ void TWorkerThreads::JoinRetired(bool waitForAll) {
       TLockGuard guard(threads_lock_);
       left.swap(retired_);
     }
-    for (auto& thread : left) {
-      if (auto* events = dynamic_cast<TFFEventThread*>(thread.get())) events->Orphan();
-      TLockGuard guard(OrphansLock());
-      Orphans().push_back(std::move(thread));
-    }
+    for (auto& thread : left) Orphan(std::move(thread), false);
     newest_retired_event_.reset();
   }
   JoinEndedOrphans();

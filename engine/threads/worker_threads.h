@@ -30,7 +30,8 @@
 // thread and the destruction wait for the others unless they are still
 // delivering here). During destruction (PrepareForDestruction) a
 // notification thread still delivering is orphaned and handed to a
-// process-wide list that joins it after it ended. A replaced play or fail
+// process-wide list that joins it after it ended (when a player is made or
+// destroyed, and at process exit, which waits for it). A replaced play or fail
 // thread that has not ended is retired too, so no start step waits for a
 // thread that may be waiting for the main thread.
 //

@@ -64,6 +64,7 @@ bool TPictureTiming::AdvancePictures(TFFBasePlayer& player, TVideoState* is,
     if (decision.UpdateVideoClock) {
       TSDLMutexGuard guard(queue.Mutex);
       UpdateVideoPTS(*is, vp->Pts, vp->Serial);
+      is->ClockPictureDuration.store(vp->Duration, kRelaxed);
     }
     remainingTime = decision.RemainingTime;
 

@@ -247,6 +247,8 @@ TEST_F(MemoryProtocolTest, TimeoutEndsAWaitForTheMainThread) {
   player.SetTimeout(300);
   ASSERT_TRUE(player.OpenMedia(MemoryURL(adapter.EventStream()->Handle()), 0, false, false));
   ASSERT_TRUE(WaitWithoutServing([&] { return recorder.OpenFailures() == 1; }));
+  EXPECT_NE(player.LastErrorMessage().find("connecting/reading timeout"), std::string::npos)
+      << player.LastErrorMessage();
   EXPECT_EQ(opens, 0);
   EXPECT_FALSE(adapter.EventStream()->Opened());
   ASSERT_TRUE(WaitUntil([&] { return opens == 1; }));
