@@ -3,6 +3,7 @@
 // where their style puts them, during their time only.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/sdlout/window_rig.h"
@@ -28,16 +29,26 @@ TEST_F(SDLWindowTest, TextSubtitlesShowWhereTheirStyleSaysDuringTheirTimeOnly) {
 
     std::vector<int> shownSeen(c.Expect.size(), 0);
     std::string mismatches;
+    // The picture the player names as current may still be on its way to
+    // the screen, which then shows the one before it: the earlier of the
+    // two is at least the last other picture named before this grab.
+    int64_t current = -1, previous = -1;
+    auto note = [&](int64_t pts) {
+      if (pts != current) previous = std::exchange(current, pts);
+    };
     WaitUntil([&] {
-      const int64_t before = DisplayedPts();
+      note(DisplayedPts());
+      const int64_t before = previous >= 0 ? previous : current;
       const TShot shot = Grab(handle);
-      const int64_t after = DisplayedPts();
+      note(DisplayedPts());
+      const int64_t after = current;
       if (shot.Empty() || shot.Width() < kWidth || shot.Height() < kHeight) return false;
       auto pixel = [&shot](int x, int y) { return shot.At(x, y); };
       for (size_t i = 0; i < c.Expect.size(); ++i) {
         bool shownBefore = false, shownAfter = false;
-        // The picture on screen during the grab: judged when the text was
-        // due (or not) all along.
+        // The picture on screen during the grab (from the earliest it can
+        // be to the latest): judged when the text was due (or not) all
+        // along.
         if (!Judged(c.Expect[i], before / 1000, 60, shownBefore) ||
             !Judged(c.Expect[i], after / 1000, 60, shownAfter) || shownBefore != shownAfter)
           continue;
