@@ -109,10 +109,11 @@ bool LacksDirectRendering(SDL_Window* window) {
   return lacks;
 }
 
-// SDL's window surface serves SDL's own windows only. On an adopted window
-// (an application's X11 window, a Qt widget's for one) drawing through SDL's
-// X11 surface kept the application's widget from taking the keyboard focus;
-// an adopted window gets a shared-memory canvas of the presenter's own.
+// SDL's window surface serves SDL's own windows only. An adopted window (an
+// application's X11 window, a Qt widget's for one) gets a shared-memory
+// canvas of the presenter's own: on a connection of its own (SDL's is the
+// application thread's too while it adopts windows), with rows wider than
+// the window (see DrawIntoWindowSurface).
 bool IsAdopted(SDL_Window* window) {
   return (slot::SDL_GetWindowFlags(window) & SDL_WINDOW_FOREIGN) != 0;
 }

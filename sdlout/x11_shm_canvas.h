@@ -2,9 +2,8 @@
 // A picture buffer for an adopted X11 window: an XShm image of the window's
 // size in the window's own pixel layout, seen by SDL as a surface (so SDL's
 // software renderer and the scaler draw into it), and put on the window in
-// one request per picture. This is what SDL does for its own windows' surface;
-// for a window it adopted SDL's way is not used, as it kept the
-// application's widget from taking the keyboard focus.
+// one request per picture. This is what SDL does for its own windows'
+// surface, here on a connection and with rows of the canvas's own.
 //
 // The canvas talks to the X server on a connection of its own (its errors,
 // those of a window that went away among them, are swallowed by the X error
