@@ -223,14 +223,16 @@ embedded_case() {
 
 # ---- The panel case ----
 
-# panelplay (meters and log running) on the 1080p clip in its 1280x720
-# video panel against mpv in a 1280x720 window of its own.
+# panelplay (meters and log running) on the 1080p clip with the swelling
+# tone (panelplay_benchmark.sh's, so the meters move) in its 1280x720 video
+# panel against mpv in a 1280x720 window of its own.
 panel_case() {
   local panel="$build/apps/panelplay/panelplay"
   [[ -x "$panel" ]] || { echo "no $panel (build the panelplay target)" >&2; exit 2; }
-  print_header "panelplay, 1280x720 video panel, 1080p clip"
+  make_panel_clip "$build/benchmarks/media/panel_bench_1080p30_30s.mp4"
+  print_header "panelplay, 1280x720 video panel, 1080p clip with a swelling tone"
   for run in $(seq 1 "$runs"); do
-    clip="${presentation_clips[0]}"
+    clip="$build/benchmarks/media/panel_bench_1080p30_30s.mp4"
     measure "$work/suite" "$panel" --audio-driver dummy --size 1280x720 --autoexit --stats "$clip"
     measure "$work/mpv" "${mpv_common[@]}" --geometry=1280x720 "$clip"
     print_comparison 1080 "$run"
