@@ -4,6 +4,9 @@
 #   make_test_clip PATH SIZE RATE [ffmpeg codec options...]
 #                          makes a 30 s clip of the moving test picture with
 #                          a 440 Hz tone at PATH unless it is there
+#   make_panel_clip PATH   the 30 s 1920x1080 30 fps H.264 + AAC clip whose
+#                          tone swells and fades three times a second (the
+#                          panel player's level meters follow it)
 #   make_presentation_clips FOLDER
 #                          the three clips of the presentation benchmark in
 #                          FOLDER; their paths in presentation_clips
@@ -32,6 +35,20 @@ make_test_clip() {
 make_bench_clip() {
   make_test_clip "$1" 1920x1080 30 -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 60 \
     -c:a aac -b:a 128k
+}
+
+make_panel_clip() {
+  local clip="$1" part
+  [[ -s "$clip" ]] && return 0
+  echo "making $clip ..." >&2
+  mkdir -p "$(dirname "$clip")"
+  part="$(dirname "$clip")/part$$-$(basename "$clip")"
+  ffmpeg -nostdin -hide_banner -loglevel error -y \
+    -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=30" \
+    -f lavfi -i "aevalsrc=exprs='0.45*(1+sin(2*PI*3*t))*sin(2*PI*440*t)|0.45*(1+cos(2*PI*3*t))*sin(2*PI*440*t)':s=48000:d=30" \
+    -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 60 \
+    -c:a aac -b:a 128k -shortest "$part"
+  mv "$part" "$clip"
 }
 
 presentation_clips=()

@@ -28,22 +28,11 @@ for program in "$panel" "$quick"; do
   [[ -x "$program" ]] || { echo "no program at $program (build it first)" >&2; exit 2; }
 done
 
-media="$build/benchmarks/media"
-clip="$media/panel_bench_1080p30_30s.mp4"
-mkdir -p "$media"
-if [[ ! -s "$clip" ]]; then
-  echo "making $clip ..." >&2
-  part="$media/part$$-$(basename "$clip")"
-  ffmpeg -nostdin -hide_banner -loglevel error -y \
-    -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=30" \
-    -f lavfi -i "aevalsrc=exprs='0.45*(1+sin(2*PI*3*t))*sin(2*PI*440*t)|0.45*(1+cos(2*PI*3*t))*sin(2*PI*440*t)':s=48000:d=30" \
-    -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 60 \
-    -c:a aac -b:a 128k -shortest "$part"
-  mv "$part" "$clip"
-fi
+clip="$build/benchmarks/media/panel_bench_1080p30_30s.mp4"
 
 # shellcheck source=bench_common.sh
 source "$here/benchmarks/bench_common.sh"
+make_panel_clip "$clip"
 work="$(mktemp -d)"
 trap 'stop_display; rm -rf "$work"' EXIT
 ensure_display "$work" || exit 2

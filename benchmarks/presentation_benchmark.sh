@@ -19,10 +19,20 @@
 # (sampled every half second from /proc, so threads that end between two
 # samples lose their last half second).
 #
-#   benchmarks/presentation_benchmark.sh [--runs N] [--threads] [--render-driver NAME]
-#                                        [--clips 1080,720,360] [build folder]
+# The embedded case (embedded): the suite (quickplay --wid) against
+# `mpv --wid --vo=x11`, each drawing into a plain 1920x1080 X window that
+# another program (benchmarks/plain_x_window) made, on the same three clips.
+# The panel case (panel): panelplay playing the 1080p clip into its
+# 1280x720 video panel, meters and log running, against mpv in a 1280x720
+# window of its own. Both print the same columns and ratios; every case
+# prints the load average after each clip.
 #
-# The build folder (default: build) must hold apps/quickplay/quickplay. mpv
+#   benchmarks/presentation_benchmark.sh [--runs N] [--threads] [--render-driver NAME]
+#                                        [--clips 1080,720,360]
+#                                        [--cases popup,embedded,panel] [build folder]
+#
+# The build folder (default: build) must hold apps/quickplay/quickplay,
+# apps/panelplay/panelplay and benchmarks/plain_x_window. mpv
 # (Debian's package) is installed with apt-get when it is missing. Without
 # DISPLAY the script starts its own Xvfb and stops it at the end. The clips
 # are made once per build folder (benchmarks/media/).
@@ -33,6 +43,7 @@ runs=1
 threads=0
 driver=""
 clip_names="1080,720,360"
+cases="popup,embedded,panel"
 build_arg=""
 while (($#)); do
   case "$1" in
@@ -40,6 +51,7 @@ while (($#)); do
     --threads) threads=1; shift ;;
     --render-driver) driver="$2"; shift 2 ;;
     --clips) clip_names="$2"; shift 2 ;;
+    --cases) cases="$2"; shift 2 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) build_arg="$1"; shift ;;
   esac
@@ -108,44 +120,126 @@ print_threads() {
     "$file" | sort -k6 -n -r
 }
 
-echo "display $DISPLAY, render driver ${SDL_RENDER_DRIVER:-default}, load: $(cut -d' ' -f1-3 /proc/loadavg)"
-printf "%-5s %-6s %7s %8s %6s %6s %7s %7s %7s %8s\n" \
-  clip run cpu_s rss_MiB shown drops maxAV meanAV setAV first_ms
-for run in $(seq 1 "$runs"); do
-  for i in 0 1 2; do
-    name=(1080 720 360)
-    [[ ",$clip_names," == *",${name[$i]},"* ]] || continue
-    clip="${presentation_clips[$i]}"
-    measure "$work/suite" "$player" --popup --audio-driver dummy --size 1920x1080 --stats "$clip"
-    measure "$work/mpv" mpv --no-config --ytdl=no --osc=no --vo=x11 --ao=null --geometry=1920x1080 \
-      --msg-level=all=warn --script="$here/benchmarks/mpv_stats.lua" "$clip"
-    suite_stats="$(grep -m1 '^shown=' "$work/suite.out" || true)"
-    mpv_stats="$(grep -m1 '^shown=' "$work/mpv.err" || true)"
-    awk -v clip="${name[$i]}" -v run="$run" \
-        -v st="$(cat "$work/suite.time")" -v mt="$(cat "$work/mpv.time")" \
-        -v ss="$suite_stats" -v ms="$mpv_stats" '
-      function field(stats, key,   m) { return match(stats, key "=[^ ]*") ? substr(stats, RSTART + length(key) + 1, RLENGTH - length(key) - 1) : -1 }
-      function row(label, t, stats,   f) {
-        split(t, f, " ")
-        cpu[label] = f[1] + f[2]; rss[label] = f[3] / 1024; first[label] = field(stats, "first_picture_ms")
-        printf "%-5s %-6s %7.2f %8.1f %6d %6d %7.1f %7.1f %7.1f %8.0f\n", clip, label "#" run, cpu[label],
-               rss[label], field(stats, "shown"), field(stats, "early_drops") + field(stats, "late_drops"),
-               field(stats, "max_av_diff_ms"), field(stats, "mean_av_diff_ms"),
-               field(stats, "settled_max_av_diff_ms"), first[label]
-      }
-      BEGIN {
-        row("suite", st, ss); row("mpv", mt, ms)
-        printf "%-5s ratio  cpu %.2f  rss %.2f  first picture %.2f\n", clip,
-               (cpu["mpv"] > 0 ? cpu["suite"] / cpu["mpv"] : 0), (rss["mpv"] > 0 ? rss["suite"] / rss["mpv"] : 0),
-               (first["mpv"] > 0 ? first["suite"] / first["mpv"] : 0)
-      }'
-    # The suite's start in steps (ms from Open; open_ms from the process's start).
-    steps="$(grep -m1 '^open_ms=' "$work/suite.out" || true)"
-    [[ -n "$steps" ]] && echo "${name[$i]}   start  $steps"
-    if ((threads)); then
-      print_threads suite "$work/suite.threads"
-      print_threads mpv "$work/mpv.threads"
-    fi
+print_header() {
+  echo "$1; display $DISPLAY, render driver ${SDL_RENDER_DRIVER:-default}, load: $(cut -d' ' -f1-3 /proc/loadavg)"
+  printf "%-5s %-6s %7s %8s %6s %6s %7s %7s %7s %8s\n" \
+    clip run cpu_s rss_MiB shown drops maxAV meanAV setAV first_ms
+}
+
+# The rows of one clip and run from the figures measure left in
+# $work/suite.* and $work/mpv.*, their ratios, the suite's start in steps,
+# the load average and with --threads the threads of both.
+print_comparison() {
+  local clip_name="$1" run="$2" suite_stats mpv_stats steps
+  suite_stats="$(grep -m1 '^shown=' "$work/suite.out" || true)"
+  mpv_stats="$(grep -m1 '^shown=' "$work/mpv.err" || true)"
+  awk -v clip="$clip_name" -v run="$run" \
+      -v st="$(cat "$work/suite.time")" -v mt="$(cat "$work/mpv.time")" \
+      -v ss="$suite_stats" -v ms="$mpv_stats" '
+    function field(stats, key,   m) { return match(stats, key "=[^ ]*") ? substr(stats, RSTART + length(key) + 1, RLENGTH - length(key) - 1) : -1 }
+    function row(label, t, stats,   f) {
+      split(t, f, " ")
+      cpu[label] = f[1] + f[2]; rss[label] = f[3] / 1024; first[label] = field(stats, "first_picture_ms")
+      printf "%-5s %-6s %7.2f %8.1f %6d %6d %7.1f %7.1f %7.1f %8.0f\n", clip, label "#" run, cpu[label],
+             rss[label], field(stats, "shown"), field(stats, "early_drops") + field(stats, "late_drops"),
+             field(stats, "max_av_diff_ms"), field(stats, "mean_av_diff_ms"),
+             field(stats, "settled_max_av_diff_ms"), first[label]
+    }
+    BEGIN {
+      row("suite", st, ss); row("mpv", mt, ms)
+      printf "%-5s ratio  cpu %.2f  rss %.2f  first picture %.2f\n", clip,
+             (cpu["mpv"] > 0 ? cpu["suite"] / cpu["mpv"] : 0), (rss["mpv"] > 0 ? rss["suite"] / rss["mpv"] : 0),
+             (first["mpv"] > 0 ? first["suite"] / first["mpv"] : 0)
+    }'
+  # The suite's start in steps (ms from Open; open_ms from the process's start).
+  steps="$(grep -m1 '^open_ms=' "$work/suite.out" || true)"
+  [[ -n "$steps" ]] && echo "$clip_name   start  $steps"
+  echo "$clip_name   load   $(cut -d' ' -f1-3 /proc/loadavg)"
+  if ((threads)); then
+    print_threads suite "$work/suite.threads"
+    print_threads mpv "$work/mpv.threads"
+  fi
+}
+
+mpv_common=(mpv --no-config --ytdl=no --osc=no --vo=x11 --ao=null --msg-level=all=warn
+            --script="$here/benchmarks/mpv_stats.lua")
+clip_labels=(1080 720 360)
+
+# The pop-up: both players in a 1920x1080 window of their own.
+popup_case() {
+  print_header "pop-up, 1920x1080"
+  for run in $(seq 1 "$runs"); do
+    for i in 0 1 2; do
+      [[ ",$clip_names," == *",${clip_labels[$i]},"* ]] || continue
+      clip="${presentation_clips[$i]}"
+      measure "$work/suite" "$player" --popup --audio-driver dummy --size 1920x1080 --stats "$clip"
+      measure "$work/mpv" "${mpv_common[@]}" --geometry=1920x1080 "$clip"
+      print_comparison "${clip_labels[$i]}" "$run"
+    done
   done
-done
+}
+
+# ---- The embedded case ----
+
+# A plain X window of size $1 (WxH) made by plain_x_window, kept while
+# descriptor 9 is open; its id in $plain_window, its process in
+# $plain_window_pid.
+open_plain_window() {
+  rm -f "$work/hold" "$work/wid"
+  mkfifo "$work/hold"
+  "$build/benchmarks/plain_x_window" "$1" <"$work/hold" >"$work/wid" &
+  plain_window_pid=$!
+  exec 9>"$work/hold"
+  for _ in $(seq 1 100); do [[ -s "$work/wid" ]] && break; sleep 0.05; done
+  plain_window="$(head -1 "$work/wid")"
+  [[ -n "$plain_window" ]] || { echo "plain_x_window made no window" >&2; exit 1; }
+}
+
+close_plain_window() {
+  exec 9>&-
+  wait "$plain_window_pid" 2>/dev/null || true
+}
+
+# The suite and mpv each drawing into a plain 1920x1080 X window another
+# program made (a new one for each player).
+embedded_case() {
+  [[ -x "$build/benchmarks/plain_x_window" ]] ||
+    { echo "no $build/benchmarks/plain_x_window (build the plain_x_window target)" >&2; exit 2; }
+  print_header "embedded, a plain 1920x1080 X window"
+  for run in $(seq 1 "$runs"); do
+    for i in 0 1 2; do
+      [[ ",$clip_names," == *",${clip_labels[$i]},"* ]] || continue
+      clip="${presentation_clips[$i]}"
+      open_plain_window 1920x1080
+      measure "$work/suite" "$player" --wid "$plain_window" --audio-driver dummy --stats "$clip"
+      close_plain_window
+      open_plain_window 1920x1080
+      measure "$work/mpv" "${mpv_common[@]}" --wid="$plain_window" "$clip"
+      close_plain_window
+      print_comparison "${clip_labels[$i]}" "$run"
+    done
+  done
+}
+
+# ---- The panel case ----
+
+# panelplay (meters and log running) on the 1080p clip with the swelling
+# tone (panelplay_benchmark.sh's, so the meters move) in its 1280x720 video
+# panel against mpv in a 1280x720 window of its own.
+panel_case() {
+  local panel="$build/apps/panelplay/panelplay"
+  [[ -x "$panel" ]] || { echo "no $panel (build the panelplay target)" >&2; exit 2; }
+  make_panel_clip "$build/benchmarks/media/panel_bench_1080p30_30s.mp4"
+  print_header "panelplay, 1280x720 video panel, 1080p clip with a swelling tone"
+  for run in $(seq 1 "$runs"); do
+    clip="$build/benchmarks/media/panel_bench_1080p30_30s.mp4"
+    measure "$work/suite" "$panel" --audio-driver dummy --size 1280x720 --autoexit --stats "$clip"
+    measure "$work/mpv" "${mpv_common[@]}" --geometry=1280x720 "$clip"
+    print_comparison 1080 "$run"
+  done
+}
+
+if [[ ",$cases," == *",popup,"* ]]; then popup_case; fi
+if [[ ",$cases," == *",embedded,"* ]]; then embedded_case; fi
+if [[ ",$cases," == *",panel,"* ]]; then panel_case; fi
 echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -30,6 +30,7 @@
 #include "sdlout/custom_player.h"
 #include "sdlout/sdl_texture.h"
 #include "sdlout/sdl_window_lock.h"
+#include "sdlout/x11_error_filter.h"
 
 namespace {
 
@@ -108,15 +109,24 @@ bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& h
       slot::SDL_DestroyRenderer(renderer_);
       renderer_ = nullptr;
     }
+    presenter_.Release();
     DestroySDLWindow_Locked();
     own_window_ = false;
   }
   SDL_Window* window = window_;
   if (window) {
     if (own_window_) slot::SDL_SetWindowSize(window, width, height);
-    if (renderer_) return true;
+    if (renderer_) {
+      NoteStartupStep(ssRendererReady);  // kept from the previous playback
+      return true;
+    }
   } else if (handle) {
     own_window_ = false;
+    // SDL's requests on the application's window fail once the application
+    // destroyed it; those errors are not the application's to handle,
+    // watched window or not.
+    x11_error_filter::Install();
+    x11_error_filter::Forgive(handle);
     window = slot::SDL_CreateWindowFrom(reinterpret_cast<const void*>(handle));
     if (window) slot::SDL_GetWindowSize(window, &width, &height);
     if (window) WatchWindow_Locked(window, handle);
@@ -139,7 +149,7 @@ bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& h
   }
 
   slot::SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  SDL_Renderer* renderer = TSoftwarePresenter::CreateKnownSoftwareRenderer(window);
+  SDL_Renderer* renderer = presenter_.CreateKnownSoftwareRenderer(window, this);
   if (!renderer)
     renderer =
         slot::SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -198,7 +208,10 @@ void TCustomPlayer::PrepareWindow() {
   const uintptr_t handle = ScreenHandle();
   if (!handle) return;
   TLockGuard guard(display_lock_);
-  if (window_ && renderer_) return;
+  if (window_ && renderer_) {
+    NoteStartupStep(ssRendererReady);  // kept from the previous playback
+    return;
+  }
   int width = ScreenWidth() > 0 ? ScreenWidth() : DefaultWidth();
   int height = ScreenWidth() > 0 ? ScreenHeight() : DefaultHeight();
   if (window_ && !own_window_ && !ReportedSize(handle, width, height))
@@ -279,7 +292,20 @@ void TCustomPlayer::DestroySDLWindow_Locked() {
   UnwatchWindow_Locked();
   TLockGuard windows(SDLWindowLock());
   SetSDLWindowId(0);
+  Display* adoptedDisplay = nullptr;
+  if (!own_window_) {
+    SDL_SysWMinfo wm;
+    std::memset(&wm, 0, sizeof wm);
+    wm.version.major = 2;
+    if (slot::SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11)
+      adoptedDisplay = wm.info.x11.display;
+  }
   slot::SDL_DestroyWindow(window_);
+  // What SDL asked of an adopted window (perhaps gone by now) is answered
+  // now, while the X error filter forgives its errors, and not when SDL
+  // closes its connection with no filter in front. Nothing else flushes
+  // SDL's connection when the pictures go through the canvas.
+  if (adoptedDisplay) XSync(adoptedDisplay, False);
   window_ = nullptr;
   window_x11_ = 0;
 }
@@ -296,7 +322,7 @@ void TCustomPlayer::CloseDisplay() {
                                    background_color_.B, 255);
       slot::SDL_RenderClear(renderer_);
       TLockGuard render(render_lock_);
-      slot::SDL_RenderPresent(renderer_);
+      presenter_.Present(renderer_);
     }
     slot::SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;

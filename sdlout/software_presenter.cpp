@@ -19,11 +19,17 @@ extern "C" {
 #include "binding/sw_scale_slots.h"
 #include "logging/logger.h"
 #include "sdlout/sdl_texture.h"
+#include "sdlout/x11_shm_canvas.h"
 
 namespace {
 
 constexpr unsigned kGLRenderer = 0x1F01;  // GL_RENDERER
 using TGLGetString = const unsigned char* (*)(unsigned);
+
+std::string SDLErrorText() {
+  const char* error = slot::SDL_GetError();
+  return error ? error : "";
+}
 
 std::string Lowercase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -65,7 +71,7 @@ std::atomic<bool> software_gl_seen{false};
 
 // SDL's software renderer drawing into `window`'s surface, which SDL hands
 // to the X server itself; null when it cannot be made.
-SDL_Renderer* CreateSurfaceRenderer(SDL_Window* window) {
+SDL_Renderer* CreateWindowSurfaceRenderer(SDL_Window* window) {
   const int drivers = slot::SDL_GetNumRenderDrivers();
   for (int i = 0; i < drivers; ++i) {
     SDL_RendererInfo info{};
@@ -103,13 +109,26 @@ bool LacksDirectRendering(SDL_Window* window) {
   return lacks;
 }
 
-// The window's surface is used for SDL's own windows only. On an adopted
-// window (an application's X11 window, a Qt widget's for one) drawing
-// through SDL's X11 surface kept the application's widget from taking the
-// keyboard focus, so adopted windows keep their OpenGL renderer (converting
-// into a texture of the display size).
-bool DrawsOnOwnSurface(SDL_Window* window) {
-  return (slot::SDL_GetWindowFlags(window) & SDL_WINDOW_FOREIGN) == 0;
+// SDL's window surface serves SDL's own windows only. An adopted window (an
+// application's X11 window, a Qt widget's for one) gets a shared-memory
+// canvas of the presenter's own: on a connection of its own (SDL's is the
+// application thread's too while it adopts windows), with rows wider than
+// the window (see DrawIntoWindowSurface).
+bool IsAdopted(SDL_Window* window) {
+  return (slot::SDL_GetWindowFlags(window) & SDL_WINDOW_FOREIGN) != 0;
+}
+
+// The X11 window SDL draws into and its X server's name; false when the
+// window is not on X11.
+bool X11WindowOf(SDL_Window* window, uintptr_t& handle, std::string& displayName) {
+  SDL_SysWMinfo wm;
+  std::memset(&wm, 0, sizeof wm);
+  wm.version.major = 2;
+  if (!slot::SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return false;
+  handle = static_cast<uintptr_t>(wm.info.x11.window);
+  const char* name = wm.info.x11.display ? XDisplayString(wm.info.x11.display) : nullptr;
+  displayName = name ? name : "";
+  return true;
 }
 
 bool RendererTakes(const SDL_RendererInfo& info, uint32_t format) {
@@ -162,20 +181,51 @@ void TSoftwarePresenter::Release() {
   converting_ = false;
   into_surface_ = false;
   window_ = nullptr;
+  canvas_.reset();
   if (sws_ && slot::sws_freeContext) slot::sws_freeContext(sws_);
   sws_ = nullptr;
 }
 
-SDL_Renderer* TSoftwarePresenter::CreateKnownSoftwareRenderer(SDL_Window* window) {
-  if (!DrawsOnOwnSurface(window) ||
-      PresentationOverrideOf(std::getenv("SUITE_SDL_PRESENTATION")) ==
-          TPresentationOverride::Scaled)
+SDL_Renderer* TSoftwarePresenter::CreateKnownSoftwareRenderer(SDL_Window* window,
+                                                               const TFFBaseComponent* sender) {
+  if (PresentationOverrideOf(std::getenv("SUITE_SDL_PRESENTATION")) ==
+      TPresentationOverride::Scaled)
     return nullptr;
   if (!software_gl_seen.load(std::memory_order_relaxed)) {
     if (!LacksDirectRendering(window)) return nullptr;
     software_gl_seen.store(true, std::memory_order_relaxed);
   }
-  return CreateSurfaceRenderer(window);
+  return CreateSurfaceRenderer(window, sender);
+}
+
+SDL_Renderer* TSoftwarePresenter::CreateSurfaceRenderer(SDL_Window* window,
+                                                        const TFFBaseComponent* sender) {
+  canvas_.reset();
+  if (!IsAdopted(window)) return CreateWindowSurfaceRenderer(window);
+  uintptr_t handle = 0;
+  std::string displayName, error = "the window is not an X11 window";
+  int width = 0, height = 0;
+  slot::SDL_GetWindowSize(window, &width, &height);
+  if (X11WindowOf(window, handle, displayName))
+    canvas_ = TX11ShmCanvas::Create(displayName, handle, width, height, error);
+  SDL_Renderer* renderer = canvas_ ? slot::SDL_CreateSoftwareRenderer(canvas_->Surface()) : nullptr;
+  if (!renderer) {
+    if (canvas_) error = SDLErrorText();
+    canvas_.reset();
+    GetLogger()->LogFmt(sender, llInfo, "No shared-memory image for the adopted window: %s",
+                        error.c_str());
+  }
+  return renderer;
+}
+
+void TSoftwarePresenter::Present(SDL_Renderer* renderer) {
+  slot::SDL_RenderPresent(renderer);
+  if (canvas_) canvas_->Put();
+}
+
+SDL_Surface* TSoftwarePresenter::TargetSurface() const {
+  if (canvas_) return canvas_->Surface();
+  return window_ ? slot::SDL_GetWindowSurface(window_) : nullptr;
 }
 
 SDL_Renderer* TSoftwarePresenter::ChooseFor(SDL_Renderer* renderer, SDL_Window* window,
@@ -193,17 +243,16 @@ SDL_Renderer* TSoftwarePresenter::ChooseFor(SDL_Renderer* renderer, SDL_Window* 
   converting_ = ConvertsFor(rendererName, glRenderer, override);
   if (converting_ && IsOpenGLRenderer(rendererName) && NamesSoftwareRasteriser(glRenderer))
     software_gl_seen.store(true, std::memory_order_relaxed);
-  if (converting_ && IsOpenGLRenderer(rendererName) && NamesSoftwareRasteriser(glRenderer) &&
-      DrawsOnOwnSurface(window)) {
+  if (converting_ && IsOpenGLRenderer(rendererName) && NamesSoftwareRasteriser(glRenderer)) {
     slot::SDL_DestroyRenderer(renderer);
-    renderer = CreateSurfaceRenderer(window);
+    renderer = CreateSurfaceRenderer(window, sender);
     // Without it, the OpenGL renderer again (converting into its textures).
     if (!renderer) renderer = slot::SDL_CreateRenderer(window, -1, 0);
     if (!renderer || slot::SDL_GetRendererInfo(renderer, &info) != 0) return renderer;
     rendererName = info.name ? info.name : "";
   }
   // SDL's software renderer made on a window draws into that window's
-  // surface.
+  // surface (or the adopted window's canvas).
   into_surface_ = converting_ && rendererName == "software";
   texture_format_ = SDL_PIXELFORMAT_ARGB8888;
   pixel_format_ = AV_PIX_FMT_BGRA;
@@ -214,8 +263,11 @@ SDL_Renderer* TSoftwarePresenter::ChooseFor(SDL_Renderer* renderer, SDL_Window* 
     pixel_format_ = windowPixelFormat;
   }
   GetLogger()->LogFmt(sender, llInfo, "Picture presentation: %s (renderer %s%s%s)",
-                      into_surface_ ? "converted to the display size into the window's surface"
-                      : converting_ ? "converted to the display size"
+                      into_surface_ && canvas_
+                          ? "converted to the display size into a shared-memory image of the "
+                            "adopted window"
+                      : into_surface_ ? "converted to the display size into the window's surface"
+                      : converting_   ? "converted to the display size"
                                     : "scaled by the renderer",
                       rendererName.c_str(), glRenderer.empty() ? "" : ", OpenGL on ",
                       glRenderer.c_str());
@@ -259,13 +311,13 @@ int TSoftwarePresenter::Upload(SDL_Renderer* renderer, SDL_Texture*& texture, co
 bool TSoftwarePresenter::DrawIntoWindowSurface(SDL_Renderer* renderer, const AVFrame* frame,
                                                const SDL_Rect& target, int swsFlags,
                                                const TFFBaseComponent* sender) {
-  if (!into_surface_ || !window_ || !frame || frame->width <= 0 || frame->height <= 0 ||
+  if (!into_surface_ || !frame || frame->width <= 0 || frame->height <= 0 ||
       target.w <= 0 || target.h <= 0)
     return false;
   // The clearing (and anything else asked before) lands first, so the
   // picture is not painted over when the renderer presents.
   if (slot::SDL_RenderFlush(renderer) != 0) return false;
-  SDL_Surface* surface = slot::SDL_GetWindowSurface(window_);
+  SDL_Surface* surface = TargetSurface();
   int outputWidth = 0, outputHeight = 0;
   if (!surface || !surface->pixels || SDL_MUSTLOCK(surface) ||
       slot::SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight) != 0 ||
@@ -274,9 +326,10 @@ bool TSoftwarePresenter::DrawIntoWindowSurface(SDL_Renderer* renderer, const AVF
     return false;
   // The scaler's vector code stores whole groups of pixels, so a row may
   // be written past the picture's width (up to 7 pixels here; 16 allows
-  // for wider stores). What lies there stays inside the row and is put back.
+  // for wider stores). What lies there stays inside the row's memory (a
+  // canvas's rows are wider than the window) and is put back.
   const int reach = (target.w + kStoreGroupPixels - 1) / kStoreGroupPixels * kStoreGroupPixels;
-  if (target.x + reach > surface->w) return false;
+  if ((target.x + reach) * 4 > surface->pitch) return false;
   int pixelFormat = -1;
   if (!RGBTextureFormat(surface->format->format, pixelFormat)) return false;
   sws_ = slot::sws_getCachedContext(sws_, frame->width, frame->height,

@@ -21,9 +21,14 @@
 // present that surface through OpenGL again); the 1:1 copy is then a row
 // copy. Once OpenGL is known to be a software rasteriser, later renderers
 // are made as software renderers straight away; on an X server without
-// direct rendering (DRI3, DRI2), so is the first. This is done for SDL's own
-// (pop-up) windows only: an adopted window keeps OpenGL and gets the
-// converted texture (see DrawsOnOwnSurface in the source).
+// direct rendering (DRI3, DRI2), so is the first. An adopted window (the
+// application's X11 window) is not drawn through SDL's window surface (that
+// kept the application's widget from taking the keyboard focus): SDL's
+// software renderer draws there into a shared-memory image of the window's
+// size (TX11ShmCanvas) that the presenter puts on the window at each
+// present. Where that image cannot be made (no XShm, a remote X server, a
+// pixel layout other than 32-bit RGB), the adopted window keeps OpenGL and
+// gets the converted texture.
 //
 // With SDL's software renderer the converting way goes one step further:
 // the picture is converted straight into the window's surface, where the
@@ -41,16 +46,21 @@
 // thread afterwards), under the player's display lock.
 //
 // Ownership: the presenter owns its scaler context (freed with
-// sws_freeContext); textures passed by reference belong to the caller (the
-// video state).
+// sws_freeContext) and an adopted window's canvas (the renderer drawing into
+// it must be destroyed before Release); textures passed by reference belong
+// to the caller (the video state).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "sdlout/x11_shm_canvas.h"
 
 struct AVFrame;
 struct SDL_Rect;
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Window;
 struct SwsContext;
@@ -89,11 +99,12 @@ class TSoftwarePresenter {
   TSoftwarePresenter& operator=(const TSoftwarePresenter&) = delete;
 
   // Before a renderer is made for `window`: SDL's software renderer on the
-  // window's surface when OpenGL is known to be a software rasteriser (an
-  // earlier renderer found it, or the X server offers no direct rendering)
-  // and the way is not forced to "scaled"; else null, and the caller makes
-  // the renderer SDL chooses.
-  static SDL_Renderer* CreateKnownSoftwareRenderer(SDL_Window* window);
+  // window's surface (an adopted window's canvas) when OpenGL is known to be
+  // a software rasteriser (an earlier renderer found it, or the X server
+  // offers no direct rendering) and the way is not forced to "scaled"; else
+  // null, and the caller makes the renderer SDL chooses. Logs with `sender`
+  // why an adopted window got no canvas.
+  SDL_Renderer* CreateKnownSoftwareRenderer(SDL_Window* window, const TFFBaseComponent* sender);
   // Right after `renderer` was made on `window`, its context current on the
   // calling thread: picks the way for it and the texture format (the
   // window's pixel format when the renderer takes it as a texture format,
@@ -103,9 +114,12 @@ class TSoftwarePresenter {
   // with `sender`.
   SDL_Renderer* ChooseFor(SDL_Renderer* renderer, SDL_Window* window,
                           const TFFBaseComponent* sender);
-  // The renderer is gone: frees the scaler context; the general way until
-  // the next choice.
+  // The renderer is gone: frees the scaler context and the canvas; the
+  // general way until the next choice.
   void Release();
+  // Presents what `renderer` (this presenter's choice) drew; on an adopted
+  // window's canvas, puts the canvas on the window.
+  void Present(SDL_Renderer* renderer);
   // The converting way is in use.
   bool Converting() const { return converting_; }
   // Pictures go straight into the window's surface (DrawIntoWindowSurface).
@@ -127,6 +141,13 @@ class TSoftwarePresenter {
                              int swsFlags, const TFFBaseComponent* sender);
 
  private:
+  // SDL's software renderer drawing into `window`'s surface, or for an
+  // adopted window into a new canvas; null when it cannot be made.
+  SDL_Renderer* CreateSurfaceRenderer(SDL_Window* window, const TFFBaseComponent* sender);
+  // Where the software renderer draws: the canvas, else the window's
+  // surface.
+  SDL_Surface* TargetSurface() const;
+
   bool converting_ = false;
   bool into_surface_ = false;
   SDL_Window* window_ = nullptr;  // of the chosen renderer; SDL owns it
@@ -134,4 +155,5 @@ class TSoftwarePresenter {
   uint32_t texture_format_ = 0;  // SDL_PIXELFORMAT_*
   int pixel_format_ = -1;        // AVPixelFormat of texture_format_
   SwsContext* sws_ = nullptr;
+  std::unique_ptr<TX11ShmCanvas> canvas_;  // an adopted window's picture buffer
 };

@@ -153,7 +153,7 @@ void TCustomPlayer::DisplayVideo(TVideoState* is, TDisplayContent content) {
   }
   {
     TLockGuard guard(render_lock_);
-    slot::SDL_RenderPresent(renderer_);
+    presenter_.Present(renderer_);
   }
   if (shown) NoteStartupStep(ssFirstPresent);
 }

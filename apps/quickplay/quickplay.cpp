@@ -1,13 +1,14 @@
 // quickplay: plays one file with the SDL output player and exits at the end
 // of the media.
 //
-//   quickplay [--popup] [--audio-driver NAME] [--render-driver NAME]
+//   quickplay [--popup | --wid ID] [--audio-driver NAME] [--render-driver NAME]
 //             [--size WxH] [--libs FOLDER] [--stats] [file]
 //
 // Without a file it plays the sample beside the program. The picture goes
 // into the player widget (its player adopts the widget's X11 window) or, with
 // --popup (no Qt widgets at all then) or when Qt does not run on X11, into a
-// pop-up SDL window. With
+// pop-up SDL window; with --wid, into the X11 window ID of another program
+// (adopted as an application's window is; no Qt widgets then either). With
 // --stats it prints the playback's statistics record at the end:
 //   shown=<n> early_drops=<n> late_drops=<n> max_av_diff_ms=<x> mean_av_diff_ms=<x>
 //   first_picture_ms=<x> settled_max_av_diff_ms=<x> settled_mean_av_diff_ms=<x>
@@ -40,6 +41,7 @@ namespace {
 
 struct TOptions {
   bool popup = false;
+  unsigned long wid = 0;  // an X11 window to draw into; 0: none
   bool stats = false;
   std::string audioDriver;
   std::string renderDriver;
@@ -55,6 +57,9 @@ bool ParseOptions(int argc, char** argv, TOptions& options) {
     auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
     if (arg == "--popup") {
       options.popup = true;
+    } else if (arg == "--wid") {
+      options.wid = std::strtoul(value().c_str(), nullptr, 0);
+      if (!options.wid) return false;
     } else if (arg == "--stats") {
       options.stats = true;
     } else if (arg == "--audio-driver") {
@@ -104,15 +109,16 @@ int main(int argc, char** argv) {
   TOptions options;
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
-                 "usage: quickplay [--popup] [--audio-driver NAME] [--render-driver NAME] "
+                 "usage: quickplay [--popup | --wid ID] [--audio-driver NAME] [--render-driver NAME] "
                  "[--size WxH] [--libs FOLDER] [--stats] [file]\n");
     return 2;
   }
   TFFBaseComponent::MaskFPUExceptions();
-  // A pop-up needs no widgets: Qt's core event loop serves the player's
-  // main-thread calls without loading the window system's plug-in.
+  // A pop-up or another program's window needs no widgets: Qt's core event
+  // loop serves the player's main-thread calls without loading the window
+  // system's plug-in.
   std::unique_ptr<QCoreApplication> app;
-  if (options.popup)
+  if (options.popup || options.wid)
     app = std::make_unique<QCoreApplication>(argc, argv);
   else
     app = std::make_unique<QApplication>(argc, argv);
@@ -125,8 +131,10 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   {
     // The picture goes into the player widget, which owns its player; a
-    // pop-up playback has a player of its own and no widgets.
-    const bool popup = options.popup || !TPlayerWidget::NativeWindowsAvailable();
+    // pop-up playback, or one in another program's window, has a player of
+    // its own and no widgets.
+    const bool popup =
+        options.popup || options.wid || !TPlayerWidget::NativeWindowsAvailable();
     std::unique_ptr<QWidget> window;
     TPlayerWidget* video = nullptr;
     std::unique_ptr<TRIZovedi> popupPlayer;
@@ -152,7 +160,7 @@ int main(int argc, char** argv) {
     if (!popup) {
       window->resize(options.width, options.height);
       window->show();
-    } else {
+    } else if (!options.wid) {
       player.SetScreenWidth(options.width);
       player.SetScreenHeight(options.height);
     }
@@ -183,7 +191,7 @@ int main(int argc, char** argv) {
     double openCalledMs = 0;
     QTimer::singleShot(0, app.get(), [&] {
       openCalledMs = ProcessAgeMs();
-      opened = popup ? player.Open(options.file, 0, false) : video->Open(options.file);
+      opened = popup ? player.Open(options.file, options.wid, false) : video->Open(options.file);
       if (!opened) {
         exitCode = 1;
         app->quit();

@@ -11,9 +11,9 @@ extern "C" {
 #include "binding/av_filter_slots.h"
 #include "binding/av_util_slots.h"
 
-AVFilterGraph* AllocFilterGraph(const std::string& description) {
+AVFilterGraph* AllocFilterGraph([[maybe_unused]] const std::string& description) {
   AVFilterGraph* graph = slot::avfilter_graph_alloc();
-  if (graph && description.empty()) graph->nb_threads = 1;
+  if (graph) graph->nb_threads = 1;
   return graph;
 }
 

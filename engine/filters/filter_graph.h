@@ -15,12 +15,13 @@ extern "C" {
 #include <libavfilter/avfilter.h>
 }
 
-// A new, empty graph for a stream's filters (nil when out of memory). The
-// engine's own filters (format, size and sample-rate conversion, rotation)
-// run in the thread that pushes the frames: at playback pace a pool of
-// worker threads only adds wake-ups. A graph with the application's
-// `description` keeps the library's worker threads for its slice-threaded
-// filters.
+// A new, empty graph for a stream's filters (nil when out of memory). Every
+// graph, the engine's own filters (format, size and sample-rate conversion,
+// rotation) and the application's `description` alike, runs in the thread
+// that pushes the frames: at playback pace a pool of worker threads only
+// adds wake-ups, while the decoder's frame threads keep the cores busy (a
+// neutral hue filter on 1080p cost about 15% of the playback's CPU through
+// the pool on 15 cores).
 AVFilterGraph* AllocFilterGraph(const std::string& description);
 
 // Every filter instance the engine creates is named this prefix followed by

@@ -2,8 +2,11 @@
 
 #include "engine/open/stream_component.h"
 
+#include <sched.h>
+
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <string>
@@ -31,6 +34,22 @@ extern "C" {
 #include "ffhelpers/codec_options.h"
 
 namespace {
+
+// The library's "auto" is one thread per core plus one, up to 16. At
+// playback pace a 1080p H.264 stream keeps up with far fewer, while each
+// frame thread holds pictures of its own and delays the first picture by
+// one packet: on 15 cores a 1080p playback took 246 MiB with 16 threads and
+// 190 MiB with 8, at less CPU. The cores the process may run on count
+// (taskset), as they do for "auto".
+constexpr int kMaxDecoderThreads = 8;
+
+int DefaultDecoderThreads() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  const int count = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+  return std::min(count + 1, kMaxDecoderThreads);
+}
+
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
@@ -135,7 +154,7 @@ int OpenCodec(TFFBasePlayer& player, AVFormatContext* ic, AVStream* stream, cons
   }
   AVDictionary* optionsRaw = options.release();
   if (!slot::av_dict_get(optionsRaw, "threads", nullptr, 0))
-    slot::av_dict_set(&optionsRaw, "threads", "auto", 0);
+    slot::av_dict_set_int(&optionsRaw, "threads", DefaultDecoderThreads(), 0);
   if (lowres) slot::av_dict_set_int(&optionsRaw, "lowres", lowres, 0);
   const int ret = slot::avcodec_open2(context, codec, &optionsRaw);
   options.reset(optionsRaw);

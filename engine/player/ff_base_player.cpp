@@ -313,9 +313,11 @@ bool TFFBasePlayer::BeginOpen(const std::string& fileName, uintptr_t screenHandl
                               bool openPaused, bool waitForOpen) {
   SetOpening(true);
   try {
+    // The counters start again before an adopted window's renderer is made
+    // (a start step of this playback).
+    position_.ResetStats();
     window_handle_.store(screenHandle, kRelaxed);
     SetScreenHandle(screenHandle);
-    position_.ResetStats();
     opened_before_.store(true, kRelaxed);
     if (!StreamOpen(*this, fileName, InputFormat(), waitForOpen, openPaused)) {
       CloseMedia();

@@ -37,6 +37,11 @@ TEST_F(PanelPlayTest, EndOfMediaPausesAtTheStartAndSpaceResumes) {
   });
   EXPECT_EQ(ColourIndex(shot.At(shot.Width() / 2, shot.Height() / 2)), 0);  // the first second
 
+  // Without a window manager nothing activates the window but the
+  // application itself (the player draws into the panel and leaves the
+  // keyboard focus alone).
+  Form().activateWindow();
+  ASSERT_TRUE(WaitUntil([&] { return Form().isActiveWindow(); }));
   Form().Panel1->setFocus();
   ASSERT_TRUE(WaitUntil([&] { return Form().Panel1->hasFocus(); }));
   QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");

@@ -77,10 +77,12 @@ class PresentationTest : public SDLWindowTest {
     }
     EXPECT_TRUE(WaitUntil([&] { return Player().PlayState() == psPause; }));
     const bool converted = std::string(way) == "converted";
+    // An adopted window gets a shared-memory image of its own.
     const std::string expected =
         !converted ? "Picture presentation: scaled by the renderer"
         : popUp    ? "Picture presentation: converted to the display size into the window's surface"
-                   : "Picture presentation: converted to the display size (";
+                   : "Picture presentation: converted to the display size into a shared-memory "
+                     "image of the adopted window";
     // A pop-up makes its renderer for the first picture, logged a little
     // later.
     EXPECT_TRUE(WaitUntil([&] { return log.Contains(llInfo, expected); })) << way;
@@ -118,6 +120,8 @@ TEST_F(PresentationTest, ConvertedPicturesMatchTheRenderersOwn) {
     double MeanLimit, FarLimit;
     bool PopUp = false;
   };
+  // The widget's window is adopted: converted pictures go into a
+  // shared-memory image of it, the renderer's own through OpenGL.
   const TCase cases[] = {
       // Scaled down into a letterboxed rectangle.
       {"colour clip", ColourClip(1920, 1080, 10), 800, 600, 1.0, 0.0005},
@@ -125,6 +129,9 @@ TEST_F(PresentationTest, ConvertedPicturesMatchTheRenderersOwn) {
       {"sharp pattern 1:1", SharpPattern(), 320, 180, 1.0, 0.0005},
       // Twice its size: the two bilinear filters differ only at edges.
       {"sharp pattern 2x", SharpPattern(), 640, 360, 2.5, 0.015},
+      // As wide as the window, its width no multiple of 16: the scaler's
+      // stores past the row land in the image's wider rows.
+      {"colour clip 804 wide", ColourClip(1920, 1080, 10), 804, 600, 1.0, 0.0005},
       // Pop-ups: converted straight into the window's surface, letterboxed
       // and pillarboxed (the picture starts inside a row).
       {"pop-up colour clip", ColourClip(1920, 1080, 10), 800, 600, 1.0, 0.0005, true},

@@ -34,6 +34,19 @@ int WaitForPictureIn(TCustomPlayer& player, uintptr_t window, const TRect& r) {
   return colour;
 }
 
+// Every step of the start is recorded, in the order a playback with video
+// takes them; the renderer is ready by the time the first picture is decoded.
+void ExpectEveryStartStepInOrder(const TPlaybackStatsSnapshot& stats) {
+  const double* ms = stats.StartupMs;
+  for (int step = 0; step < ssStepCount; ++step) EXPECT_FALSE(std::isnan(ms[step])) << step;
+  EXPECT_LE(ms[ssInputOpened], ms[ssStreamsProbed]);
+  EXPECT_LE(ms[ssStreamsProbed], ms[ssDecodersOpened]);
+  EXPECT_LE(ms[ssDecodersOpened], ms[ssFirstPictureDecoded]);
+  EXPECT_LE(ms[ssRendererReady], ms[ssFirstPictureDecoded]);
+  EXPECT_LE(ms[ssFirstPictureDecoded], ms[ssFirstUpload]);
+  EXPECT_LE(ms[ssFirstUpload], ms[ssFirstPresent]);
+}
+
 }  // namespace
 
 // The resize reported by the widget reaches SDL through the play thread:
@@ -134,9 +147,12 @@ TEST_F(SDLWindowTest, SizedPopUpShowsBeforeItsFirstPictureAndRecordsTheStart) {
   Player().SetScreenWidth(320);
   Player().SetScreenHeight(180);
   Player().SetFrameHook(true);
-  std::atomic<int> hooked{0};
-  Player().OnFrameHook = [&](TFFBasePlayer*, AVPicture*, AVPixelFormat, int, int, int64_t) {
-    if (hooked.fetch_add(1) != 0) return;
+  // Owned by the hook: a call already under way when the hook is taken
+  // away may still count after this test body has ended.
+  auto hooked = std::make_shared<std::atomic<int>>(0);
+  Player().OnFrameHook = [&release, hooked](TFFBasePlayer*, AVPicture*, AVPixelFormat, int, int,
+                                            int64_t) {
+    if (hooked->fetch_add(1) != 0) return;
     for (int waited = 0; !release.load() && waited < 10000; waited += 5)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
   };
@@ -158,15 +174,26 @@ TEST_F(SDLWindowTest, SizedPopUpShowsBeforeItsFirstPictureAndRecordsTheStart) {
   EXPECT_GE(WaitForPictureIn(Player(), popup, TRect{0, 0, 320, 180}), 0);
   Player().OnFrameHook = nullptr;
 
+  ExpectEveryStartStepInOrder(Player().PlaybackStats());
   const TPlaybackStatsSnapshot stats = Player().PlaybackStats();
-  const double* ms = stats.StartupMs;
-  for (int step = 0; step < ssStepCount; ++step) EXPECT_FALSE(std::isnan(ms[step])) << step;
-  EXPECT_LE(ms[ssInputOpened], ms[ssStreamsProbed]);
-  EXPECT_LE(ms[ssStreamsProbed], ms[ssDecodersOpened]);
-  EXPECT_LE(ms[ssDecodersOpened], ms[ssFirstPictureDecoded]);
-  EXPECT_LT(ms[ssRendererReady], ms[ssFirstPictureDecoded]);
-  EXPECT_LE(ms[ssFirstPictureDecoded], ms[ssFirstUpload]);
-  EXPECT_LE(ms[ssFirstUpload], ms[ssFirstPresent]);
+  EXPECT_LT(stats.StartupMs[ssRendererReady], stats.StartupMs[ssFirstPictureDecoded]);
+}
+
+// An adopted window records every step of its start, the first playback
+// (the renderer made while Open runs) and the next one in the same window
+// (the renderer kept), the renderer ready before the first picture is
+// decoded.
+TEST_F(SDLWindowTest, AdoptedWindowRecordsEveryStepOfTheStart) {
+  TVideoWindow window(1, 320, 180);
+  for (const char* playback : {"first playback", "next playback, renderer kept"}) {
+    SCOPED_TRACE(playback);
+    PlayIn(window, Clip());
+    ASSERT_GE(WaitForPictureIn(Player(), window.Widget().Handle(), TRect{0, 0, 320, 180}), 0);
+    // The window may still show the previous playback's picture.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !std::isnan(Player().PlaybackStats().StartupMs[ssFirstPresent]); }));
+    ExpectEveryStartStepInOrder(Player().PlaybackStats());
+  }
 }
 
 // ClearOnClose: the window shows the background after the close when
