@@ -27,7 +27,9 @@ int VideoThread(void* videoState);
 // The next picture of the video decoder: 1 a picture to queue (pts set, its
 // sample aspect ratio guessed), 0 none (end of stream, or dropped early
 // because it is already late for the master clock as FrameDrop allows),
-// -1 the queue was aborted.
+// -1 the queue was aborted. Each picture that can be compared with the master
+// clock also feeds the decoder's pace (decode_pace.h), which lowers what the
+// codec decodes while the pictures keep coming out late.
 int GetVideoFrame(TFFBasePlayer* player, TVideoState* is, AVFrame* frame);
 
 // After each picture the thread handled: completes a paused seek, sets the

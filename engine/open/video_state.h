@@ -152,6 +152,13 @@ struct TVideoState {
   std::atomic<double> LastFilterDelay{0};
   std::atomic<int> FrameDropsEarly{0};
   std::atomic<int> FrameDropsLate{0};
+  // Times the video decoder left full quality because it fell behind, and
+  // came back to it (the video decoder thread counts them).
+  std::atomic<int> DecodeQualityLowered{0};
+  std::atomic<int> DecodeQualityRestored{0};
+  // Audio callbacks that found no decoded sound while playing (the audio
+  // callback counts them).
+  std::atomic<int> AudioStarved{0};
 
   // --- audio (audio decoder and the audio output, engine/audio/audio_output.h).
   // The conversion fields below AudioClockSerial belong to the audio
