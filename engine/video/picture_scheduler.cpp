@@ -7,13 +7,22 @@
 
 namespace {
 
-// The late drop: the picture after the head is due as well, and FrameDrop
-// allows dropping (always when positive; when negative, unless the video
-// clock is the master), never for a capture device.
+// A head whose successor became due less than this long ago is still shown:
+// half its duration, at most kLateDropGraceMax. A refresh that wakes a few
+// ms late (a busy core) shows both pictures in turn instead of losing one.
+double LateDropGrace(double headDuration) {
+  return std::min(headDuration / 2, kLateDropGraceMax);
+}
+
+// The late drop: the picture after the head has been due for longer than
+// the grace, and FrameDrop allows dropping (always when positive; when
+// negative, unless the video clock is the master), never for a capture
+// device.
 bool LateDropAllowed(const TPictureSchedulerInput& in, double frameTimer, double headDuration) {
   const bool dropAllowed =
       in.FrameDrop > 0 || (in.FrameDrop != 0 && in.Sync.MasterSyncType != kSyncVideoMaster);
-  return dropAllowed && in.Now > frameTimer + headDuration && !in.CaptureDevice;
+  return dropAllowed && in.Now > frameTimer + headDuration + LateDropGrace(headDuration) &&
+         !in.CaptureDevice;
 }
 
 }  // namespace

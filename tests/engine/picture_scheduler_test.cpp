@@ -142,6 +142,12 @@ TEST(PictureSchedulerTest, DecidesOneRefreshStep) {
       {"late, FrameDrop auto, audio master: dropped", Late, A::kDropLate, kLateTimer, true},
       {"a frame late, its successor due just now: shown",
        [](auto& in) { in.FrameTimer = kShownAt - kFrame; }, A::kShow, kShownAt, true},
+      {"its successor due a tick ago, within the grace: shown",
+       [](auto& in) { in.FrameTimer = kShownAt - kFrame - kTick; }, A::kShow, kShownAt - kTick,
+       true},
+      {"its successor due two ticks ago, past the grace: dropped",
+       [](auto& in) { in.FrameTimer = kShownAt - kFrame - 2 * kTick; }, A::kDropLate,
+       kShownAt - 2 * kTick, true},
       {"late, FrameDrop auto, video master: shown",
        [](auto& in) {
          Late(in);
@@ -288,7 +294,8 @@ class TRefreshRun {
 
 // Pictures keep their cadence from the first one shown. When the refresh
 // stalls, a lag under 0.1 s is made up by showing the pictures due meanwhile
-// at the next refreshes (or dropping the past ones, late drops on); a longer
+// at the next refreshes (or dropping the ones whose successors are overdue by
+// more than the grace, late drops on); a longer
 // lag restarts the cadence at the first refresh after the stall instead of
 // showing a burst.
 TEST(PictureSchedulerTest, FrameTimerKeepsCadenceAndCatchesUpAfterStalls) {
@@ -303,8 +310,8 @@ TEST(PictureSchedulerTest, FrameTimerKeepsCadenceAndCatchesUpAfterStalls) {
       // Picture 3 was due at tick 12, picture 4 at 16, picture 5 at 20.
       {"lag of 9 ticks, FrameDrop 0: pictures due meanwhile follow", 0, 21,
        {{21, 3}, {22, 4}, {23, 5}, {24, 6}, {28, 7}, {32, 8}}, 0},
-      {"lag of 9 ticks, late drops on: the past pictures dropped", 1, 21,
-       {{21, 5}, {24, 6}, {28, 7}, {32, 8}}, 2},
+      {"lag of 9 ticks, late drops on: the pictures past the grace dropped", 1, 21,
+       {{21, 4}, {22, 5}, {24, 6}, {28, 7}, {32, 8}}, 1},
       {"lag of 0.25 s, FrameDrop 0: cadence restarts", 0, 44, {{44, 3}, {48, 4}, {52, 5}}, 0},
       {"lag of 0.25 s, late drops on: cadence restarts, no drop", 1, 44,
        {{44, 3}, {48, 4}, {52, 5}}, 0},

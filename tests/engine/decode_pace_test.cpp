@@ -1,0 +1,118 @@
+// The video decoder's pace: how long pictures must keep coming out late
+// before the codec decodes less, how long early before it returns step by
+// step to full quality, and what breaks a run.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/decode/decode_pace.h"
+
+namespace {
+
+using Q = TDecodeQuality;
+
+// `count` pictures `interval` s apart, each `lateness` s after its time.
+struct TRun {
+  int count;
+  double interval;
+  double lateness;
+};
+
+struct TPaceCase {
+  const char* name;
+  std::vector<TRun> runs;
+  std::vector<Q> changes;  // the quality after each change, in order
+};
+
+// 64 pictures a second: the spans are whole numbers of pictures, the sums
+// exact. The behind span is 16 intervals (17 pictures), the caught-up one 64.
+constexpr double kFrame = 1.0 / 64;
+constexpr double kLate = 0.03;
+constexpr double kEarly = -0.05;
+
+// Feeds the runs from time 0 on; the qualities the pace changed to.
+std::vector<Q> Changes(TDecodePace& pace, const std::vector<TRun>& runs) {
+  std::vector<Q> changes;
+  double now = 0;
+  for (const TRun& run : runs) {
+    for (int i = 0; i < run.count; ++i) {
+      if (pace.OnPicture(now, run.lateness)) changes.push_back(pace.Quality());
+      now += run.interval;
+    }
+  }
+  return changes;
+}
+
+}  // namespace
+
+TEST(DecodePaceTest, LowersWhileBehindAndReturnsStepByStepOnceCaughtUp) {
+  const TPaceCase cases[] = {
+      {"on time: full quality", {{200, kFrame, kEarly}}, {}},
+      {"late for less than the span: nothing changes", {{16, kFrame, kLate}}, {}},
+      {"late for the span: one step down", {{17, kFrame, kLate}}, {Q::kNoNonRefFilter}},
+      {"late on and on: down to the cheapest, no further",
+       {{200, kFrame, kLate}},
+       {Q::kNoNonRefFilter, Q::kNoNonRefPictures, Q::kNoLoopFilter}},
+      {"late pictures broken by one early picture: the run starts again",
+       {{16, kFrame, kLate}, {1, kFrame, kEarly}, {16, kFrame, kLate}},
+       {}},
+      {"a picture just on time (within the margin) breaks a run too",
+       {{16, kFrame, kLate}, {1, kFrame, -0.005}, {16, kFrame, kLate}},
+       {}},
+      {"unknown lateness breaks a run",
+       {{16, kFrame, kLate}, {1, kFrame, NAN}, {16, kFrame, kLate}},
+       {}},
+      {"caught up for less than the span: stays down",
+       {{17, kFrame, kLate}, {64, kFrame, kEarly}},
+       {Q::kNoNonRefFilter}},
+      {"caught up for the span: back to full",
+       {{17, kFrame, kLate}, {65, kFrame, kEarly}},
+       {Q::kNoNonRefFilter, Q::kFull}},
+      {"from the cheapest back up one step a span",
+       {{49, kFrame, kLate}, {193, kFrame, kEarly}},
+       {Q::kNoNonRefFilter, Q::kNoNonRefPictures, Q::kNoLoopFilter, Q::kNoNonRefPictures,
+        Q::kNoNonRefFilter, Q::kFull}},
+      {"the span counts time, not pictures: three slow late pictures lower it",
+       {{3, 0.15, kLate}},
+       {Q::kNoNonRefFilter}},
+      {"behind again after catching up: down again",
+       {{17, kFrame, kLate}, {65, kFrame, kEarly}, {17, kFrame, kLate}},
+       {Q::kNoNonRefFilter, Q::kFull, Q::kNoNonRefFilter}},
+  };
+  for (const TPaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDecodePace pace;
+    EXPECT_EQ(Changes(pace, c.runs), c.changes);
+  }
+}
+
+TEST(DecodePaceTest, ResetReturnsToFullQualityAndForgetsTheRun) {
+  TDecodePace pace;
+  Changes(pace, {{17, kFrame, kLate}});
+  ASSERT_EQ(pace.Quality(), Q::kNoNonRefFilter);
+  pace.Reset();
+  EXPECT_EQ(pace.Quality(), Q::kFull);
+  // The run before the reset does not count toward the next step.
+  EXPECT_EQ(Changes(pace, {{16, kFrame, kLate}}), std::vector<Q>{});
+}
+
+TEST(DecodePaceTest, EachQualityDiscardsAtLeastWhatTheOneBeforeDoes) {
+  const struct {
+    Q quality;
+    AVDiscard skipFrame;
+    AVDiscard skipLoopFilter;
+  } cases[] = {
+      {Q::kFull, AVDISCARD_DEFAULT, AVDISCARD_DEFAULT},
+      {Q::kNoNonRefFilter, AVDISCARD_DEFAULT, AVDISCARD_NONREF},
+      {Q::kNoNonRefPictures, AVDISCARD_NONREF, AVDISCARD_NONREF},
+      {Q::kNoLoopFilter, AVDISCARD_NONREF, AVDISCARD_ALL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(DecodeQualityText(c.quality));
+    const TDecodeDiscards d = DiscardsFor(c.quality);
+    EXPECT_EQ(d.SkipFrame, c.skipFrame);
+    EXPECT_EQ(d.SkipLoopFilter, c.skipLoopFilter);
+  }
+}
