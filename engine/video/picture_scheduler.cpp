@@ -8,10 +8,11 @@
 namespace {
 
 // A head whose successor became due less than this long ago is still shown:
-// half its duration, at most kLateDropGraceMax. A refresh that wakes a few
-// ms late (a busy core) shows both pictures in turn instead of losing one.
+// its duration, at most kLateDropGraceMax. A refresh that wakes or draws a
+// few ms late (a busy core) shows both pictures in turn instead of losing
+// one; a display that stays behind still drops.
 double LateDropGrace(double headDuration) {
-  return std::min(headDuration / 2, kLateDropGraceMax);
+  return std::min(headDuration, kLateDropGraceMax);
 }
 
 // The late drop: the picture after the head has been due for longer than

@@ -17,8 +17,9 @@
 //  - due: the frame timer moves on by the delay, or to now when it lags more
 //    than kSyncThresholdMax behind; the video clock takes the head's pts;
 //    when a picture follows and no step is pending, the head is dropped when
-//    its successor has been due for longer than a grace (half a picture, at
-//    most kLateDropGraceMax: a refresh woken a little late still shows it)
+//    its successor has been due for longer than a grace (a picture's
+//    duration, at most kLateDropGraceMax: a refresh a little late still
+//    shows it)
 //    (the late drop, when FrameDrop allows it and the input is not a capture
 //    device) or while catching up after a seek,
 //    and the caller asks again; else the head is shown, the subtitles are
@@ -32,7 +33,7 @@
 
 // Seconds: the most a picture's successor may be overdue before the picture
 // is dropped as late rather than shown.
-constexpr double kLateDropGraceMax = 0.015;
+constexpr double kLateDropGraceMax = 0.02;
 
 // Everything one decision reads.
 struct TPictureSchedulerInput {

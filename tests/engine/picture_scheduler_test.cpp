@@ -145,9 +145,12 @@ TEST(PictureSchedulerTest, DecidesOneRefreshStep) {
       {"its successor due a tick ago, within the grace: shown",
        [](auto& in) { in.FrameTimer = kShownAt - kFrame - kTick; }, A::kShow, kShownAt - kTick,
        true},
-      {"its successor due two ticks ago, past the grace: dropped",
-       [](auto& in) { in.FrameTimer = kShownAt - kFrame - 2 * kTick; }, A::kDropLate,
+      {"its successor due two ticks ago, within the grace: shown",
+       [](auto& in) { in.FrameTimer = kShownAt - kFrame - 2 * kTick; }, A::kShow,
        kShownAt - 2 * kTick, true},
+      {"its successor due three ticks ago, past the grace: dropped",
+       [](auto& in) { in.FrameTimer = kShownAt - kFrame - 3 * kTick; }, A::kDropLate,
+       kShownAt - 3 * kTick, true},
       {"late, FrameDrop auto, video master: shown",
        [](auto& in) {
          Late(in);
