@@ -1,35 +1,39 @@
 #include "engine/decode/decode_pace.h"
 
+#include <cmath>
+
 bool TDecodePace::OnPicture(double now, double lateness) {
-  TRun kind = TRun::kNone;
-  if (lateness > 0)
-    kind = TRun::kBehind;
-  else if (lateness < -kAheadMargin)
-    kind = TRun::kAhead;  // NaN is neither
-  if (kind != run_) {
-    run_ = kind;
-    run_start_ = now;
-    return false;
+  if (std::isnan(lateness)) return false;
+  if (!window_open_) {
+    window_open_ = true;
+    window_start_ = now;
+    window_pictures_ = 0;
+    window_late_ = 0;
   }
-  const double span = now - run_start_;
-  if (kind == TRun::kBehind && span >= kBehindSpan && quality_ != TDecodeQuality::kNoLoopFilter) {
-    quality_ = static_cast<TDecodeQuality>(static_cast<int>(quality_) + 1);
-    run_start_ = now;
-    return true;
+  ++window_pictures_;
+  if (lateness > 0) {
+    ++window_late_;
+    last_late_ = now;
   }
-  if (kind == TRun::kAhead && span >= kCaughtUpSpan && quality_ != TDecodeQuality::kFull) {
+  if (now - window_start_ >= kBehindSpan) {
+    const bool behind = window_late_ >= 2 && 2 * window_late_ >= window_pictures_;
+    window_open_ = false;
+    if (behind && quality_ != TDecodeQuality::kNoLoopFilter) {
+      quality_ = static_cast<TDecodeQuality>(static_cast<int>(quality_) + 1);
+      last_change_ = now;
+      return true;
+    }
+  }
+  if (quality_ != TDecodeQuality::kFull && now - last_late_ >= kCaughtUpSpan &&
+      now - last_change_ >= kCaughtUpSpan) {
     quality_ = static_cast<TDecodeQuality>(static_cast<int>(quality_) - 1);
-    run_start_ = now;
+    last_change_ = now;
     return true;
   }
   return false;
 }
 
-void TDecodePace::Reset() {
-  quality_ = TDecodeQuality::kFull;
-  run_ = TRun::kNone;
-  run_start_ = 0;
-}
+void TDecodePace::Reset() { *this = TDecodePace(); }
 
 TDecodeDiscards DiscardsFor(TDecodeQuality quality) {
   switch (quality) {

@@ -4,14 +4,15 @@
 // should decode more cheaply to catch up, and when it may return to full
 // quality.
 //
-// The qualities, each cheaper than the one before (TDecodeQuality). One step
-// down when every picture for kBehindSpan seconds came out after its time
-// (the decoder is behind); one step up when every picture for kCaughtUpSpan
-// seconds came out at least kAheadMargin before its time (the decoder has
-// caught up and waits for the display again). A picture that is neither
-// restarts both spans, so a single late picture changes nothing and the
-// quality does not swing back and forth. The time is passed in; nothing here
-// reads a clock.
+// The qualities, each cheaper than the one before (TDecodeQuality). The
+// pictures are judged in windows of at least kBehindSpan seconds: a window
+// in which at least half of them (and two or more) came out after their
+// time lowers the quality one step (the decoder is behind; the late ones
+// are mostly dropped before they are queued, so the others come out just
+// in time and are not a sign of having caught up). One step back up once no
+// picture has come out late for kCaughtUpSpan seconds since the last late
+// one and the last change. Pictures whose lateness is unknown do not count.
+// The time is passed in; nothing here reads a clock.
 //
 // Threads: a pace belongs to the video decoder thread (the decoder record
 // holds it). No locks.
@@ -29,12 +30,10 @@ enum class TDecodeQuality {
 
 class TDecodePace {
  public:
-  // Seconds of late pictures that lower the quality one step.
+  // The shortest window (seconds) judged for lowering the quality.
   static constexpr double kBehindSpan = 0.25;
-  // Seconds of early pictures that raise it one step.
+  // Seconds without a late picture that raise it one step.
   static constexpr double kCaughtUpSpan = 1.0;
-  // How early (seconds) a picture must come out to count as early.
-  static constexpr double kAheadMargin = 0.01;
 
   // A decoded picture came out `lateness` seconds after its time (negative:
   // before it; NaN: unknown) at `now` (seconds, any steady time base). True
@@ -45,10 +44,13 @@ class TDecodePace {
   TDecodeQuality Quality() const { return quality_; }
 
  private:
-  enum class TRun { kNone, kBehind, kAhead };
   TDecodeQuality quality_ = TDecodeQuality::kFull;
-  TRun run_ = TRun::kNone;
-  double run_start_ = 0;  // when the current run's first picture came out
+  bool window_open_ = false;
+  double window_start_ = 0;  // when the current window's first picture came out
+  int window_pictures_ = 0;
+  int window_late_ = 0;
+  double last_late_ = 0;    // when the last late picture came out
+  double last_change_ = 0;  // when the quality last changed
 };
 
 // The least the codec discards at `quality` (the codec's own setting stays

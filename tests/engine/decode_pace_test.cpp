@@ -1,6 +1,6 @@
-// The video decoder's pace: how long pictures must keep coming out late
-// before the codec decodes less, how long early before it returns step by
-// step to full quality, and what breaks a run.
+// The video decoder's pace: how many pictures must come out late, for how
+// long, before the codec decodes less, and how long without a late picture
+// before it returns step by step to full quality.
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,9 @@ struct TPaceCase {
   std::vector<Q> changes;  // the quality after each change, in order
 };
 
-// 64 pictures a second: the spans are whole numbers of pictures, the sums
-// exact. The behind span is 16 intervals (17 pictures), the caught-up one 64.
+// 64 pictures a second: the spans are whole numbers of pictures and the sums
+// exact. A window closes at its 17th picture (16 intervals), the next one
+// opens at the picture after it; the caught-up span is 64 intervals.
 constexpr double kFrame = 1.0 / 64;
 constexpr double kLate = 0.03;
 constexpr double kEarly = -0.05;
@@ -45,40 +46,53 @@ std::vector<Q> Changes(TDecodePace& pace, const std::vector<TRun>& runs) {
   return changes;
 }
 
+// `times` repetitions of `pattern`.
+std::vector<TRun> Repeat(const std::vector<TRun>& pattern, int times) {
+  std::vector<TRun> runs;
+  for (int i = 0; i < times; ++i) runs.insert(runs.end(), pattern.begin(), pattern.end());
+  return runs;
+}
+
 }  // namespace
 
 TEST(DecodePaceTest, LowersWhileBehindAndReturnsStepByStepOnceCaughtUp) {
   const TPaceCase cases[] = {
       {"on time: full quality", {{200, kFrame, kEarly}}, {}},
-      {"late for less than the span: nothing changes", {{16, kFrame, kLate}}, {}},
-      {"late for the span: one step down", {{17, kFrame, kLate}}, {Q::kNoNonRefFilter}},
+      {"late for less than a window: nothing changes", {{16, kFrame, kLate}}, {}},
+      {"late for a window: one step down", {{17, kFrame, kLate}}, {Q::kNoNonRefFilter}},
       {"late on and on: down to the cheapest, no further",
        {{200, kFrame, kLate}},
        {Q::kNoNonRefFilter, Q::kNoNonRefPictures, Q::kNoLoopFilter}},
-      {"late pictures broken by one early picture: the run starts again",
-       {{16, kFrame, kLate}, {1, kFrame, kEarly}, {16, kFrame, kLate}},
+      // Late pictures are dropped early, so the decoder gets to the next one
+      // just in time: half late is behind.
+      {"every other picture late: behind",
+       Repeat({{1, kFrame, kLate}, {1, kFrame, -0.001}}, 9),
+       {Q::kNoNonRefFilter}},
+      {"every third picture late: not behind",
+       Repeat({{1, kFrame, kLate}, {2, kFrame, kEarly}}, 70),
        {}},
-      {"a picture just on time (within the margin) breaks a run too",
-       {{16, kFrame, kLate}, {1, kFrame, -0.005}, {16, kFrame, kLate}},
-       {}},
-      {"unknown lateness breaks a run",
-       {{16, kFrame, kLate}, {1, kFrame, NAN}, {16, kFrame, kLate}},
-       {}},
+      {"one late picture in a slow window is not enough", {{1, 0.3, kLate}, {1, 0.3, kEarly}}, {}},
+      {"unknown lateness counts for nothing",
+       {{16, kFrame, kLate}, {5, kFrame, NAN}, {1, kFrame, kLate}},
+       {Q::kNoNonRefFilter}},
       {"caught up for less than the span: stays down",
-       {{17, kFrame, kLate}, {64, kFrame, kEarly}},
+       {{17, kFrame, kLate}, {63, kFrame, kEarly}},
        {Q::kNoNonRefFilter}},
       {"caught up for the span: back to full",
-       {{17, kFrame, kLate}, {65, kFrame, kEarly}},
+       {{17, kFrame, kLate}, {64, kFrame, kEarly}},
        {Q::kNoNonRefFilter, Q::kFull}},
+      {"a late picture restarts the caught-up span",
+       {{17, kFrame, kLate}, {40, kFrame, kEarly}, {1, kFrame, kLate}, {63, kFrame, kEarly}},
+       {Q::kNoNonRefFilter}},
       {"from the cheapest back up one step a span",
-       {{49, kFrame, kLate}, {193, kFrame, kEarly}},
+       {{51, kFrame, kLate}, {192, kFrame, kEarly}},
        {Q::kNoNonRefFilter, Q::kNoNonRefPictures, Q::kNoLoopFilter, Q::kNoNonRefPictures,
         Q::kNoNonRefFilter, Q::kFull}},
-      {"the span counts time, not pictures: three slow late pictures lower it",
+      {"the window counts time, not pictures: three slow late pictures lower it",
        {{3, 0.15, kLate}},
        {Q::kNoNonRefFilter}},
       {"behind again after catching up: down again",
-       {{17, kFrame, kLate}, {65, kFrame, kEarly}, {17, kFrame, kLate}},
+       {{17, kFrame, kLate}, {64, kFrame, kEarly}, {25, kFrame, kLate}},
        {Q::kNoNonRefFilter, Q::kFull, Q::kNoNonRefFilter}},
   };
   for (const TPaceCase& c : cases) {
