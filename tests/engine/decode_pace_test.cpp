@@ -1,13 +1,17 @@
 // The video decoder's pace: how many pictures must come out late, for how
 // long, before the codec decodes less, and how long without a late picture
-// before it returns step by step to full quality.
+// before it returns step by step to full quality; and a real playback whose
+// decoder is held back for a while.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "engine/decode/decode_pace.h"
+#include "playback_fixture.h"
 
 namespace {
 
@@ -129,4 +133,52 @@ TEST(DecodePaceTest, EachQualityDiscardsAtLeastWhatTheOneBeforeDoes) {
     EXPECT_EQ(d.SkipFrame, c.skipFrame);
     EXPECT_EQ(d.SkipLoopFilter, c.skipLoopFilter);
   }
+}
+
+namespace {
+
+// Holds the video decoder thread for `holdMs` at each picture it queues
+// whose pts is in [from, to) seconds: the decoder falls behind the sound
+// there, and keeps up again after it.
+class TSlowQueuePlayer : public THeadlessPlayer {
+ public:
+  TSlowQueuePlayer(double from, double to, int holdMs) : from_(from), to_(to), hold_ms_(holdMs) {}
+  int QueuePicture(TVideoState* is, AVFrame* frame, double pts, double duration, int64_t pos,
+                   int serial) override {
+    if (pts >= from_ && pts < to_) std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms_));
+    return THeadlessPlayer::QueuePicture(is, frame, pts, duration, pos, serial);
+  }
+
+ private:
+  const double from_;
+  const double to_;
+  const int hold_ms_;
+};
+
+}  // namespace
+
+using DecodePacePlaybackTest = PlaybackTest;
+
+// The decoder held back from 1 s to 2.5 s of the clip lowers its quality and
+// returns to full quality once it keeps up again; the pictures it shows stay
+// in order throughout.
+TEST_F(DecodePacePlaybackTest, DecoderKeptBehindLowersItsQualityAndReturnsToFull) {
+  const std::string clip = AVClip30s();
+  ASSERT_FALSE(clip.empty());
+  TSlowQueuePlayer player(1.0, 2.5, 200);
+  player.SetPictureChecksums(false);
+  ASSERT_TRUE(player.OpenMedia(clip, 0, false, true)) << player.LastErrorMessage();
+  const bool restored =
+      WaitUntil([&] { return player.PlaybackStats().DecodeQualityRestored > 0; }, 25000);
+  const TPlaybackStatsSnapshot stats = player.PlaybackStats();
+  player.Stop(true);
+  EXPECT_GT(stats.DecodeQualityLowered, 0) << "the decoder never lowered its quality";
+  EXPECT_TRUE(restored) << "the decoder did not return to full quality";
+
+  const auto pictures = player.ShownPictures();
+  ASSERT_FALSE(pictures.empty());
+  for (size_t i = 1; i < pictures.size(); ++i)
+    ASSERT_GT(pictures[i].Pts, pictures[i - 1].Pts) << "picture " << i;
+  // Pictures from after the held stretch were shown.
+  EXPECT_GT(pictures.back().Pts, 2500000);
 }
