@@ -34,12 +34,18 @@ threads=0
 driver=""
 clip_names="1080,720,360"
 build_arg=""
+one_core=1
+popup_rows=1
+one_core_hogs="0"
 while (($#)); do
   case "$1" in
     --runs) runs="$2"; shift 2 ;;
     --threads) threads=1; shift ;;
     --render-driver) driver="$2"; shift 2 ;;
     --clips) clip_names="$2"; shift 2 ;;
+    --one-core-hogs) one_core_hogs="$2"; shift 2 ;;
+    --one-core-only) popup_rows=0; shift ;;
+    --no-one-core) one_core=0; shift ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) build_arg="$1"; shift ;;
   esac
@@ -92,7 +98,7 @@ measure() {
   local base="$1"; shift
   rm -f "$base.pid"
   if ((threads)); then sample_threads "$base.pid" "$base.threads" & fi
-  local sampler=$!
+  local sampler="${!:-}"
   /usr/bin/time -f "%U %S %M %e" -o "$base.time" timeout 180 \
     sh -c 'echo $$ >"$0"; exec "$@"' "$base.pid" "$@" >"$base.out" 2>"$base.err" || {
     echo "failed: $*" >&2; tail -5 "$base.err" >&2; return 1; }
@@ -108,7 +114,63 @@ print_threads() {
     "$file" | sort -k6 -n -r
 }
 
+# ---- One-core case: both players on core 0 (taskset -c 0), 720p60 VP9 ----
+
+# Busy loops pinned to core 0 while the case runs (their pids in hog_pids).
+hog_pids=()
+start_hogs() {
+  local n="$1"
+  hog_pids=()
+  for _ in $(seq 1 "$n"); do
+    taskset -c 0 sh -c 'while :; do :; done' &
+    hog_pids+=($!)
+  done
+}
+stop_hogs() {
+  local pid
+  for pid in "${hog_pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  hog_pids=()
+}
+
+one_core_case() {
+  local clip="${presentation_clips[1]}" run hogs
+  trap 'stop_hogs; stop_display; rm -rf "$work"' EXIT
+  echo "one core: both players under taskset -c 0 on $(basename "$clip") (1800 pictures), load: $(cut -d' ' -f1-3 /proc/loadavg)"
+  printf "%-5s %-8s %4s %6s %6s %6s %7s %7s %7s %9s\n" \
+    case run hogs shown late early starved setAV cpu_s lower/rest
+  for run in $(seq 1 "$runs"); do
+    for hogs in ${one_core_hogs//,/ }; do
+      start_hogs "$hogs"
+      measure "$work/suite1" taskset -c 0 "$player" --popup --audio-driver dummy --size 1920x1080 \
+        --stats "$clip" || true
+      measure "$work/mpv1" taskset -c 0 mpv --no-config --ytdl=no --osc=no --vo=x11 --ao=null \
+        --geometry=1920x1080 --msg-level=all=warn --script="$here/benchmarks/mpv_stats.lua" "$clip" || true
+      stop_hogs
+      awk -v run="$run" -v hogs="$hogs" \
+          -v st="$(cat "$work/suite1.time" 2>/dev/null)" -v mt="$(cat "$work/mpv1.time" 2>/dev/null)" \
+          -v ss="$(grep -m1 '^shown=' "$work/suite1.out" || true)" \
+          -v ms="$(grep -m1 '^shown=' "$work/mpv1.err" || true)" '
+        function field(stats, key,   m) { return match(stats, key "=[^ ]*") ? substr(stats, RSTART + length(key) + 1, RLENGTH - length(key) - 1) : -1 }
+        function row(label, t, stats,   f, changes) {
+          split(t, f, " ")
+          shown[label] = field(stats, "shown") + 0; av[label] = field(stats, "settled_max_av_diff_ms") + 0
+          changes = label == "suite" ? field(stats, "quality_lowered") "/" field(stats, "quality_restored") : "-"
+          printf "%-5s %-8s %4d %6d %6d %6d %7d %7.1f %7.2f %9s\n", "1core", label "#" run, hogs, shown[label],
+                 field(stats, "late_drops"), field(stats, "early_drops"), field(stats, "audio_starved"),
+                 av[label], f[1] + f[2], changes
+        }
+        BEGIN {
+          row("suite", st, ss); row("mpv", mt, ms)
+          printf "1core ratio    %4d shown %.3f  setAV %s\n", hogs,
+                 (shown["mpv"] > 0 ? shown["suite"] / shown["mpv"] : 0),
+                 (av["mpv"] > 0 ? sprintf("%.2f", av["suite"] / av["mpv"]) : "- (mpv 0)")
+        }'
+    done
+  done
+}
+
 echo "display $DISPLAY, render driver ${SDL_RENDER_DRIVER:-default}, load: $(cut -d' ' -f1-3 /proc/loadavg)"
+if ((popup_rows)); then
 printf "%-5s %-6s %7s %8s %6s %6s %7s %7s %7s %8s\n" \
   clip run cpu_s rss_MiB shown drops maxAV meanAV setAV first_ms
 for run in $(seq 1 "$runs"); do
@@ -148,4 +210,6 @@ for run in $(seq 1 "$runs"); do
     fi
   done
 done
+fi
+((one_core)) && one_core_case
 echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

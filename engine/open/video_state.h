@@ -150,6 +150,11 @@ struct TVideoState {
   std::atomic<double> FrameTimer{0};        // seconds
   std::atomic<double> LastFilterTime{0};
   std::atomic<double> LastFilterDelay{0};
+  // Display refresh (play thread): when the picture being shown was chosen
+  // (NaN once it is on screen), and the smoothed seconds from the choice to
+  // the picture on screen (TPictureTiming).
+  std::atomic<double> ShowChosenAt{NAN};
+  std::atomic<double> PresentCost{0};
   std::atomic<int> FrameDropsEarly{0};
   std::atomic<int> FrameDropsLate{0};
   // Times the video decoder left full quality because it fell behind, and

@@ -19,10 +19,11 @@ double LateDropGrace(double headDuration) {
 // the grace, and FrameDrop allows dropping (always when positive; when
 // negative, unless the video clock is the master), never for a capture
 // device.
-bool LateDropAllowed(const TPictureSchedulerInput& in, double frameTimer, double headDuration) {
+bool LateDropAllowed(const TPictureSchedulerInput& in, double now, double frameTimer,
+                     double headDuration) {
   const bool dropAllowed =
       in.FrameDrop > 0 || (in.FrameDrop != 0 && in.Sync.MasterSyncType != kSyncVideoMaster);
-  return dropAllowed && in.Now > frameTimer + headDuration + LateDropGrace(headDuration) &&
+  return dropAllowed && now > frameTimer + headDuration + LateDropGrace(headDuration) &&
          !in.CaptureDevice;
 }
 
@@ -58,9 +59,11 @@ TPictureDecision SchedulePicture(const TPictureSchedulerInput& in) {
 
   const double delay =
       TargetDelay(PictureDuration(in.Shown, head, in.Sync.MaxFrameDuration), in.Sync);
-  if (in.Now < frameTimer + delay) {
+  // Chosen ahead by what drawing it takes.
+  const double now = in.Now + std::clamp(in.PresentLead, 0.0, delay / 2);
+  if (now < frameTimer + delay) {
     out.Action = TPictureAction::kWaitUntilDue;
-    out.RemainingTime = std::min(in.RemainingTime, frameTimer + delay - in.Now);
+    out.RemainingTime = std::min(in.RemainingTime, frameTimer + delay - now);
     return out;
   }
 
@@ -72,7 +75,7 @@ TPictureDecision SchedulePicture(const TPictureSchedulerInput& in) {
 
   if (in.HasNext && !in.Step) {
     const double headDuration = PictureDuration(head, in.Next, in.Sync.MaxFrameDuration);
-    if (in.CatchUp || LateDropAllowed(in, frameTimer, headDuration)) {
+    if (in.CatchUp || LateDropAllowed(in, now, frameTimer, headDuration)) {
       out.Action = TPictureAction::kDropLate;
       return out;
     }
@@ -82,6 +85,10 @@ TPictureDecision SchedulePicture(const TPictureSchedulerInput& in) {
   out.ExpireSubtitles = in.SubtitleStream;
   out.PauseAfterStep = in.Step && !in.Paused && !in.ForceRefresh;
   return out;
+}
+
+double NextPresentCost(double smoothed, double cost) {
+  return smoothed + (std::clamp(cost, 0.0, kMaxPresentCost) - smoothed) / 8;
 }
 
 bool SubtitleStays(const TSubtitleTime& first, const TSubtitleTime* after, int queueSerial,

@@ -13,7 +13,9 @@
 //    clock kept on the head;
 //  - otherwise the head is due at frame timer + delay, the delay being the
 //    duration of the picture on screen corrected toward the master clock
-//    (TargetDelay); before then: wait, the wake-up lowered to the time left;
+//    (TargetDelay), less the present lead (what drawing takes, at most half
+//    the delay), which also counts toward the lateness below; before then:
+//    wait, the wake-up lowered to the time left;
 //  - due: the frame timer moves on by the delay, or to now when it lags more
 //    than kSyncThresholdMax behind; the video clock takes the head's pts;
 //    when a picture follows and no step is pending, the head is dropped when
@@ -55,6 +57,11 @@ struct TPictureSchedulerInput {
   TSyncSnapshot Sync;           // the clocks at Now
   double Now = 0;               // seconds, the clocks' time base
   double RemainingTime = 0;     // seconds until the refresh looks again at the latest
+  // Seconds the back end takes from choosing a picture to having it on
+  // screen (smoothed, NextPresentCost): the head is chosen that much before
+  // it is due, at most half the delay, so that it reaches the screen on
+  // time rather than that much late.
+  double PresentLead = 0;
 };
 
 enum class TPictureAction {
@@ -83,6 +90,12 @@ struct TPictureDecision {
 };
 
 TPictureDecision SchedulePicture(const TPictureSchedulerInput& in);
+
+// The smoothed present cost after a picture took `cost` seconds from its
+// choice to the screen: an eighth of the way from `smoothed` to the cost,
+// the cost taken as at most kMaxPresentCost (a stall is not a cost).
+constexpr double kMaxPresentCost = 0.05;
+double NextPresentCost(double smoothed, double cost);
 
 // The timing of one queued subtitle.
 struct TSubtitleTime {
