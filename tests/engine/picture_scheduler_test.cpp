@@ -148,6 +148,24 @@ TEST(PictureSchedulerTest, DecidesOneRefreshStep) {
       {"its successor due two ticks ago, within the grace: shown",
        [](auto& in) { in.FrameTimer = kShownAt - kFrame - 2 * kTick; }, A::kShow,
        kShownAt - 2 * kTick, true},
+      {"due within the present lead: chosen ahead of its time",
+       [](auto& in) {
+         in.Now = kDue - kTick;
+         in.PresentLead = kTick;
+       },
+       A::kShow, kDue, true},
+      {"the present lead is at most half the delay: waits the rest",
+       [](auto& in) {
+         in.Now = kDue - 3 * kTick;
+         in.PresentLead = 4 * kTick;
+       },
+       A::kWaitUntilDue, kKept, false, kTick},
+      {"the present lead counts toward the lateness: dropped",
+       [](auto& in) {
+         in.FrameTimer = kShownAt - kFrame - 2 * kTick;
+         in.PresentLead = kTick;
+       },
+       A::kDropLate, kShownAt - 2 * kTick, true},
       {"its successor due three ticks ago, past the grace: dropped",
        [](auto& in) { in.FrameTimer = kShownAt - kFrame - 3 * kTick; }, A::kDropLate,
        kShownAt - 3 * kTick, true},
@@ -325,6 +343,24 @@ TEST(PictureSchedulerTest, FrameTimerKeepsCadenceAndCatchesUpAfterStalls) {
     EXPECT_EQ(run.Run(0, 10), (TShown{{0, 0}, {4, 1}, {8, 2}}));
     EXPECT_EQ(run.Run(c.resumeTick, c.resumeTick + 12), c.shown);
     EXPECT_EQ(run.Drops(), c.drops);
+  }
+}
+
+TEST(PictureSchedulerTest, PresentCostMovesAnEighthTowardEachBoundedCost) {
+  const struct {
+    const char* name;
+    double smoothed;
+    double cost;
+    double next;
+  } cases[] = {
+      {"from nothing", 0, 0.008, 0.001},
+      {"steady", 0.008, 0.008, 0.008},
+      {"a stall counts as the bound", 0, 1.0, kMaxPresentCost / 8},
+      {"a clock step back counts as nothing", 0.008, -1.0, 0.007},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DOUBLE_EQ(NextPresentCost(c.smoothed, c.cost), c.next);
   }
 }
 
