@@ -4,6 +4,10 @@
 // After an exact seek the pictures before its target are neither filtered
 // nor queued: a TExactPictureGate (exact_seek_gate.h) holds back the last
 // one not after the target until it is known to be the target.
+// While its pictures keep coming out late the codec decodes less (the
+// decoder record's pace, decode_pace.h; applied per packet by DecodeFrame),
+// never on the way to an exact seek's target: the pace follows a serial from
+// its first picture the gate lets through.
 //
 // Threads: VideoThread is the body of the video decoder thread (started by
 // DecoderStart with the video state as argument); it is the only consumer of
