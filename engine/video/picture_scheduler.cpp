@@ -19,11 +19,10 @@ double LateDropGrace(double headDuration) {
 // the grace, and FrameDrop allows dropping (always when positive; when
 // negative, unless the video clock is the master), never for a capture
 // device.
-bool LateDropAllowed(const TPictureSchedulerInput& in, double now, double frameTimer,
-                     double headDuration) {
+bool LateDropAllowed(const TPictureSchedulerInput& in, double frameTimer, double headDuration) {
   const bool dropAllowed =
       in.FrameDrop > 0 || (in.FrameDrop != 0 && in.Sync.MasterSyncType != kSyncVideoMaster);
-  return dropAllowed && now > frameTimer + headDuration + LateDropGrace(headDuration) &&
+  return dropAllowed && in.Now > frameTimer + headDuration + LateDropGrace(headDuration) &&
          !in.CaptureDevice;
 }
 
@@ -60,10 +59,10 @@ TPictureDecision SchedulePicture(const TPictureSchedulerInput& in) {
   const double delay =
       TargetDelay(PictureDuration(in.Shown, head, in.Sync.MaxFrameDuration), in.Sync);
   // Chosen ahead by what drawing it takes.
-  const double now = in.Now + std::clamp(in.PresentLead, 0.0, delay / 2);
-  if (now < frameTimer + delay) {
+  const double drawnAt = in.Now + std::clamp(in.PresentLead, 0.0, delay);
+  if (drawnAt < frameTimer + delay) {
     out.Action = TPictureAction::kWaitUntilDue;
-    out.RemainingTime = std::min(in.RemainingTime, frameTimer + delay - now);
+    out.RemainingTime = std::min(in.RemainingTime, frameTimer + delay - drawnAt);
     return out;
   }
 
@@ -75,7 +74,7 @@ TPictureDecision SchedulePicture(const TPictureSchedulerInput& in) {
 
   if (in.HasNext && !in.Step) {
     const double headDuration = PictureDuration(head, in.Next, in.Sync.MaxFrameDuration);
-    if (in.CatchUp || LateDropAllowed(in, now, frameTimer, headDuration)) {
+    if (in.CatchUp || LateDropAllowed(in, frameTimer, headDuration)) {
       out.Action = TPictureAction::kDropLate;
       return out;
     }

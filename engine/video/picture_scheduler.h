@@ -13,8 +13,9 @@
 //    clock kept on the head;
 //  - otherwise the head is due at frame timer + delay, the delay being the
 //    duration of the picture on screen corrected toward the master clock
-//    (TargetDelay), less the present lead (what drawing takes, at most half
-//    the delay), which also counts toward the lateness below; before then:
+//    (TargetDelay), less the present lead (what drawing takes, at most the
+//    delay, so that the picture reaches the screen when it is due; the
+//    lateness below is judged at the refresh's own time); before then:
 //    wait, the wake-up lowered to the time left;
 //  - due: the frame timer moves on by the delay, or to now when it lags more
 //    than kSyncThresholdMax behind; the video clock takes the head's pts;
@@ -59,7 +60,7 @@ struct TPictureSchedulerInput {
   double RemainingTime = 0;     // seconds until the refresh looks again at the latest
   // Seconds the back end takes from choosing a picture to having it on
   // screen (smoothed, NextPresentCost): the head is chosen that much before
-  // it is due, at most half the delay, so that it reaches the screen on
+  // it is due, at most the delay ahead, so that it reaches the screen on
   // time rather than that much late.
   double PresentLead = 0;
 };

@@ -154,18 +154,18 @@ TEST(PictureSchedulerTest, DecidesOneRefreshStep) {
          in.PresentLead = kTick;
        },
        A::kShow, kDue, true},
-      {"the present lead is at most half the delay: waits the rest",
+      {"the present lead is at most the delay: waits the rest",
        [](auto& in) {
-         in.Now = kDue - 3 * kTick;
-         in.PresentLead = 4 * kTick;
+         in.Now = kDue - kFrame - kTick;
+         in.PresentLead = 2 * kFrame;
        },
        A::kWaitUntilDue, kKept, false, kTick},
-      {"the present lead counts toward the lateness: dropped",
+      {"the present lead does not make a picture later: shown within the grace",
        [](auto& in) {
          in.FrameTimer = kShownAt - kFrame - 2 * kTick;
-         in.PresentLead = kTick;
+         in.PresentLead = 2 * kTick;
        },
-       A::kDropLate, kShownAt - 2 * kTick, true},
+       A::kShow, kShownAt - 2 * kTick, true},
       {"its successor due three ticks ago, past the grace: dropped",
        [](auto& in) { in.FrameTimer = kShownAt - kFrame - 3 * kTick; }, A::kDropLate,
        kShownAt - 3 * kTick, true},
