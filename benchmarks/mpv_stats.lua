@@ -7,7 +7,8 @@
 -- (settled: samples from one second after the first picture on;
 -- first_picture_ms: from the start of the process, as the suite's player
 -- counts it, so that the loading of the libraries before main counts too;
--- audio_starved: log messages that report an audio underrun).
+-- audio_starved: log messages that report an audio underrun, less the one
+-- its null output logs when the sound ends).
 local last_frame, vo_drops, decoder_drops = -1, 0, 0
 local max_av, sum_av, samples = 0, 0, 0
 local settled_max, settled_sum, settled_samples = 0, 0, 0
@@ -64,5 +65,5 @@ mp.register_event("end-file", function()
     "audio_starved=%d\n",
     math.max(last_frame + 1 - vo_drops - decoder_drops, 0), decoder_drops, vo_drops,
     max_av, mean(sum_av, samples), settled_max, mean(settled_sum, settled_samples),
-    first_picture_age_ms, underruns))
+    first_picture_age_ms, math.max(underruns - 1, 0)))
 end)
