@@ -19,8 +19,20 @@
 # (sampled every half second from /proc, so threads that end between two
 # samples lose their last half second).
 #
+# Then the one-core case (one_core_case below): both players pinned to core 0
+# (taskset -c 0) on the 720p60 VP9 + Opus clip, each with --one-core-hogs
+# busy loops pinned to the same core beside it (default 0; a list such as 0,2
+# runs each), printing for the suite and mpv: pictures shown of 1800, late
+# and early drops, audio starvations (the suite: audio callbacks that found
+# no sound in time; mpv: underrun messages in its log but the one at the end
+# of the sound), the largest |A-V| from one second after the first picture
+# on, CPU seconds, the suite's decoder quality changes (lowered/restored),
+# and the suite/mpv ratios of pictures shown and of that |A-V|.
+# --one-core-only skips the pop-up rows, --no-one-core the one-core case.
+#
 #   benchmarks/presentation_benchmark.sh [--runs N] [--threads] [--render-driver NAME]
-#                                        [--clips 1080,720,360] [build folder]
+#                                        [--clips 1080,720,360] [--one-core-hogs 0,2]
+#                                        [--one-core-only | --no-one-core] [build folder]
 #
 # The build folder (default: build) must hold apps/quickplay/quickplay. mpv
 # (Debian's package) is installed with apt-get when it is missing. Without
