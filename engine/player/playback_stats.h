@@ -40,9 +40,9 @@ struct TPlaybackStatsSnapshot {
   int64_t EarlyDrops = 0;
   // Pictures dropped at display time (their time had passed).
   int64_t LateDrops = 0;
-  // Times the video decoder lowered its quality because it fell behind, and
-  // times it came back to full quality.
+  // Times the video decoder left full quality because it fell behind.
   int64_t DecodeQualityLowered = 0;
+  // Times the video decoder came back to full quality.
   int64_t DecodeQualityRestored = 0;
   // Audio callbacks that found no decoded sound in time while playing (the
   // device played silence in its place).
