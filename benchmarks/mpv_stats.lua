@@ -3,14 +3,18 @@
 -- of the file, one line in the suite player's statistics format to stderr:
 --   shown=<n> early_drops=<n> late_drops=<n> max_av_diff_ms=<x> mean_av_diff_ms=<x>
 --   settled_max_av_diff_ms=<x> settled_mean_av_diff_ms=<x> first_picture_ms=<x>
+--   audio_starved=<n>
 -- (settled: samples from one second after the first picture on;
 -- first_picture_ms: from the start of the process, as the suite's player
--- counts it, so that the loading of the libraries before main counts too).
+-- counts it, so that the loading of the libraries before main counts too;
+-- audio_starved: log messages that report an audio underrun, less the one
+-- its null output logs when the sound ends).
 local last_frame, vo_drops, decoder_drops = -1, 0, 0
 local max_av, sum_av, samples = 0, 0, 0
 local settled_max, settled_sum, settled_samples = 0, 0, 0
 local first_picture_time = nil
 local first_picture_age_ms = -1
+local underruns = 0
 
 -- Milliseconds since this process started (10 ms steps): the boot clock
 -- against the process's start time in clock ticks (100 a second).
@@ -32,6 +36,7 @@ mp.register_event("log-message", function(e)
   if first_picture_age_ms < 0 and e.text:find("first video frame after restart shown", 1, true) then
     first_picture_age_ms = process_age_ms()
   end
+  if e.text:lower():find("underrun", 1, true) then underruns = underruns + 1 end
 end)
 
 local function sample()
@@ -56,8 +61,9 @@ mp.register_event("end-file", function()
   local function mean(sum, n) return n > 0 and sum / n or 0 end
   io.stderr:write(string.format(
     "shown=%d early_drops=%d late_drops=%d max_av_diff_ms=%.1f mean_av_diff_ms=%.1f " ..
-    "settled_max_av_diff_ms=%.1f settled_mean_av_diff_ms=%.1f first_picture_ms=%.0f\n",
+    "settled_max_av_diff_ms=%.1f settled_mean_av_diff_ms=%.1f first_picture_ms=%.0f " ..
+    "audio_starved=%d\n",
     math.max(last_frame + 1 - vo_drops - decoder_drops, 0), decoder_drops, vo_drops,
     max_av, mean(sum_av, samples), settled_max, mean(settled_sum, settled_samples),
-    first_picture_age_ms))
+    first_picture_age_ms, math.max(underruns - 1, 0)))
 end)

@@ -27,9 +27,20 @@
 # window of its own. Both print the same columns and ratios; every case
 # prints the load average after each clip.
 #
+# The one-core case (one-core, one_core_case below): both players pinned to
+# core 0 (taskset -c 0) in a 1920x1080 pop-up on the 720p60 VP9 + Opus clip,
+# each with --one-core-hogs busy loops pinned to the same core beside it
+# (default 0; a list such as 0,2 runs each), printing for the suite and mpv:
+# pictures shown of 1800, late and early drops, audio starvations (the
+# suite: audio callbacks that found no sound in time; mpv: underrun messages
+# in its log but the one at the end of the sound), the largest |A-V| from
+# one second after the first picture on, CPU seconds, the suite's decoder
+# quality changes (lowered/restored), and the suite/mpv ratios of pictures
+# shown and of that |A-V|.
+#
 #   benchmarks/presentation_benchmark.sh [--runs N] [--threads] [--render-driver NAME]
-#                                        [--clips 1080,720,360]
-#                                        [--cases popup,embedded,panel] [build folder]
+#                                        [--clips 1080,720,360] [--one-core-hogs 0,2]
+#                                        [--cases popup,embedded,panel,one-core] [build folder]
 #
 # The build folder (default: build) must hold apps/quickplay/quickplay,
 # apps/panelplay/panelplay and benchmarks/plain_x_window. mpv
@@ -43,7 +54,8 @@ runs=1
 threads=0
 driver=""
 clip_names="1080,720,360"
-cases="popup,embedded,panel"
+cases="popup,embedded,panel,one-core"
+one_core_hogs="0"
 build_arg=""
 while (($#)); do
   case "$1" in
@@ -52,6 +64,7 @@ while (($#)); do
     --render-driver) driver="$2"; shift 2 ;;
     --clips) clip_names="$2"; shift 2 ;;
     --cases) cases="$2"; shift 2 ;;
+    --one-core-hogs) one_core_hogs="$2"; shift 2 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) build_arg="$1"; shift ;;
   esac
@@ -104,7 +117,7 @@ measure() {
   local base="$1"; shift
   rm -f "$base.pid"
   if ((threads)); then sample_threads "$base.pid" "$base.threads" & fi
-  local sampler=$!
+  local sampler="${!:-}"
   /usr/bin/time -f "%U %S %M %e" -o "$base.time" timeout 180 \
     sh -c 'echo $$ >"$0"; exec "$@"' "$base.pid" "$@" >"$base.out" 2>"$base.err" || {
     echo "failed: $*" >&2; tail -5 "$base.err" >&2; return 1; }
@@ -239,7 +252,62 @@ panel_case() {
   done
 }
 
+# ---- One-core case: both players on core 0 (taskset -c 0), 720p60 VP9 ----
+
+# Busy loops pinned to core 0 while the case runs (their pids in hog_pids).
+hog_pids=()
+start_hogs() {
+  local n="$1"
+  hog_pids=()
+  for _ in $(seq 1 "$n"); do
+    taskset -c 0 sh -c 'while :; do :; done' &
+    hog_pids+=($!)
+  done
+}
+stop_hogs() {
+  local pid
+  for pid in "${hog_pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  hog_pids=()
+}
+
+one_core_case() {
+  local clip="${presentation_clips[1]}" run hogs
+  trap 'stop_hogs; stop_display; rm -rf "$work"' EXIT
+  echo "one core: both players under taskset -c 0 on $(basename "$clip") (1800 pictures), load: $(cut -d' ' -f1-3 /proc/loadavg)"
+  printf "%-5s %-8s %4s %6s %6s %6s %7s %7s %7s %9s\n" \
+    case run hogs shown late early starved setAV cpu_s lower/rest
+  for run in $(seq 1 "$runs"); do
+    for hogs in ${one_core_hogs//,/ }; do
+      start_hogs "$hogs"
+      measure "$work/suite1" taskset -c 0 "$player" --popup --audio-driver dummy --size 1920x1080 \
+        --stats "$clip" || true
+      measure "$work/mpv1" taskset -c 0 "${mpv_common[@]}" --geometry=1920x1080 "$clip" || true
+      stop_hogs
+      awk -v run="$run" -v hogs="$hogs" \
+          -v st="$(cat "$work/suite1.time" 2>/dev/null)" -v mt="$(cat "$work/mpv1.time" 2>/dev/null)" \
+          -v ss="$(grep -m1 '^shown=' "$work/suite1.out" || true)" \
+          -v ms="$(grep -m1 '^shown=' "$work/mpv1.err" || true)" '
+        function field(stats, key,   m) { return match(stats, key "=[^ ]*") ? substr(stats, RSTART + length(key) + 1, RLENGTH - length(key) - 1) : -1 }
+        function row(label, t, stats,   f, changes) {
+          split(t, f, " ")
+          shown[label] = field(stats, "shown") + 0; av[label] = field(stats, "settled_max_av_diff_ms") + 0
+          changes = label == "suite" ? field(stats, "quality_lowered") "/" field(stats, "quality_restored") : "-"
+          printf "%-5s %-8s %4d %6d %6d %6d %7d %7.1f %7.2f %9s\n", "1core", label "#" run, hogs, shown[label],
+                 field(stats, "late_drops"), field(stats, "early_drops"), field(stats, "audio_starved"),
+                 av[label], f[1] + f[2], changes
+        }
+        BEGIN {
+          row("suite", st, ss); row("mpv", mt, ms)
+          printf "1core ratio    %4d shown %.3f  setAV %s\n", hogs,
+                 (shown["mpv"] > 0 ? shown["suite"] / shown["mpv"] : 0),
+                 (av["mpv"] > 0 ? sprintf("%.2f", av["suite"] / av["mpv"]) : "- (mpv 0)")
+        }'
+    done
+  done
+}
+
 if [[ ",$cases," == *",popup,"* ]]; then popup_case; fi
 if [[ ",$cases," == *",embedded,"* ]]; then embedded_case; fi
 if [[ ",$cases," == *",panel,"* ]]; then panel_case; fi
+if [[ ",$cases," == *",one-core,"* ]]; then one_core_case; fi
 echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -12,9 +12,12 @@
 // --stats it prints the playback's statistics record at the end:
 //   shown=<n> early_drops=<n> late_drops=<n> max_av_diff_ms=<x> mean_av_diff_ms=<x>
 //   first_picture_ms=<x> settled_max_av_diff_ms=<x> settled_mean_av_diff_ms=<x>
+//   audio_starved=<n> quality_lowered=<n> quality_restored=<n>
 // (first_picture_ms: from the start of the process to the first picture
 // on screen, -1 when none was; settled_*: |A-V| of the pictures
-// shown from one second after the first picture on), and a second line with
+// shown from one second after the first picture on; audio_starved: audio
+// callbacks that found no sound in time; quality_*: times the video decoder
+// left full quality to catch up and came back to it), and a second line with
 // the start in steps:
 //   open_ms=<x> input=<x> probe=<x> decoders=<x> decoded=<x> renderer=<x> upload=<x> present=<x>
 // (open_ms from the start of the process to the Open call, the others from
@@ -204,14 +207,16 @@ int main(int argc, char** argv) {
       const TPlaybackStatsSnapshot s = player.PlaybackStats();
       std::printf("shown=%lld early_drops=%lld late_drops=%lld max_av_diff_ms=%.1f "
                   "mean_av_diff_ms=%.1f first_picture_ms=%.0f settled_max_av_diff_ms=%.1f "
-                  "settled_mean_av_diff_ms=%.1f\n",
+                  "settled_mean_av_diff_ms=%.1f audio_starved=%lld quality_lowered=%lld "
+                  "quality_restored=%lld\n",
                   static_cast<long long>(s.PicturesShown), static_cast<long long>(s.EarlyDrops),
                   static_cast<long long>(s.LateDrops), s.MaxAbsAVDiff * 1000.0,
                   s.MeanAbsAVDiff * 1000.0,
                   std::isnan(s.StartupMs[ssFirstPresent]) ? -1.0
                                                           : openCalledMs + s.StartupMs[ssFirstPresent],
-                  settled.MaxMs(),
-                  settled.MeanMs());
+                  settled.MaxMs(), settled.MeanMs(), static_cast<long long>(s.AudioStarved),
+                  static_cast<long long>(s.DecodeQualityLowered),
+                  static_cast<long long>(s.DecodeQualityRestored));
       // The start in steps: process start to Open, then ms from Open.
       static const char* const kStepNames[ssStepCount] = {
           "input", "probe", "decoders", "decoded", "renderer", "upload", "present"};

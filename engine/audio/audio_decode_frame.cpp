@@ -153,7 +153,12 @@ int AudioDecodeFrame(TVideoState* is, double& pts, TFFBasePlayer* player) {
 
   TFrameSlot* slot = nullptr;
   for (;;) {
-    if (!WaitForSamples(is, player)) return -1;
+    if (!WaitForSamples(is, player)) {
+      // The device plays silence in place of sound that was not decoded in
+      // time.
+      is->AudioStarved.fetch_add(1, kRelaxed);
+      return -1;
+    }
     slot = FrameQueuePeekReadable(is->SampleQueue);
     if (!slot) return is->AudioQueue.AbortRequest.load(kRelaxed) ? -1 : AVERROR_EOF;
     FrameQueueNext(is->SampleQueue);

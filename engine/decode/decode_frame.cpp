@@ -2,6 +2,8 @@
 
 #include "engine/decode/decode_frame.h"
 
+#include <algorithm>
+
 #include <SDL2/SDL.h>
 
 #include "binding/av_codec_slots.h"
@@ -67,29 +69,43 @@ void KeepPending(TDecoder& decoder, AVPacket* packet) {
 
 // Video: whether `packet` of an exact seek's serial is so far before the
 // target that its picture cannot be the one shown (a picture lasts less
-// than two packet durations, and at least 0.1 s is kept as a margin);
-// the codec then skips the loop filter when nothing refers to the picture.
-void ChooseLoopFilter(TVideoState* is, TDecoder& decoder, const AVPacket& packet) {
+// than two packet durations, and at least 0.1 s is kept as a margin).
+bool FarBeforeExactTarget(TVideoState* is, TDecoder& decoder, const AVPacket& packet) {
+  if (!packet.data || packet.pts == AV_NOPTS_VALUE ||
+      decoder.PacketSerial.load(kRelaxed) != is->VideoExactSerial.load(kRelaxed))
+    return false;
   AVCodecContext* context = decoder.CodecContext;
-  bool skip = false;
-  if (packet.data && packet.pts != AV_NOPTS_VALUE &&
-      decoder.PacketSerial.load(kRelaxed) == is->VideoExactSerial.load(kRelaxed)) {
-    const AVRational micro{1, 1000000};
-    const int64_t pts = slot::av_rescale_q(packet.pts, context->pkt_timebase, micro);
-    int64_t margin = packet.duration > 0
-                         ? 2 * slot::av_rescale_q(packet.duration, context->pkt_timebase, micro)
-                         : 0;
-    if (margin < 100000) margin = 100000;
-    skip = pts < is->ExactTarget.load(kRelaxed) - margin;
+  const AVRational micro{1, 1000000};
+  const int64_t pts = slot::av_rescale_q(packet.pts, context->pkt_timebase, micro);
+  int64_t margin = packet.duration > 0
+                       ? 2 * slot::av_rescale_q(packet.duration, context->pkt_timebase, micro)
+                       : 0;
+  if (margin < 100000) margin = 100000;
+  return pts < is->ExactTarget.load(kRelaxed) - margin;
+}
+
+// Video: what the codec discards for `packet`: at least its own settings;
+// the loop filter of non-reference pictures far before an exact seek's
+// target (never shown); and, for the serial the pace follows, what the
+// pace's quality leaves out.
+void ChooseDiscards(TVideoState* is, TDecoder& decoder, const AVPacket& packet) {
+  AVCodecContext* context = decoder.CodecContext;
+  if (!decoder.OwnDiscardsKnown) {
+    decoder.OwnSkipFrame = context->skip_frame;
+    decoder.OwnSkipLoopFilter = context->skip_loop_filter;
+    decoder.OwnDiscardsKnown = true;
   }
-  if (skip && !decoder.LoopFilterSkipped) {
-    decoder.SavedSkipLoopFilter = context->skip_loop_filter;
-    decoder.LoopFilterSkipped = true;
-    if (context->skip_loop_filter < AVDISCARD_NONREF) context->skip_loop_filter = AVDISCARD_NONREF;
-  } else if (!skip && decoder.LoopFilterSkipped) {
-    context->skip_loop_filter = decoder.SavedSkipLoopFilter;
-    decoder.LoopFilterSkipped = false;
+  AVDiscard skipFrame = decoder.OwnSkipFrame;
+  AVDiscard skipLoopFilter = decoder.OwnSkipLoopFilter;
+  if (FarBeforeExactTarget(is, decoder, packet))
+    skipLoopFilter = std::max(skipLoopFilter, AVDISCARD_NONREF);
+  if (decoder.PacketSerial.load(kRelaxed) == decoder.PacedSerial) {
+    const TDecodeDiscards paced = DiscardsFor(decoder.Pace.Quality());
+    skipFrame = std::max(skipFrame, paced.SkipFrame);
+    skipLoopFilter = std::max(skipLoopFilter, paced.SkipLoopFilter);
   }
+  context->skip_frame = skipFrame;
+  context->skip_loop_filter = skipLoopFilter;
 }
 
 }  // namespace
@@ -147,7 +163,7 @@ int DecodeFrame(TFFBasePlayer* player, TVideoState* is, TDecoder& decoder, AVFra
         ret = gotSubtitle ? 0 : (hadData ? AVERROR(EAGAIN) : AVERROR_EOF);
       }
     } else {
-      if (context->codec_type == AVMEDIA_TYPE_VIDEO) ChooseLoopFilter(is, decoder, packet);
+      if (context->codec_type == AVMEDIA_TYPE_VIDEO) ChooseDiscards(is, decoder, packet);
       if (slot::avcodec_send_packet(context, &packet) == AVERROR(EAGAIN)) {
         slot::av_log(context, AV_LOG_ERROR,
                      "Receive_frame and send_packet both returned EAGAIN, which is an API "

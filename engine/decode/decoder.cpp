@@ -27,7 +27,9 @@ void DecoderInit(TDecoder& decoder, AVCodecContext* codecContext, TPacketQueue* 
   decoder.EmptyQueueCond = emptyQueueCond;
   decoder.StartPts = AV_NOPTS_VALUE;
   decoder.PacketSerial.store(-1, kRelaxed);
-  decoder.LoopFilterSkipped = false;
+  decoder.OwnDiscardsKnown = false;
+  decoder.Pace.Reset();
+  decoder.PacedSerial = -1;
 }
 
 int DecoderStart(TFFBasePlayer* player, TDecoder& decoder, TDecoderThreadFunc function,

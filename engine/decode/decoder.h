@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/decode/decode_pace.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
@@ -36,11 +38,17 @@ struct TDecoder {
   int64_t NextPts = 0;
   AVRational NextPtsTb{0, 1};
   SDL_Thread* Thread = nullptr;
-  // Video, while an exact seek decodes toward its target: the codec skips
-  // the loop filter of pictures no other picture refers to, which are
-  // never shown; the codec's own setting is kept here meanwhile.
-  bool LoopFilterSkipped = false;
-  AVDiscard SavedSkipLoopFilter = AVDISCARD_DEFAULT;
+  // Video: what the codec discards is chosen per packet from the codec's
+  // own settings (taken at the first packet), the exact seek (no loop
+  // filter on non-reference pictures far before its target) and the pace
+  // (Pace's quality, only for packets of PacedSerial: the serial whose
+  // pictures the video thread lets through, so never on the way to an
+  // exact seek's target).
+  bool OwnDiscardsKnown = false;
+  AVDiscard OwnSkipFrame = AVDISCARD_DEFAULT;
+  AVDiscard OwnSkipLoopFilter = AVDISCARD_DEFAULT;
+  TDecodePace Pace;
+  int PacedSerial = -1;
 };
 
 // ---- The decoder's life (decoder.cpp). Application's thread or the open

@@ -16,6 +16,7 @@ extern "C" {
 #include "binding/av_filter_slots.h"
 #include "binding/av_util_slots.h"
 #include "engine/decode/decode_frame.h"
+#include "engine/decode/decode_pace.h"
 #include "engine/decode/decoder.h"
 #include "engine/decode/exact_seek_gate.h"
 #include "engine/filters/filter_graph.h"
@@ -162,6 +163,25 @@ class TVideoFiltering {
   TGraphInput last_;
 };
 
+// Feeds the decoder's pace with a picture of the serial it follows that
+// came out `late` seconds after its time; logs a change of quality.
+void FollowDecodePace(TFFBasePlayer* player, TVideoState* is, double late) {
+  TDecoder& decoder = is->VideoDecoder;
+  if (decoder.PacketSerial.load(kRelaxed) != decoder.PacedSerial) return;
+  const TDecodeQuality before = decoder.Pace.Quality();
+  if (!decoder.Pace.OnPicture(ClockNow(), late)) return;
+  const TDecodeQuality after = decoder.Pace.Quality();
+  if (after > before) {
+    if (before == TDecodeQuality::kFull) is->DecodeQualityLowered.fetch_add(1, kRelaxed);
+    GetLogger()->LogFmt(player, llVerbose, "Video decoding is behind (%.0f ms): %s", late * 1000.0,
+                        DecodeQualityText(after));
+  } else {
+    if (after == TDecodeQuality::kFull) is->DecodeQualityRestored.fetch_add(1, kRelaxed);
+    GetLogger()->LogFmt(player, llVerbose, "Video decoding has caught up: %s",
+                        DecodeQualityText(after));
+  }
+}
+
 struct FrameDeleter {
   void operator()(AVFrame* frame) const { slot::av_frame_free(&frame); }
 };
@@ -184,10 +204,12 @@ int GetVideoFrame(TFFBasePlayer* player, TVideoState* is, AVFrame* frame) {
                         !is->Step.load(kRelaxed))) {
     if (frame->pts != AV_NOPTS_VALUE) {
       const double diff = dpts - GetMasterClock(*is);
-      if (!std::isnan(diff) && std::fabs(diff) < kNoSyncThreshold &&
-          diff - is->LastFilterDelay.load(kRelaxed) < 0 &&
-          is->VideoDecoder.PacketSerial.load(kRelaxed) == is->VideoClk.Serial.load(kRelaxed) &&
-          is->VideoQueue.PacketCount.load(kRelaxed) != 0) {
+      const double late = is->LastFilterDelay.load(kRelaxed) - diff;  // > 0: late
+      const bool comparable =
+          !std::isnan(diff) && std::fabs(diff) < kNoSyncThreshold &&
+          is->VideoDecoder.PacketSerial.load(kRelaxed) == is->VideoClk.Serial.load(kRelaxed);
+      if (comparable) FollowDecodePace(player, is, late);
+      if (comparable && late > 0 && is->VideoQueue.PacketCount.load(kRelaxed) != 0) {
         is->FrameDropsEarly.fetch_add(1, kRelaxed);
         slot::av_frame_unref(frame);
         return 0;
@@ -258,6 +280,12 @@ int VideoThread(void* videoState) {
     const TExactPictureStep step = gate.OnPicture(serial, is->VideoExactSerial.load(kRelaxed),
                                                   is->ExactTarget.load(kRelaxed), ptsUs);
     if (gate.DropHeld()) slot::av_frame_unref(held.get());
+    // The pace follows a serial from its first picture that is not held
+    // back for an exact seek.
+    if (step != TExactPictureStep::kHold && is->VideoDecoder.PacedSerial != serial) {
+      is->VideoDecoder.Pace.Reset();
+      is->VideoDecoder.PacedSerial = serial;
+    }
     int ret = 0;
     switch (step) {
       case TExactPictureStep::kHold:

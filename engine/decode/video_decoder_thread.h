@@ -4,6 +4,10 @@
 // After an exact seek the pictures before its target are neither filtered
 // nor queued: a TExactPictureGate (exact_seek_gate.h) holds back the last
 // one not after the target until it is known to be the target.
+// While its pictures keep coming out late the codec decodes less (the
+// decoder record's pace, decode_pace.h; applied per packet by DecodeFrame),
+// never on the way to an exact seek's target: the pace follows a serial from
+// its first picture the gate lets through.
 //
 // Threads: VideoThread is the body of the video decoder thread (started by
 // DecoderStart with the video state as argument); it is the only consumer of
@@ -27,7 +31,9 @@ int VideoThread(void* videoState);
 // The next picture of the video decoder: 1 a picture to queue (pts set, its
 // sample aspect ratio guessed), 0 none (end of stream, or dropped early
 // because it is already late for the master clock as FrameDrop allows),
-// -1 the queue was aborted.
+// -1 the queue was aborted. Each picture that can be compared with the master
+// clock also feeds the decoder's pace (decode_pace.h), which lowers what the
+// codec decodes while the pictures keep coming out late.
 int GetVideoFrame(TFFBasePlayer* player, TVideoState* is, AVFrame* frame);
 
 // After each picture the thread handled: completes a paused seek, sets the

@@ -150,8 +150,20 @@ struct TVideoState {
   std::atomic<double> ClockPictureDuration{0};  // seconds
   std::atomic<double> LastFilterTime{0};
   std::atomic<double> LastFilterDelay{0};
+  // Display refresh (play thread): when the picture being shown was chosen
+  // (NaN once it is on screen), and the smoothed seconds from the choice to
+  // the picture on screen (TPictureTiming).
+  std::atomic<double> ShowChosenAt{NAN};
+  std::atomic<double> PresentCost{0};
   std::atomic<int> FrameDropsEarly{0};
   std::atomic<int> FrameDropsLate{0};
+  // Times the video decoder left full quality because it fell behind, and
+  // came back to it (the video decoder thread counts them).
+  std::atomic<int> DecodeQualityLowered{0};
+  std::atomic<int> DecodeQualityRestored{0};
+  // Audio callbacks that found no decoded sound while playing (the audio
+  // callback counts them).
+  std::atomic<int> AudioStarved{0};
 
   // --- audio (audio decoder and the audio output, engine/audio/audio_output.h).
   // The conversion fields below AudioClockSerial belong to the audio

@@ -174,6 +174,11 @@ void TFFBasePlayer::ForgetVideoState(TVideoState* is) {
 
 // ---- Picture timing (engine/video/picture_timing.h) ----
 
+void TFFBasePlayer::NotePictureShown(TVideoState* is) {
+  TPictureTiming::NotePresented(is);
+  position_.NotePictureShown(is);
+}
+
 bool TFFBasePlayer::AdvancePictures(TVideoState* is, double& remainingTime) {
   return TPictureTiming::AdvancePictures(*this, is, remainingTime);
 }

@@ -283,8 +283,9 @@ class SUITE_API TFFBasePlayer : public TPlayerProperties,
   void UpdatePosition() { position_.UpdatePosition(); }
   // Display refresh, after it showed a picture (the video clock just set to
   // it): counts it, records video clock - master clock and lets sound held
-  // for the first picture start.
-  void NotePictureShown(TVideoState* is) { position_.NotePictureShown(is); }
+  // for the first picture start; and how long the back end took to put it on
+  // screen (TPictureTiming::NotePresented).
+  void NotePictureShown(TVideoState* is);
   // The calling thread took a step of the start (PlaybackStats.StartupMs).
   void NoteStartupStep(TStartupStep step) { position_.NoteStartupStep(step); }
   // Default display size from a picture size (decoder/open threads).

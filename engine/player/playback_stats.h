@@ -1,13 +1,14 @@
 #pragma once
 // Counters of the current (or last) playback, for tests, benchmarks and
 // diagnostics: pictures shown, pictures dropped before queueing (early) and
-// at display (late), and the video clock's distance from the master clock
+// at display (late), the decoder's changes of quality and the audio
+// callback's starvations, and the video clock's distance from the master clock
 // each time a picture is shown; and how long the steps of the start took,
 // from the Open call to the first picture on screen.
 //
 // Threads: the display refresh (play thread) records shown pictures; the
-// player copies the video state's drop counters when it reads the record or
-// closes the media; the application reads a snapshot. Each start step is
+// player copies the video state's drop and pace counters when it reads the
+// record or closes the media; the application reads a snapshot. Each start step is
 // noted by the thread that takes it (the opener or read thread, the video
 // decoder thread, the play thread). Every field is a relaxed atomic; a
 // snapshot may mix values of two neighbouring refreshes.
@@ -39,6 +40,13 @@ struct TPlaybackStatsSnapshot {
   int64_t EarlyDrops = 0;
   // Pictures dropped at display time (their time had passed).
   int64_t LateDrops = 0;
+  // Times the video decoder left full quality because it fell behind.
+  int64_t DecodeQualityLowered = 0;
+  // Times the video decoder came back to full quality.
+  int64_t DecodeQualityRestored = 0;
+  // Audio callbacks that found no decoded sound in time while playing (the
+  // device played silence in its place).
+  int64_t AudioStarved = 0;
   // Video clock minus master clock (seconds) at the last shown picture; NaN
   // before the first one or when either clock had no value.
   double LastAVDiff = std::numeric_limits<double>::quiet_NaN();
@@ -68,6 +76,7 @@ class TPlaybackStats {
     pictures_shown_.store(0, std::memory_order_relaxed);
     early_drops_.store(0, std::memory_order_relaxed);
     late_drops_.store(0, std::memory_order_relaxed);
+    StorePaceCounters(0, 0, 0);
     last_av_diff_.store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
     max_abs_av_diff_.store(0, std::memory_order_relaxed);
     av_samples_.store(0, std::memory_order_relaxed);
@@ -112,11 +121,21 @@ class TPlaybackStats {
     late_drops_.store(late, std::memory_order_relaxed);
   }
 
+  // The video state's pace counters (they count per playback).
+  void StorePaceCounters(int64_t qualityLowered, int64_t qualityRestored, int64_t audioStarved) {
+    quality_lowered_.store(qualityLowered, std::memory_order_relaxed);
+    quality_restored_.store(qualityRestored, std::memory_order_relaxed);
+    audio_starved_.store(audioStarved, std::memory_order_relaxed);
+  }
+
   TPlaybackStatsSnapshot Snapshot() const {
     TPlaybackStatsSnapshot s;
     s.PicturesShown = pictures_shown_.load(std::memory_order_relaxed);
     s.EarlyDrops = early_drops_.load(std::memory_order_relaxed);
     s.LateDrops = late_drops_.load(std::memory_order_relaxed);
+    s.DecodeQualityLowered = quality_lowered_.load(std::memory_order_relaxed);
+    s.DecodeQualityRestored = quality_restored_.load(std::memory_order_relaxed);
+    s.AudioStarved = audio_starved_.load(std::memory_order_relaxed);
     s.LastAVDiff = last_av_diff_.load(std::memory_order_relaxed);
     s.MaxAbsAVDiff = max_abs_av_diff_.load(std::memory_order_relaxed);
     s.AVSamples = av_samples_.load(std::memory_order_relaxed);
@@ -144,6 +163,9 @@ class TPlaybackStats {
   std::atomic<int64_t> pictures_shown_{0};
   std::atomic<int64_t> early_drops_{0};
   std::atomic<int64_t> late_drops_{0};
+  std::atomic<int64_t> quality_lowered_{0};
+  std::atomic<int64_t> quality_restored_{0};
+  std::atomic<int64_t> audio_starved_{0};
   std::atomic<double> last_av_diff_{std::numeric_limits<double>::quiet_NaN()};
   std::atomic<double> max_abs_av_diff_{0};
   std::atomic<int64_t> av_samples_{0};

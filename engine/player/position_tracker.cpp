@@ -157,5 +157,7 @@ void TPositionTracker::NotePictureShown(TVideoState* is) {
 
 void TPositionTracker::StoreDrops(const TVideoState& is) {
   stats_.StoreDrops(is.FrameDropsEarly.load(kRelaxed), is.FrameDropsLate.load(kRelaxed));
+  stats_.StorePaceCounters(is.DecodeQualityLowered.load(kRelaxed),
+                           is.DecodeQualityRestored.load(kRelaxed), is.AudioStarved.load(kRelaxed));
 }
 

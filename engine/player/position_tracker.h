@@ -45,7 +45,7 @@ class TPositionTracker {
   // records video clock - master clock and lets sound held for the first
   // picture start.
   void NotePictureShown(TVideoState* is);
-  // Copies the video state's drop counters into the counters.
+  // Copies the video state's drop and pace counters into the counters.
   void StoreDrops(const TVideoState& is);
   // The next position is posted whatever its distance from the last one.
   void ForgetPostedPosition() {

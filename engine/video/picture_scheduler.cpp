@@ -7,13 +7,23 @@
 
 namespace {
 
-// The late drop: the picture after the head is due as well, and FrameDrop
-// allows dropping (always when positive; when negative, unless the video
-// clock is the master), never for a capture device.
+// A head whose successor became due less than this long ago is still shown:
+// its duration, at most kLateDropGraceMax. A refresh that wakes or draws a
+// few ms late (a busy core) shows both pictures in turn instead of losing
+// one; a display that stays behind still drops.
+double LateDropGrace(double headDuration) {
+  return std::min(headDuration, kLateDropGraceMax);
+}
+
+// The late drop: the picture after the head has been due for longer than
+// the grace, and FrameDrop allows dropping (always when positive; when
+// negative, unless the video clock is the master), never for a capture
+// device.
 bool LateDropAllowed(const TPictureSchedulerInput& in, double frameTimer, double headDuration) {
   const bool dropAllowed =
       in.FrameDrop > 0 || (in.FrameDrop != 0 && in.Sync.MasterSyncType != kSyncVideoMaster);
-  return dropAllowed && in.Now > frameTimer + headDuration && !in.CaptureDevice;
+  return dropAllowed && in.Now > frameTimer + headDuration + LateDropGrace(headDuration) &&
+         !in.CaptureDevice;
 }
 
 }  // namespace
@@ -48,9 +58,11 @@ TPictureDecision SchedulePicture(const TPictureSchedulerInput& in) {
 
   const double delay =
       TargetDelay(PictureDuration(in.Shown, head, in.Sync.MaxFrameDuration), in.Sync);
-  if (in.Now < frameTimer + delay) {
+  // Chosen ahead by what drawing it takes.
+  const double drawnAt = in.Now + std::clamp(in.PresentLead, 0.0, delay);
+  if (drawnAt < frameTimer + delay) {
     out.Action = TPictureAction::kWaitUntilDue;
-    out.RemainingTime = std::min(in.RemainingTime, frameTimer + delay - in.Now);
+    out.RemainingTime = std::min(in.RemainingTime, frameTimer + delay - drawnAt);
     return out;
   }
 
@@ -72,6 +84,10 @@ TPictureDecision SchedulePicture(const TPictureSchedulerInput& in) {
   out.ExpireSubtitles = in.SubtitleStream;
   out.PauseAfterStep = in.Step && !in.Paused && !in.ForceRefresh;
   return out;
+}
+
+double NextPresentCost(double smoothed, double cost) {
+  return smoothed + (std::clamp(cost, 0.0, kMaxPresentCost) - smoothed) / 8;
 }
 
 bool SubtitleStays(const TSubtitleTime& first, const TSubtitleTime* after, int queueSerial,

@@ -13,12 +13,18 @@
 //    clock kept on the head;
 //  - otherwise the head is due at frame timer + delay, the delay being the
 //    duration of the picture on screen corrected toward the master clock
-//    (TargetDelay); before then: wait, the wake-up lowered to the time left;
+//    (TargetDelay), less the present lead (what drawing takes, at most the
+//    delay, so that the picture reaches the screen when it is due; the
+//    lateness below is judged at the refresh's own time); before then:
+//    wait, the wake-up lowered to the time left;
 //  - due: the frame timer moves on by the delay, or to now when it lags more
 //    than kSyncThresholdMax behind; the video clock takes the head's pts;
 //    when a picture follows and no step is pending, the head is dropped when
-//    its successor is due too (the late drop, when FrameDrop allows it and
-//    the input is not a capture device) or while catching up after a seek,
+//    its successor has been due for longer than a grace (a picture's
+//    duration, at most kLateDropGraceMax: a refresh a little late still
+//    shows it)
+//    (the late drop, when FrameDrop allows it and the input is not a capture
+//    device) or while catching up after a seek,
 //    and the caller asks again; else the head is shown, the subtitles are
 //    expired, and a step pauses the playback.
 //
@@ -28,6 +34,10 @@
 
 #include "engine/open/playback_phases.h"
 #include "engine/sync/sync.h"
+
+// Seconds: the most a picture's successor may be overdue before the picture
+// is dropped as late rather than shown.
+constexpr double kLateDropGraceMax = 0.02;
 
 // Everything one decision reads.
 struct TPictureSchedulerInput {
@@ -49,6 +59,11 @@ struct TPictureSchedulerInput {
   TSyncSnapshot Sync;           // the clocks at Now
   double Now = 0;               // seconds, the clocks' time base
   double RemainingTime = 0;     // seconds until the refresh looks again at the latest
+  // Seconds the back end takes from choosing a picture to having it on
+  // screen (smoothed, NextPresentCost): the head is chosen that much before
+  // it is due, at most the delay ahead, so that it reaches the screen on
+  // time rather than that much late.
+  double PresentLead = 0;
 };
 
 enum class TPictureAction {
@@ -77,6 +92,12 @@ struct TPictureDecision {
 };
 
 TPictureDecision SchedulePicture(const TPictureSchedulerInput& in);
+
+// The smoothed present cost after a picture took `cost` seconds from its
+// choice to the screen: an eighth of the way from `smoothed` to the cost,
+// the cost taken as at most kMaxPresentCost (a stall is not a cost).
+constexpr double kMaxPresentCost = 0.05;
+double NextPresentCost(double smoothed, double cost);
 
 // The timing of one queued subtitle.
 struct TSubtitleTime {

@@ -1,6 +1,7 @@
 #include "engine/video/picture_timing.h"
 
 #include <atomic>
+#include <cmath>
 
 #include "binding/sdl2_slots.h"
 #include "binding/sdl_mutex_guard.h"
@@ -38,6 +39,7 @@ TPictureSchedulerInput GatherSchedulerInput(TVideoState& is, bool catchUp, int f
   in.Sync = TakeSyncSnapshot(is, now);
   in.Now = now;
   in.RemainingTime = remainingTime;
+  in.PresentLead = is.PresentCost.load(kRelaxed);
   return in;
 }
 
@@ -57,8 +59,9 @@ bool TPictureTiming::AdvancePictures(TFFBasePlayer& player, TVideoState* is,
     const bool exactSerial =
         vp->Serial.load(kRelaxed) == is->VideoExactSerial.load(kRelaxed) &&
         vp->Serial.load(kRelaxed) >= 0;
+    const double now = ClockNow();
     const TPictureDecision decision = SchedulePicture(GatherSchedulerInput(
-        *is, catchUp && !exactSerial, player.FrameDrop(), remainingTime, ClockNow()));
+        *is, catchUp && !exactSerial, player.FrameDrop(), remainingTime, now));
     if (decision.MarkHeadStale) vp->Serial = -1;
     if (decision.FrameTimerChanged) is->FrameTimer.store(decision.FrameTimer, kRelaxed);
     if (decision.UpdateVideoClock) {
@@ -83,6 +86,7 @@ bool TPictureTiming::AdvancePictures(TFFBasePlayer& player, TVideoState* is,
         break;
     }
 
+    is->ShowChosenAt.store(now, kRelaxed);
     if (decision.ExpireSubtitles) player.ExpireSubtitles(is);
     NextPicture(player, queue);
     if (decision.PauseAfterStep) ToggleStreamPause(player.MakePauseLink(), *is);
@@ -93,6 +97,13 @@ bool TPictureTiming::AdvancePictures(TFFBasePlayer& player, TVideoState* is,
     is->PausedSeek.store(TPausedSeek::kNone, kRelaxed);
     return true;
   }
+}
+
+void TPictureTiming::NotePresented(TVideoState* is) {
+  const double chosen = is->ShowChosenAt.exchange(NAN, kRelaxed);
+  if (std::isnan(chosen)) return;
+  is->PresentCost.store(NextPresentCost(is->PresentCost.load(kRelaxed), ClockNow() - chosen),
+                        kRelaxed);
 }
 
 void TPictureTiming::NextPicture(TFFBasePlayer& player, TFrameQueue& queue) {

@@ -30,6 +30,10 @@ class TPictureTiming {
   // releases the frame of the picture shown so far, which GetCurrentFrame
   // may be reading).
   static void NextPicture(TFFBasePlayer& player, TFrameQueue& queue);
+  // The back end has put the picture AdvancePictures chose on screen: the
+  // time that took since the choice goes into the smoothed present cost the
+  // scheduler starts the next pictures early by.
+  static void NotePresented(TVideoState* is);
   // Drops the subtitles whose time is over at the video clock (the engine's
   // ExpireSubtitles; back ends that drew a subtitle clear it too).
   static void ExpireSubtitles(TVideoState* is);

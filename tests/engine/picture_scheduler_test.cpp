@@ -142,6 +142,33 @@ TEST(PictureSchedulerTest, DecidesOneRefreshStep) {
       {"late, FrameDrop auto, audio master: dropped", Late, A::kDropLate, kLateTimer, true},
       {"a frame late, its successor due just now: shown",
        [](auto& in) { in.FrameTimer = kShownAt - kFrame; }, A::kShow, kShownAt, true},
+      {"its successor due a tick ago, within the grace: shown",
+       [](auto& in) { in.FrameTimer = kShownAt - kFrame - kTick; }, A::kShow, kShownAt - kTick,
+       true},
+      {"its successor due two ticks ago, within the grace: shown",
+       [](auto& in) { in.FrameTimer = kShownAt - kFrame - 2 * kTick; }, A::kShow,
+       kShownAt - 2 * kTick, true},
+      {"due within the present lead: chosen ahead of its time",
+       [](auto& in) {
+         in.Now = kDue - kTick;
+         in.PresentLead = kTick;
+       },
+       A::kShow, kDue, true},
+      {"the present lead is at most the delay: waits the rest",
+       [](auto& in) {
+         in.Now = kDue - kFrame - kTick;
+         in.PresentLead = 2 * kFrame;
+       },
+       A::kWaitUntilDue, kKept, false, kTick},
+      {"the present lead does not make a picture later: shown within the grace",
+       [](auto& in) {
+         in.FrameTimer = kShownAt - kFrame - 2 * kTick;
+         in.PresentLead = 2 * kTick;
+       },
+       A::kShow, kShownAt - 2 * kTick, true},
+      {"its successor due three ticks ago, past the grace: dropped",
+       [](auto& in) { in.FrameTimer = kShownAt - kFrame - 3 * kTick; }, A::kDropLate,
+       kShownAt - 3 * kTick, true},
       {"late, FrameDrop auto, video master: shown",
        [](auto& in) {
          Late(in);
@@ -288,7 +315,8 @@ class TRefreshRun {
 
 // Pictures keep their cadence from the first one shown. When the refresh
 // stalls, a lag under 0.1 s is made up by showing the pictures due meanwhile
-// at the next refreshes (or dropping the past ones, late drops on); a longer
+// at the next refreshes (or dropping the ones whose successors are overdue by
+// more than the grace, late drops on); a longer
 // lag restarts the cadence at the first refresh after the stall instead of
 // showing a burst.
 TEST(PictureSchedulerTest, FrameTimerKeepsCadenceAndCatchesUpAfterStalls) {
@@ -303,8 +331,8 @@ TEST(PictureSchedulerTest, FrameTimerKeepsCadenceAndCatchesUpAfterStalls) {
       // Picture 3 was due at tick 12, picture 4 at 16, picture 5 at 20.
       {"lag of 9 ticks, FrameDrop 0: pictures due meanwhile follow", 0, 21,
        {{21, 3}, {22, 4}, {23, 5}, {24, 6}, {28, 7}, {32, 8}}, 0},
-      {"lag of 9 ticks, late drops on: the past pictures dropped", 1, 21,
-       {{21, 5}, {24, 6}, {28, 7}, {32, 8}}, 2},
+      {"lag of 9 ticks, late drops on: the pictures past the grace dropped", 1, 21,
+       {{21, 4}, {22, 5}, {24, 6}, {28, 7}, {32, 8}}, 1},
       {"lag of 0.25 s, FrameDrop 0: cadence restarts", 0, 44, {{44, 3}, {48, 4}, {52, 5}}, 0},
       {"lag of 0.25 s, late drops on: cadence restarts, no drop", 1, 44,
        {{44, 3}, {48, 4}, {52, 5}}, 0},
@@ -315,6 +343,24 @@ TEST(PictureSchedulerTest, FrameTimerKeepsCadenceAndCatchesUpAfterStalls) {
     EXPECT_EQ(run.Run(0, 10), (TShown{{0, 0}, {4, 1}, {8, 2}}));
     EXPECT_EQ(run.Run(c.resumeTick, c.resumeTick + 12), c.shown);
     EXPECT_EQ(run.Drops(), c.drops);
+  }
+}
+
+TEST(PictureSchedulerTest, PresentCostMovesAnEighthTowardEachBoundedCost) {
+  const struct {
+    const char* name;
+    double smoothed;
+    double cost;
+    double next;
+  } cases[] = {
+      {"from nothing", 0, 0.008, 0.001},
+      {"steady", 0.008, 0.008, 0.008},
+      {"a stall counts as the bound", 0, 1.0, kMaxPresentCost / 8},
+      {"a clock step back counts as nothing", 0.008, -1.0, 0.007},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DOUBLE_EQ(NextPresentCost(c.smoothed, c.cost), c.next);
   }
 }
 
