@@ -175,6 +175,7 @@ void MatchScaleModeToSize(SDL_Texture* texture, int width, int height) {
   slot::SDL_SetTextureScaleMode(texture, wanted);
 }
 
+TSoftwarePresenter::TSoftwarePresenter() = default;
 TSoftwarePresenter::~TSoftwarePresenter() { Release(); }
 
 void TSoftwarePresenter::Release() {

@@ -55,8 +55,6 @@
 #include <string>
 #include <vector>
 
-#include "sdlout/x11_shm_canvas.h"
-
 struct AVFrame;
 struct SDL_Rect;
 struct SDL_Renderer;
@@ -65,6 +63,7 @@ struct SDL_Texture;
 struct SDL_Window;
 struct SwsContext;
 class TFFBaseComponent;
+class TX11ShmCanvas;  // sdlout/x11_shm_canvas.h
 
 // The override of SUITE_SDL_PRESENTATION.
 enum class TPresentationOverride { Automatic, Scaled, Converted };
@@ -92,7 +91,7 @@ void MatchScaleModeToSize(SDL_Texture* texture, int width, int height);
 
 class TSoftwarePresenter {
  public:
-  TSoftwarePresenter() = default;
+  TSoftwarePresenter();
   // Frees what Release did not (while the scaler library is still bound).
   ~TSoftwarePresenter();
   TSoftwarePresenter(const TSoftwarePresenter&) = delete;
