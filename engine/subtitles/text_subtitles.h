@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/subtitles/ass_image_blend.h"
 #include "platform/lock.h"
 
 struct AVCodecContext;
@@ -35,18 +36,6 @@ struct AVSubtitle;
 struct ass_library;
 struct ass_renderer;
 struct ass_track;
-struct ass_image;
-
-// Text subtitles composed for drawing over a picture: the bounding box of
-// everything shown (in the frame the overlay was rendered for) and its
-// pixels, 32-bit ARGB, straight alpha, Width per row. Width 0 = nothing shown.
-struct TTextOverlay {
-  int X = 0;
-  int Y = 0;
-  int Width = 0;
-  int Height = 0;
-  std::vector<uint32_t> Pixels;
-};
 
 class TTextSubtitles {
  public:
@@ -123,14 +112,3 @@ class TTextSubtitles {
   int storage_height_ SUITE_GUARDED_BY(lock_) = 0;
   bool rendered_ SUITE_GUARDED_BY(lock_) = false;  // the last render drew something
 };
-
-// Blends one libass image list into a planar 4:2:0 picture (BT.601 limited
-// range): each luma sample by its own coverage, each chroma sample by the
-// mean coverage of its 2 x 2 block. Images are clipped to the picture.
-void BlendAssImagesYUV420(const ass_image* images, uint8_t* const planes[], const int lineSizes[],
-                          int width, int height);
-// Composes one libass image list into `overlay` (cleared first): the
-// images' bounding box clipped to frameWidth x frameHeight, "over" in
-// straight alpha.
-void ComposeAssImages(const ass_image* images, int frameWidth, int frameHeight,
-                      TTextOverlay& overlay);

@@ -93,12 +93,24 @@ TEST_F(TextSubtitlesTest, BlendedImagesStayInsideThePicture) {
         EXPECT_EQ(picture.Y[static_cast<size_t>(y) * c.width + x], inside ? 235 : 50)
             << x << "," << y;
       }
+    // Chroma by the share of its 2 x 2 block the image covers: all of it
+    // turns white's U (128), a part of it lies between, none stays.
     for (int cy = 0; cy < (c.height + 1) / 2; ++cy)
       for (int cx = 0; cx < (c.width + 1) / 2; ++cx) {
-        const bool touched = 2 * cx + 1 >= c.x && 2 * cx < c.x + c.w && 2 * cy + 1 >= c.y &&
-                             2 * cy < c.y + c.h;
-        if (touched) continue;
-        EXPECT_EQ(picture.U[static_cast<size_t>(cy) * ((c.width + 1) / 2) + cx], 100);
+        int covered = 0;
+        for (int y = 2 * cy; y < 2 * cy + 2 && y < c.height; ++y)
+          for (int x = 2 * cx; x < 2 * cx + 2 && x < c.width; ++x)
+            covered += x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+        const int u = picture.U[static_cast<size_t>(cy) * ((c.width + 1) / 2) + cx];
+        SCOPED_TRACE(testing::Message() << "chroma " << cx << "," << cy);
+        if (covered == 4) {
+          EXPECT_EQ(u, 128);
+        } else if (covered == 0) {
+          EXPECT_EQ(u, 100);
+        } else {
+          EXPECT_GT(u, 100);
+          EXPECT_LT(u, 128);
+        }
       }
 
     TTextOverlay overlay;
@@ -111,6 +123,58 @@ TEST_F(TextSubtitlesTest, BlendedImagesStayInsideThePicture) {
     EXPECT_EQ(overlay.Height, bottom - top);
     ASSERT_EQ(overlay.Pixels.size(), static_cast<size_t>(overlay.Width) * overlay.Height);
     for (uint32_t pixel : overlay.Pixels) EXPECT_EQ(pixel, 0xFFFFFFFFu);
+  }
+}
+
+// Partial coverage and a half-transparent colour: every luma sample is its
+// own mix of picture and colour, every chroma sample the mix by its block's
+// mean coverage (within one level of rounding), whatever the image's width
+// and offset, so wide and narrow runs of the blend give the same picture.
+TEST_F(TextSubtitlesTest, PartialCoverageMixesEachSampleByItsOwnShare) {
+  struct TCase {
+    int width, height, x, y, w, h;
+  };
+  const TCase cases[] = {{67, 21, 0, 0, 67, 21}, {67, 21, 3, 1, 49, 18}, {67, 21, -5, 2, 40, 9},
+                         {40, 10, 1, 0, 38, 10}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " image " << c.x << ","
+                                    << c.y << " " << c.w << "x" << c.h);
+    std::vector<unsigned char> bitmap(static_cast<size_t>(c.w) * c.h);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) bitmap[static_cast<size_t>(y) * c.w + x] = (x * 37 + y * 11) % 256;
+    ASS_Image image{};
+    image.w = c.w;
+    image.h = c.h;
+    image.stride = c.w;
+    image.bitmap = bitmap.data();
+    image.color = 0xFFFFFF60;  // white, opacity 159 of 255
+    image.dst_x = c.x;
+    image.dst_y = c.y;
+    TExactPicture picture(c.width, c.height);
+    picture.Point();
+    BlendAssImagesYUV420(&image, picture.Planes, picture.LineSizes, c.width, c.height);
+    const double opacity = 159.0 / 255.0;
+    auto coverage = [&](int x, int y) {
+      const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h &&
+                          x < c.width && y < c.height;
+      return inside ? bitmap[static_cast<size_t>(y - c.y) * c.w + (x - c.x)] / 255.0 : 0.0;
+    };
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        const double a = coverage(x, y) * opacity;
+        const double expected = 50 * (1 - a) + 235 * a;
+        EXPECT_NEAR(picture.Y[static_cast<size_t>(y) * c.width + x], expected, 1.01)
+            << "luma " << x << "," << y;
+      }
+    for (int cy = 0; cy < (c.height + 1) / 2; ++cy)
+      for (int cx = 0; cx < (c.width + 1) / 2; ++cx) {
+        const double a = (coverage(2 * cx, 2 * cy) + coverage(2 * cx + 1, 2 * cy) +
+                          coverage(2 * cx, 2 * cy + 1) + coverage(2 * cx + 1, 2 * cy + 1)) /
+                         4 * opacity;
+        const size_t at = static_cast<size_t>(cy) * ((c.width + 1) / 2) + cx;
+        EXPECT_NEAR(picture.U[at], 100 * (1 - a) + 128 * a, 1.01) << "U " << cx << "," << cy;
+        EXPECT_NEAR(picture.V[at], 150 * (1 - a) + 128 * a, 1.01) << "V " << cx << "," << cy;
+      }
   }
 }
 

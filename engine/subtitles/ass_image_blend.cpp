@@ -1,0 +1,281 @@
+#include "engine/subtitles/ass_image_blend.h"
+
+#include <ass/ass.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// round(x / 255) for 0 <= x <= 65535.
+inline int Div255(int x) {
+  x += 128;
+  return (x + (x >> 8)) >> 8;
+}
+
+// p weighted by 255 - a and c by a (a: 0..255), back to 0..255.
+inline uint8_t Mix(int p, int c, int a) { return static_cast<uint8_t>(Div255(p * (255 - a) + c * a)); }
+
+// Whether the 8 bytes at `p` are all 0: most of a glyph image is empty.
+inline bool EightEmpty(const uint8_t* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word == 0;
+}
+
+// Calls covered(i, coverage[i]) for each i in [from, count) whose coverage
+// is not 0, passing over empty runs 8 samples at a time.
+template <typename Covered>
+inline void ForEachCovered(const uint8_t* coverage, int from, int count, Covered covered) {
+  int x = from;
+  while (x < count) {
+    if (x + 8 <= count && EightEmpty(coverage + x)) {
+      x += 8;
+      continue;
+    }
+    if (coverage[x]) covered(x, coverage[x]);
+    ++x;
+  }
+}
+
+// One image's colour (straight 8-bit RGB, opacity 0..255) and the same in
+// BT.601 limited-range YUV.
+struct TImageColour {
+  int R, G, B, Opacity;
+  int Y, U, V;
+};
+
+TImageColour ColourOf(uint32_t rgba) {
+  TImageColour c{};
+  c.R = static_cast<int>(rgba >> 24);
+  c.G = static_cast<int>((rgba >> 16) & 0xFF);
+  c.B = static_cast<int>((rgba >> 8) & 0xFF);
+  c.Opacity = 255 - static_cast<int>(rgba & 0xFF);  // libass gives transparency
+  c.Y = ((66 * c.R + 129 * c.G + 25 * c.B + 128) >> 8) + 16;
+  c.U = ((-38 * c.R - 74 * c.G + 112 * c.B + 128) >> 8) + 128;
+  c.V = ((112 * c.R - 94 * c.G - 18 * c.B + 128) >> 8) + 128;
+  return c;
+}
+
+// The part of an image inside the picture: [X0, X1) x [Y0, Y1).
+struct TClip {
+  int X0, Y0, X1, Y1;
+  bool Empty() const { return X0 >= X1 || Y0 >= Y1; }
+};
+
+TClip ClipOf(const ass_image& image, int width, int height) {
+  return TClip{std::max(image.dst_x, 0), std::max(image.dst_y, 0),
+               std::min(image.dst_x + image.w, width), std::min(image.dst_y + image.h, height)};
+}
+
+// The coverage of picture row y from picture column x on (both inside the
+// image).
+inline const uint8_t* CoverageAt(const ass_image& image, int x, int y) {
+  return image.bitmap + static_cast<ptrdiff_t>(y - image.dst_y) * image.stride + (x - image.dst_x);
+}
+
+// A chroma sample's opacity from the sum of its block's four coverages.
+inline int BlockAlpha(int sum, int opacity) { return Div255(((sum + 2) >> 2) * opacity); }
+
+#if defined(__SSE2__)
+// The same arithmetic on eight 16-bit lanes.
+inline __m128i Div255x8(__m128i x) {
+  x = _mm_add_epi16(x, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+inline __m128i Mix8(__m128i p, __m128i c, __m128i a) {
+  const __m128i rest = _mm_sub_epi16(_mm_set1_epi16(255), a);
+  return Div255x8(_mm_add_epi16(_mm_mullo_epi16(p, rest), _mm_mullo_epi16(c, a)));
+}
+inline bool AllZero(__m128i v) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xFFFF;
+}
+#endif
+
+// Luma: each sample by its own coverage. Returns how many of the `count`
+// samples were done 16 at a time.
+int BlendLumaWide(const uint8_t* coverage, uint8_t* row, int count, const TImageColour& c) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i opacity = _mm_set1_epi16(static_cast<short>(c.Opacity));
+  const __m128i luma = _mm_set1_epi16(static_cast<short>(c.Y));
+  for (; x + 16 <= count; x += 16) {
+    const __m128i cover = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + x));
+    if (AllZero(cover)) continue;
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    const __m128i aLow = Div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(cover, zero), opacity));
+    const __m128i aHigh = Div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(cover, zero), opacity));
+    const __m128i low = Mix8(_mm_unpacklo_epi8(pixels, zero), luma, aLow);
+    const __m128i high = Mix8(_mm_unpackhi_epi8(pixels, zero), luma, aHigh);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(low, high));
+  }
+#else
+  (void)coverage;
+  (void)row;
+  (void)count;
+  (void)c;
+#endif
+  return x;
+}
+
+void BlendLuma(const ass_image& image, const TClip& clip, const TImageColour& c, uint8_t* plane,
+               int pitch) {
+  const int count = clip.X1 - clip.X0;
+  for (int y = clip.Y0; y < clip.Y1; ++y) {
+    const uint8_t* coverage = CoverageAt(image, clip.X0, y);
+    uint8_t* row = plane + static_cast<ptrdiff_t>(y) * pitch + clip.X0;
+    const int done = BlendLumaWide(coverage, row, count, c);
+    ForEachCovered(coverage, done, count, [&](int x, int covered) {
+      row[x] = Mix(row[x], c.Y, Div255(covered * c.Opacity));
+    });
+  }
+}
+
+// Chroma samples [cx, innerEnd) of one block row whose two coverage rows
+// (row0, row1; nullptr = outside the image) start at picture column x0,
+// eight at a time; returns the first sample not done.
+int BlendChromaWide(const uint8_t* row0, const uint8_t* row1, int x0, int cx, int innerEnd,
+                    uint8_t* u, uint8_t* v, const TImageColour& c) {
+#if defined(__SSE2__)
+  const __m128i evenBytes = _mm_set1_epi16(0x00FF);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i opacity = _mm_set1_epi16(static_cast<short>(c.Opacity));
+  const __m128i uColour = _mm_set1_epi16(static_cast<short>(c.U));
+  const __m128i vColour = _mm_set1_epi16(static_cast<short>(c.V));
+  auto load = [](const uint8_t* row, int x) {
+    return row ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)) : _mm_setzero_si128();
+  };
+  for (; cx + 8 <= innerEnd; cx += 8) {
+    const int x = 2 * cx - x0;
+    const __m128i top = load(row0, x);
+    const __m128i bottom = load(row1, x);
+    if (AllZero(_mm_or_si128(top, bottom))) continue;
+    // Each 16-bit lane holds one block's two columns of a row.
+    const __m128i sum = _mm_add_epi16(
+        _mm_add_epi16(_mm_and_si128(top, evenBytes), _mm_srli_epi16(top, 8)),
+        _mm_add_epi16(_mm_and_si128(bottom, evenBytes), _mm_srli_epi16(bottom, 8)));
+    const __m128i mean = _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(2)), 2);
+    const __m128i a = Div255x8(_mm_mullo_epi16(mean, opacity));
+    const __m128i us = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u + cx)), zero);
+    const __m128i vs = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + cx)), zero);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(u + cx), _mm_packus_epi16(Mix8(us, uColour, a), zero));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(v + cx), _mm_packus_epi16(Mix8(vs, vColour, a), zero));
+  }
+#else
+  (void)row0;
+  (void)row1;
+  (void)x0;
+  (void)innerEnd;
+  (void)u;
+  (void)v;
+  (void)c;
+#endif
+  return cx;
+}
+
+// Chroma: each sample by the mean coverage of its 2 x 2 luma block; rows
+// and columns outside the image count as uncovered.
+void BlendChroma(const ass_image& image, const TClip& clip, const TImageColour& c, uint8_t* uPlane,
+                 int uPitch, uint8_t* vPlane, int vPitch) {
+  auto blend = [&c](uint8_t& u, uint8_t& v, int sum) {  // sum of four coverages
+    const int a = BlockAlpha(sum, c.Opacity);
+    if (!a) return;
+    u = Mix(u, c.U, a);
+    v = Mix(v, c.V, a);
+  };
+  // Blocks with both columns inside: [innerBegin, innerEnd).
+  const int innerBegin = (clip.X0 + 1) / 2;
+  const int innerEnd = clip.X1 / 2;
+  for (int cy = clip.Y0 / 2; cy < (clip.Y1 + 1) / 2; ++cy) {
+    const int top = 2 * cy, bottom = 2 * cy + 1;
+    // Coverage rows from column X0 on; nullptr for a row outside the image.
+    const uint8_t* row0 = top >= clip.Y0 ? CoverageAt(image, clip.X0, top) : nullptr;
+    const uint8_t* row1 = bottom < clip.Y1 ? CoverageAt(image, clip.X0, bottom) : nullptr;
+    uint8_t* u = uPlane + static_cast<ptrdiff_t>(cy) * uPitch;
+    uint8_t* v = vPlane + static_cast<ptrdiff_t>(cy) * vPitch;
+    auto at = [&clip](const uint8_t* row, int x) { return row ? row[x - clip.X0] : 0; };
+    auto pair = [&](int x) { return at(row0, x) + at(row1, x); };  // one column of the block
+    if (clip.X0 & 1) blend(u[clip.X0 / 2], v[clip.X0 / 2], pair(clip.X0));  // right column only
+    if ((clip.X1 & 1) && (clip.X1 - 1) / 2 >= innerBegin)  // left column only
+      blend(u[clip.X1 / 2], v[clip.X1 / 2], pair(clip.X1 - 1));
+    for (int cx = BlendChromaWide(row0, row1, clip.X0, innerBegin, innerEnd, u, v, c);
+         cx < innerEnd; ++cx) {
+      const int sum = pair(2 * cx) + pair(2 * cx + 1);
+      if (sum) blend(u[cx], v[cx], sum);
+    }
+  }
+}
+
+}  // namespace
+
+void BlendAssImagesYUV420(const ass_image* images, uint8_t* const planes[], const int lineSizes[],
+                          int width, int height) {
+  for (const ass_image* image = images; image; image = image->next) {
+    const TImageColour c = ColourOf(image->color);
+    if (c.Opacity == 0 || image->w <= 0 || image->h <= 0) continue;
+    const TClip clip = ClipOf(*image, width, height);
+    if (clip.Empty()) continue;
+    BlendLuma(*image, clip, c, planes[0], lineSizes[0]);
+    BlendChroma(*image, clip, c, planes[1], lineSizes[1], planes[2], lineSizes[2]);
+  }
+}
+
+void ComposeAssImages(const ass_image* images, int frameWidth, int frameHeight,
+                      TTextOverlay& overlay) {
+  int left = frameWidth, top = frameHeight, right = 0, bottom = 0;
+  for (const ass_image* image = images; image; image = image->next) {
+    if (image->w <= 0 || image->h <= 0) continue;
+    const TClip clip = ClipOf(*image, frameWidth, frameHeight);
+    left = std::min(left, clip.X0);
+    top = std::min(top, clip.Y0);
+    right = std::max(right, clip.X1);
+    bottom = std::max(bottom, clip.Y1);
+  }
+  if (left >= right || top >= bottom) {
+    overlay.Width = overlay.Height = 0;
+    return;
+  }
+  overlay.X = left;
+  overlay.Y = top;
+  overlay.Width = right - left;
+  overlay.Height = bottom - top;
+  overlay.Pixels.assign(static_cast<size_t>(overlay.Width) * overlay.Height, 0u);
+  for (const ass_image* image = images; image; image = image->next) {
+    const TImageColour c = ColourOf(image->color);
+    if (c.Opacity == 0 || image->w <= 0 || image->h <= 0) continue;
+    const TClip clip = ClipOf(*image, frameWidth, frameHeight);
+    if (clip.Empty()) continue;
+    const uint32_t rgb = (static_cast<uint32_t>(c.R) << 16) | (static_cast<uint32_t>(c.G) << 8) |
+                         static_cast<uint32_t>(c.B);
+    for (int y = clip.Y0; y < clip.Y1; ++y) {
+      uint32_t* target = overlay.Pixels.data() + static_cast<size_t>(y - top) * overlay.Width +
+                         (clip.X0 - left);
+      ForEachCovered(CoverageAt(*image, clip.X0, y), 0, clip.X1 - clip.X0, [&](int x, int covered) {
+        const int a = Div255(covered * c.Opacity);
+        if (!a) return;
+        uint32_t& pixel = target[x];
+        const int da = static_cast<int>(pixel >> 24);
+        if (a == 255 || da == 0) {  // nothing of the pixel below shows
+          pixel = (static_cast<uint32_t>(a) << 24) | rgb;
+          return;
+        }
+        // "over" in straight alpha: what shows of the pixel below, and the
+        // colours weighted by what each contributes.
+        const int keep = Div255(da * (255 - a));
+        const int outA = a + keep;
+        auto mix = [&](int above, int below) { return (above * a + below * keep + outA / 2) / outA; };
+        const int r = mix(c.R, static_cast<int>((pixel >> 16) & 0xFF));
+        const int g = mix(c.G, static_cast<int>((pixel >> 8) & 0xFF));
+        const int b = mix(c.B, static_cast<int>(pixel & 0xFF));
+        pixel = (static_cast<uint32_t>(outA) << 24) | (static_cast<uint32_t>(r) << 16) |
+                (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
+      });
+    }
+  }
+}

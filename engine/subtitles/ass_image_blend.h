@@ -1,0 +1,36 @@
+#pragma once
+// Drawing libass's image lists (one coverage bitmap and one colour each):
+// blended into a planar 4:2:0 picture, or composed into a 32-bit ARGB
+// overlay that a renderer draws over the picture. Both walk only the
+// images' pixels that are covered and handle 16 pixels at a time where the
+// processor has SSE2; the result does not depend on that.
+//
+// Threads: pure functions; whoever holds the images and the target calls
+// them (TTextSubtitles under its lock).
+
+#include <cstdint>
+#include <vector>
+
+struct ass_image;
+
+// Text subtitles composed for drawing over a picture: the bounding box of
+// everything shown (in the frame the overlay was rendered for) and its
+// pixels, 32-bit ARGB, straight alpha, Width per row. Width 0 = nothing shown.
+struct TTextOverlay {
+  int X = 0;
+  int Y = 0;
+  int Width = 0;
+  int Height = 0;
+  std::vector<uint32_t> Pixels;
+};
+
+// Blends one libass image list into a planar 4:2:0 picture (BT.601 limited
+// range): each luma sample by its own coverage, each chroma sample by the
+// mean coverage of its 2 x 2 block. Images are clipped to the picture.
+void BlendAssImagesYUV420(const ass_image* images, uint8_t* const planes[], const int lineSizes[],
+                          int width, int height);
+// Composes one libass image list into `overlay` (cleared first): the
+// images' bounding box clipped to frameWidth x frameHeight, "over" in
+// straight alpha.
+void ComposeAssImages(const ass_image* images, int frameWidth, int frameHeight,
+                      TTextOverlay& overlay);
