@@ -73,6 +73,24 @@ TClip ClipOf(const ass_image& image, int width, int height) {
                std::min(image.dst_x + image.w, width), std::min(image.dst_y + image.h, height)};
 }
 
+bool Overlap(const TClip& a, const TClip& b) {
+  return a.X0 < b.X1 && b.X0 < a.X1 && a.Y0 < b.Y1 && b.Y0 < a.Y1;
+}
+
+TClip Union(const TClip& a, const TClip& b) {
+  return TClip{std::min(a.X0, b.X0), std::min(a.Y0, b.Y0), std::max(a.X1, b.X1),
+               std::max(a.Y1, b.Y1)};
+}
+
+// The box of `overlay` that holds `clip` (every image's clip lies in one).
+const TTextOverlayPart& PartHolding(const TTextOverlay& overlay, const TClip& clip) {
+  for (const TTextOverlayPart& part : overlay.Parts)
+    if (clip.X0 >= part.X && clip.Y0 >= part.Y && clip.X1 <= part.X + part.Width &&
+        clip.Y1 <= part.Y + part.Height)
+      return part;
+  return overlay.Parts.front();  // not reached
+}
+
 // The coverage of picture row y from picture column x on (both inside the
 // image).
 inline const uint8_t* CoverageAt(const ass_image& image, int x, int y) {
@@ -228,24 +246,49 @@ void BlendAssImagesYUV420(const ass_image* images, uint8_t* const planes[], cons
 
 void ComposeAssImages(const ass_image* images, int frameWidth, int frameHeight,
                       TTextOverlay& overlay) {
-  int left = frameWidth, top = frameHeight, right = 0, bottom = 0;
+  // The boxes: each image joins the box it overlaps; boxes that come to
+  // overlap are joined until none does.
+  std::vector<TClip> boxes;
   for (const ass_image* image = images; image; image = image->next) {
     if (image->w <= 0 || image->h <= 0) continue;
     const TClip clip = ClipOf(*image, frameWidth, frameHeight);
-    left = std::min(left, clip.X0);
-    top = std::min(top, clip.Y0);
-    right = std::max(right, clip.X1);
-    bottom = std::max(bottom, clip.Y1);
+    if (!clip.Empty()) boxes.push_back(clip);
   }
-  if (left >= right || top >= bottom) {
-    overlay.Width = overlay.Height = 0;
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < boxes.size() && !joined; ++i)
+      for (size_t k = i + 1; k < boxes.size(); ++k) {
+        if (!Overlap(boxes[i], boxes[k])) continue;
+        boxes[i] = Union(boxes[i], boxes[k]);
+        boxes.erase(boxes.begin() + static_cast<ptrdiff_t>(k));
+        joined = true;
+        break;
+      }
+  }
+  overlay.Parts.clear();
+  overlay.Width = overlay.Height = 0;
+  if (boxes.empty()) {
+    overlay.Pixels.clear();
     return;
   }
-  overlay.X = left;
-  overlay.Y = top;
-  overlay.Width = right - left;
-  overlay.Height = bottom - top;
-  overlay.Pixels.assign(static_cast<size_t>(overlay.Width) * overlay.Height, 0u);
+  TClip all = boxes.front();
+  size_t total = 0;
+  for (const TClip& box : boxes) {
+    all = Union(all, box);
+    TTextOverlayPart part;
+    part.X = box.X0;
+    part.Y = box.Y0;
+    part.Width = box.X1 - box.X0;
+    part.Height = box.Y1 - box.Y0;
+    part.Offset = total;
+    total += static_cast<size_t>(part.Width) * part.Height;
+    overlay.Parts.push_back(part);
+  }
+  overlay.X = all.X0;
+  overlay.Y = all.Y0;
+  overlay.Width = all.X1 - all.X0;
+  overlay.Height = all.Y1 - all.Y0;
+  overlay.Pixels.assign(total, 0u);
   for (const ass_image* image = images; image; image = image->next) {
     const TImageColour c = ColourOf(image->color);
     if (c.Opacity == 0 || image->w <= 0 || image->h <= 0) continue;
@@ -253,9 +296,10 @@ void ComposeAssImages(const ass_image* images, int frameWidth, int frameHeight,
     if (clip.Empty()) continue;
     const uint32_t rgb = (static_cast<uint32_t>(c.R) << 16) | (static_cast<uint32_t>(c.G) << 8) |
                          static_cast<uint32_t>(c.B);
+    const TTextOverlayPart& part = PartHolding(overlay, clip);
     for (int y = clip.Y0; y < clip.Y1; ++y) {
-      uint32_t* target = overlay.Pixels.data() + static_cast<size_t>(y - top) * overlay.Width +
-                         (clip.X0 - left);
+      uint32_t* target = overlay.Pixels.data() + part.Offset +
+                         static_cast<size_t>(y - part.Y) * part.Width + (clip.X0 - part.X);
       ForEachCovered(CoverageAt(*image, clip.X0, y), 0, clip.X1 - clip.X0, [&](int x, int covered) {
         const int a = Div255(covered * c.Opacity);
         if (!a) return;

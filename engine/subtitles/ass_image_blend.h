@@ -8,19 +8,31 @@
 // Threads: pure functions; whoever holds the images and the target calls
 // them (TTextSubtitles under its lock).
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 struct ass_image;
 
-// Text subtitles composed for drawing over a picture: the bounding box of
-// everything shown (in the frame the overlay was rendered for) and its
-// pixels, 32-bit ARGB, straight alpha, Width per row. Width 0 = nothing shown.
+// Text subtitles composed for drawing over a picture, in the frame the
+// overlay was rendered for: disjoint boxes (Parts; images that overlap share
+// one, so a line at the top and one at the bottom are two small boxes, not
+// one as tall as the picture), their pixels one after the other in Pixels
+// (32-bit ARGB, straight alpha, Width per row from Offset), and the box
+// around all of them (X, Y, Width, Height; Width 0 = nothing shown).
+struct TTextOverlayPart {
+  int X = 0;
+  int Y = 0;
+  int Width = 0;
+  int Height = 0;
+  size_t Offset = 0;  // of its first pixel in Pixels
+};
 struct TTextOverlay {
   int X = 0;
   int Y = 0;
   int Width = 0;
   int Height = 0;
+  std::vector<TTextOverlayPart> Parts;
   std::vector<uint32_t> Pixels;
 };
 
@@ -30,7 +42,7 @@ struct TTextOverlay {
 void BlendAssImagesYUV420(const ass_image* images, uint8_t* const planes[], const int lineSizes[],
                           int width, int height);
 // Composes one libass image list into `overlay` (cleared first): the
-// images' bounding box clipped to frameWidth x frameHeight, "over" in
-// straight alpha.
+// images clipped to frameWidth x frameHeight, grouped into boxes where they
+// overlap, "over" in straight alpha.
 void ComposeAssImages(const ass_image* images, int frameWidth, int frameHeight,
                       TTextOverlay& overlay);

@@ -317,6 +317,8 @@ bool TTextSubtitles::RenderOverlay(double ptsSeconds, int frameWidth, int frameH
     const bool changed = rendered_;
     rendered_ = false;
     overlay.Width = overlay.Height = 0;
+    overlay.Parts.clear();
+    overlay.Pixels.clear();
     return changed;
   }
   const bool changed = change != 0 || !rendered_;

@@ -126,6 +126,58 @@ TEST_F(TextSubtitlesTest, BlendedImagesStayInsideThePicture) {
   }
 }
 
+// The composed overlay keeps apart what lies apart: a line at the top and
+// one at the bottom are two boxes of their own size, images that overlap
+// (a text's shadow, outline and fill) share one, composed "over" in order.
+TEST_F(TextSubtitlesTest, OverlayBoxesHoldOverlappingImagesTogether) {
+  std::vector<unsigned char> full(40 * 10, 255);
+  auto imageAt = [&full](int x, int y, uint32_t colour) {
+    ASS_Image image{};
+    image.w = 40;
+    image.h = 10;
+    image.stride = 40;
+    image.bitmap = full.data();
+    image.color = colour;
+    image.dst_x = x;
+    image.dst_y = y;
+    return image;
+  };
+  ASS_Image top = imageAt(10, 5, 0xFF000000);         // red, opaque
+  ASS_Image topOver = imageAt(30, 8, 0x0000FF80);     // blue, half over the red
+  ASS_Image bottom = imageAt(100, 180, 0xFFFFFF00);   // white, far below
+  top.next = &topOver;
+  topOver.next = &bottom;
+  TTextOverlay overlay;
+  ComposeAssImages(&top, 320, 200, overlay);
+  ASSERT_EQ(overlay.Parts.size(), 2u);
+  const TTextOverlayPart& upper = overlay.Parts[0];
+  const TTextOverlayPart& lower = overlay.Parts[1];
+  EXPECT_EQ(upper.X, 10);
+  EXPECT_EQ(upper.Y, 5);
+  EXPECT_EQ(upper.Width, 60);
+  EXPECT_EQ(upper.Height, 13);
+  EXPECT_EQ(lower.X, 100);
+  EXPECT_EQ(lower.Y, 180);
+  EXPECT_EQ(lower.Width, 40);
+  EXPECT_EQ(lower.Height, 10);
+  EXPECT_EQ(overlay.X, 10);
+  EXPECT_EQ(overlay.Y, 5);
+  EXPECT_EQ(overlay.Width, 130);
+  EXPECT_EQ(overlay.Height, 185);
+  ASSERT_EQ(overlay.Pixels.size(), 60u * 13 + 40u * 10);
+  auto at = [&](const TTextOverlayPart& part, int x, int y) {
+    return overlay.Pixels[part.Offset + static_cast<size_t>(y - part.Y) * part.Width + (x - part.X)];
+  };
+  EXPECT_EQ(at(upper, 12, 6), 0xFFFF0000u);   // red alone
+  EXPECT_EQ(at(upper, 60, 15), 0x7F0000FFu);  // blue alone, half transparent
+  EXPECT_EQ(at(upper, 12, 16), 0u);            // between them, nothing
+  const uint32_t both = at(upper, 35, 10);     // blue half over red: opaque, purple
+  EXPECT_EQ(both >> 24, 255u);
+  EXPECT_NEAR(static_cast<int>((both >> 16) & 0xFF), 128, 2);
+  EXPECT_NEAR(static_cast<int>(both & 0xFF), 127, 2);
+  EXPECT_EQ(at(lower, 120, 185), 0xFFFFFFFFu);
+}
+
 // Partial coverage and a half-transparent colour: every luma sample is its
 // own mix of picture and colour, every chroma sample the mix by its block's
 // mean coverage (within one level of rounding), whatever the image's width
@@ -230,8 +282,14 @@ TEST_F(TextSubtitlesTest, MalformedSubtitleFilesAreHarmless) {
     for (double at : {0.0, 1.2, 1.7, 2.6, 3.2, 1e6}) {
       subtitles.BlendYUV420(at, picture.Planes, picture.LineSizes, picture.Width, picture.Height);
       subtitles.RenderOverlay(at, 640, 480, picture.Width, picture.Height, overlay);
-      EXPECT_EQ(overlay.Pixels.size() >= static_cast<size_t>(overlay.Width) * overlay.Height,
-                true);
+      size_t pixels = 0;
+      for (const TTextOverlayPart& part : overlay.Parts) {
+        EXPECT_EQ(part.Offset, pixels);
+        pixels += static_cast<size_t>(part.Width) * part.Height;
+        EXPECT_TRUE(part.X >= 0 && part.Y >= 0 && part.X + part.Width <= 640 &&
+                    part.Y + part.Height <= 480);
+      }
+      EXPECT_EQ(overlay.Pixels.size(), pixels);
     }
   }
 }
