@@ -1,5 +1,7 @@
 #include "engine/subtitles/ass_image_blend.h"
 
+#include "engine/subtitles/blend_undo.h"
+
 #include <ass/ass.h>
 
 #include <algorithm>
@@ -241,6 +243,20 @@ void BlendAssImagesYUV420(const ass_image* images, uint8_t* const planes[], cons
     if (clip.Empty()) continue;
     BlendLuma(*image, clip, c, planes[0], lineSizes[0]);
     BlendChroma(*image, clip, c, planes[1], lineSizes[1], planes[2], lineSizes[2]);
+  }
+}
+
+void KeepUnderAssImages(const ass_image* images, uint8_t* const planes[], const int lineSizes[],
+                        int width, int height, TBlendUndo& undo) {
+  for (const ass_image* image = images; image; image = image->next) {
+    if (ColourOf(image->color).Opacity == 0 || image->w <= 0 || image->h <= 0) continue;
+    const TClip clip = ClipOf(*image, width, height);
+    if (clip.Empty()) continue;
+    undo.Keep(planes[0], lineSizes[0], clip.X0, clip.Y0, clip.X1 - clip.X0, clip.Y1 - clip.Y0);
+    const int cx0 = clip.X0 / 2, cy0 = clip.Y0 / 2;
+    const int cx1 = (clip.X1 + 1) / 2, cy1 = (clip.Y1 + 1) / 2;
+    for (int plane = 1; plane <= 2; ++plane)
+      undo.Keep(planes[plane], lineSizes[plane], cx0, cy0, cx1 - cx0, cy1 - cy0);
   }
 }
 

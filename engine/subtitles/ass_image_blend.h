@@ -13,6 +13,7 @@
 #include <vector>
 
 struct ass_image;
+class TBlendUndo;
 
 // Text subtitles composed for drawing over a picture, in the frame the
 // overlay was rendered for: disjoint boxes (Parts; images that overlap share
@@ -41,6 +42,10 @@ struct TTextOverlay {
 // mean coverage of its 2 x 2 block. Images are clipped to the picture.
 void BlendAssImagesYUV420(const ass_image* images, uint8_t* const planes[], const int lineSizes[],
                           int width, int height);
+// Keeps in `undo` the samples of a 4:2:0 picture that BlendAssImagesYUV420
+// with the same arguments changes.
+void KeepUnderAssImages(const ass_image* images, uint8_t* const planes[], const int lineSizes[],
+                        int width, int height, TBlendUndo& undo);
 // Composes one libass image list into `overlay` (cleared first): the
 // images clipped to frameWidth x frameHeight, grouped into boxes where they
 // overlap, "over" in straight alpha.

@@ -298,13 +298,40 @@ ass_image* TTextSubtitles::Render_Locked(double ptsSeconds, int frameWidth, int 
 }
 
 bool TTextSubtitles::BlendYUV420(double ptsSeconds, uint8_t* const planes[], const int lineSizes[],
-                                 int width, int height) {
+                                 int width, int height, TBlendUndo* undo) {
+  if (undo) undo->Restore();
   TLockGuard guard(lock_);
   int change = 0;
   const ass_image* images = Render_Locked(ptsSeconds, width, height, width, height, &change);
   if (!images) return false;
+  if (undo) KeepUnderAssImages(images, planes, lineSizes, width, height, *undo);
   BlendAssImagesYUV420(images, planes, lineSizes, width, height);
   return true;
+}
+
+uint64_t TTextSubtitles::ShownAt(double ptsSeconds) const {
+  TLockGuard guard(lock_);
+  const ass_track* track = SelectedTrack_Locked();
+  if (!track || std::isnan(ptsSeconds)) return 0;
+  const long long now = std::llround(ptsSeconds * 1000.0);
+  // FNV-1a over the track and the events shown now (libass shows an event
+  // from its start for its duration).
+  uint64_t hash = 14695981039346656037ull;
+  auto mix = [&hash](uint64_t value) {
+    for (int i = 0; i < 8; ++i) hash = (hash ^ ((value >> (8 * i)) & 0xFF)) * 1099511628211ull;
+  };
+  bool shown = false;
+  for (int i = 0; i < track->n_events; ++i) {
+    const ASS_Event& event = track->events[i];
+    if (event.Start > now || event.Start + event.Duration <= now) continue;
+    shown = true;
+    mix(static_cast<uint64_t>(event.ReadOrder));
+    mix(static_cast<uint64_t>(event.Start));
+    mix(static_cast<uint64_t>(event.Duration));
+  }
+  if (!shown) return 0;
+  mix(reinterpret_cast<uintptr_t>(track));
+  return hash | 1;  // never 0
 }
 
 bool TTextSubtitles::RenderOverlay(double ptsSeconds, int frameWidth, int frameHeight,

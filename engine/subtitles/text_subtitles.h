@@ -15,8 +15,9 @@
 //
 // Threads: StartStream and StopStream on the thread that opens or closes the
 // subtitle stream (start step or application thread); AddEvents on the
-// subtitle decoder thread; BlendYUV420 and RenderOverlay on the thread that
-// displays or converts a picture (play thread, video decoder thread);
+// subtitle decoder thread; BlendYUV420, RenderOverlay and ShownAt on the
+// thread that displays or converts a picture (play thread, video decoder
+// thread);
 // AddExternalTrack and Select on the application's thread. Everything runs
 // under lock_, so libass sees one thread at a time.
 //
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "engine/subtitles/ass_image_blend.h"
+#include "engine/subtitles/blend_undo.h"
 #include "platform/lock.h"
 
 struct AVCodecContext;
@@ -81,10 +83,16 @@ class TTextSubtitles {
   bool Active() const;
 
   // Renders the selected track at ptsSeconds for a width x height picture
-  // and blends it into its planes (Y, U, V; 4:2:0). False when nothing was
-  // drawn.
+  // and blends it into its planes (Y, U, V; 4:2:0). With `undo`, what an
+  // earlier blend kept there is put back first and the samples this blend
+  // covers are kept (so blending the same picture again does not blend
+  // twice). False when nothing was drawn.
   bool BlendYUV420(double ptsSeconds, uint8_t* const planes[], const int lineSizes[], int width,
-                   int height);
+                   int height, TBlendUndo* undo = nullptr);
+  // What the selected track shows at ptsSeconds: 0 for nothing, else a
+  // value that differs when an event starts or ends there or another track
+  // is chosen. A display compares it with the value of what it drew.
+  uint64_t ShownAt(double ptsSeconds) const;
   // Renders the selected track at ptsSeconds for a frame of frameWidth x
   // frameHeight showing a picture of storageWidth x storageHeight, into
   // `overlay`. True when the overlay changed since the last call.
