@@ -232,6 +232,87 @@ void BlendChroma(const ass_image& image, const TClip& clip, const TImageColour& 
   }
 }
 
+// One pixel of an overlay under a colour of opacity a: "over" in straight
+// alpha.
+inline void ComposePixel(uint32_t& pixel, int a, const TImageColour& c, uint32_t rgb) {
+  if (!a) return;
+  const int da = static_cast<int>(pixel >> 24);
+  if (a == 255 || da == 0) {  // nothing of the pixel below shows
+    pixel = (static_cast<uint32_t>(a) << 24) | rgb;
+    return;
+  }
+  // What shows of the pixel below, and the colours weighted by what each
+  // contributes (over an opaque pixel: the plain mix, as ComposeWide does).
+  const int keep = Div255(da * (255 - a));
+  const int outA = a + keep;
+  auto mix = [&](int above, int below) {
+    return outA == 255 ? Div255(above * a + below * keep)
+                       : (above * a + below * keep + outA / 2) / outA;
+  };
+  const int r = mix(c.R, static_cast<int>((pixel >> 16) & 0xFF));
+  const int g = mix(c.G, static_cast<int>((pixel >> 8) & 0xFF));
+  const int b = mix(c.B, static_cast<int>(pixel & 0xFF));
+  pixel = (static_cast<uint32_t>(outA) << 24) | (static_cast<uint32_t>(r) << 16) |
+          (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
+}
+
+// ComposePixel for 4 pixels at a time: with SSE2 where each is left,
+// replaced or mixed over an opaque pixel (the inside and the edges of most
+// text), one by one where one needs the general "over". Returns how many of
+// the `count` pixels were done.
+int ComposeWide(const uint8_t* coverage, uint32_t* target, int count, const TImageColour& c,
+                uint32_t rgb) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i opacity = _mm_set1_epi16(static_cast<short>(c.Opacity));
+  const __m128i full = _mm_set1_epi32(255);
+  const __m128i colour32 = _mm_set1_epi32(static_cast<int>(rgb));
+  // B, G, R, A of two pixels as 16-bit lanes; an opaque result.
+  const __m128i colour16 = _mm_set_epi16(255, static_cast<short>(c.R), static_cast<short>(c.G),
+                                         static_cast<short>(c.B), 255, static_cast<short>(c.R),
+                                         static_cast<short>(c.G), static_cast<short>(c.B));
+  for (; x + 4 <= count; x += 4) {
+    uint32_t four;
+    std::memcpy(&four, coverage + x, sizeof four);
+    if (!four) continue;
+    const __m128i a16 = Div255x8(_mm_mullo_epi16(
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero), opacity));
+    const __m128i a32 = _mm_unpacklo_epi16(a16, zero);
+    const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + x));
+    const __m128i belowAlpha = _mm_srli_epi32(below, 24);
+    const __m128i keep = _mm_cmpeq_epi32(a32, zero);
+    const __m128i replace = _mm_andnot_si128(
+        keep, _mm_or_si128(_mm_cmpeq_epi32(a32, full), _mm_cmpeq_epi32(belowAlpha, zero)));
+    const __m128i mix = _mm_andnot_si128(_mm_or_si128(keep, replace),
+                                         _mm_cmpeq_epi32(belowAlpha, full));
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(keep, replace), mix)) != 0xFFFF) {
+      for (int i = x; i < x + 4; ++i) ComposePixel(target[i], Div255(coverage[i] * c.Opacity), c, rgb);
+      continue;
+    }
+    const __m128i replaced = _mm_or_si128(_mm_slli_epi32(a32, 24), colour32);
+    // Each pixel's a in its four channel lanes.
+    const __m128i pairs = _mm_unpacklo_epi16(a16, a16);
+    const __m128i mixedLow = Mix8(_mm_unpacklo_epi8(below, zero), colour16,
+                                  _mm_unpacklo_epi32(pairs, pairs));
+    const __m128i mixedHigh = Mix8(_mm_unpackhi_epi8(below, zero), colour16,
+                                   _mm_unpackhi_epi32(pairs, pairs));
+    const __m128i mixed = _mm_packus_epi16(mixedLow, mixedHigh);
+    const __m128i result = _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(keep, below), _mm_and_si128(replace, replaced)),
+        _mm_and_si128(mix, mixed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x), result);
+  }
+#else
+  (void)coverage;
+  (void)target;
+  (void)count;
+  (void)c;
+  (void)rgb;
+#endif
+  return x;
+}
+
 }  // namespace
 
 void BlendAssImagesYUV420(const ass_image* images, uint8_t* const planes[], const int lineSizes[],
@@ -316,25 +397,11 @@ void ComposeAssImages(const ass_image* images, int frameWidth, int frameHeight,
     for (int y = clip.Y0; y < clip.Y1; ++y) {
       uint32_t* target = overlay.Pixels.data() + part.Offset +
                          static_cast<size_t>(y - part.Y) * part.Width + (clip.X0 - part.X);
-      ForEachCovered(CoverageAt(*image, clip.X0, y), 0, clip.X1 - clip.X0, [&](int x, int covered) {
-        const int a = Div255(covered * c.Opacity);
-        if (!a) return;
-        uint32_t& pixel = target[x];
-        const int da = static_cast<int>(pixel >> 24);
-        if (a == 255 || da == 0) {  // nothing of the pixel below shows
-          pixel = (static_cast<uint32_t>(a) << 24) | rgb;
-          return;
-        }
-        // "over" in straight alpha: what shows of the pixel below, and the
-        // colours weighted by what each contributes.
-        const int keep = Div255(da * (255 - a));
-        const int outA = a + keep;
-        auto mix = [&](int above, int below) { return (above * a + below * keep + outA / 2) / outA; };
-        const int r = mix(c.R, static_cast<int>((pixel >> 16) & 0xFF));
-        const int g = mix(c.G, static_cast<int>((pixel >> 8) & 0xFF));
-        const int b = mix(c.B, static_cast<int>(pixel & 0xFF));
-        pixel = (static_cast<uint32_t>(outA) << 24) | (static_cast<uint32_t>(r) << 16) |
-                (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
+      const uint8_t* coverage = CoverageAt(*image, clip.X0, y);
+      const int count = clip.X1 - clip.X0;
+      const int done = ComposeWide(coverage, target, count, c, rgb);
+      ForEachCovered(coverage, done, count, [&](int x, int covered) {
+        ComposePixel(target[x], Div255(covered * c.Opacity), c, rgb);
       });
     }
   }
