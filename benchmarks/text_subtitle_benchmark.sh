@@ -13,7 +13,10 @@
 # With --callgrind N it then counts instructions instead: each back end and
 # case once under valgrind's callgrind for the first N pictures (no picture
 # is dropped, so every run decodes and shows the same pictures), printing
-# the totals, their ratios and the share of the text subtitle functions.
+# the totals and their ratios (which also count the threads' waiting, so
+# they follow the wall time a little), the share of what the text subtitles
+# add (drawing, decoding, the paused-text check; inclusive costs) and the
+# ratio of the work with them to the work without them, 100 / (100 - share).
 #
 #   benchmarks/text_subtitle_benchmark.sh [build folder] [repeats] [--callgrind N]
 #       [--players "bitmap ondecode sdl"]
@@ -91,7 +94,7 @@ echo "goal: moving / off and static / off at most 1.10"
 [[ "$callgrind" -gt 0 ]] || exit 0
 echo
 echo "instructions (callgrind, first $callgrind pictures):"
-printf "%-9s %-8s %16s %8s %12s\n" player case instructions ratio subtitle_%
+printf "%-9s %-8s %16s %8s %12s %10s\n" player case instructions ratio subtitle_% work_ratio
 for player in $players; do
   video=dummy
   [[ "$player" == sdl ]] && video=x11
@@ -104,11 +107,17 @@ for player in $players; do
       { echo "callgrind run $player/$c failed:" >&2; tail "$work/valgrind.err" >&2; exit 1; }
     total="$(sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$out")"
     [[ "$c" == off ]] && base="$total"
-    # Inclusive cost of the text subtitle functions the display calls.
-    share="$(callgrind_annotate --inclusive=yes --threshold=100 "$out" 2>/dev/null |
-      grep -E 'TTextSubtitles::(BlendYUV420|RenderOverlay)|DrawTextSubtitles' |
-      sed 's/,//g' | awk -v t="$total" '{ if ($1 > m) m = $1 } END { printf "%.2f", t > 0 ? 100 * m / t : 0 }')"
-    printf "%-9s %-8s %16s %8.3f %12s\n" "$player" "$c" "$total" \
-      "$(awk -v a="$total" -v b="$base" 'BEGIN { print (b > 0 ? a / b : 0) }')" "$share"
+    # Inclusive cost of what the text subtitles add: the drawing (the
+    # largest of the nested drawing functions), the subtitle decoder thread
+    # and the paused-text check.
+    share="$(callgrind_annotate --inclusive=yes --threshold=100 "$out" 2>/dev/null | sed 's/,//g' |
+      awk -v t="$total" '
+        /TTextSubtitles::(BlendYUV420|RenderOverlay)\(|DrawTextSubtitles\(/ { if ($1 + 0 > draw) draw = $1 + 0 }
+        /SubtitleThread\(void/ { if ($1 + 0 > decode) decode = $1 + 0 }
+        /TTextSubtitles::ShownAt\(/ { if ($1 + 0 > look) look = $1 + 0 }
+        END { printf "%.2f", (t > 0 ? 100 * (draw + decode + look) / t : 0) }')"
+    printf "%-9s %-8s %16s %8.3f %12s %10.3f\n" "$player" "$c" "$total" \
+      "$(awk -v a="$total" -v b="$base" 'BEGIN { print (b > 0 ? a / b : 0) }')" "$share" \
+      "$(awk -v s="$share" 'BEGIN { print (s < 100 ? 100 / (100 - s) : 0) }')"
   done
 done
