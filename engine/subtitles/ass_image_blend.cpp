@@ -84,13 +84,13 @@ TClip Union(const TClip& a, const TClip& b) {
                std::max(a.Y1, b.Y1)};
 }
 
-// The box of `overlay` that holds `clip` (every image's clip lies in one).
-const TTextOverlayPart& PartHolding(const TTextOverlay& overlay, const TClip& clip) {
-  for (const TTextOverlayPart& part : overlay.Parts)
-    if (clip.X0 >= part.X && clip.Y0 >= part.Y && clip.X1 <= part.X + part.Width &&
-        clip.Y1 <= part.Y + part.Height)
-      return part;
-  return overlay.Parts.front();  // not reached
+// The index of the box that holds `clip` (every image's clip lies in one).
+size_t PartHolding(const std::vector<TTextOverlayPart>& parts, const TClip& clip) {
+  for (size_t i = 0; i < parts.size(); ++i)
+    if (clip.X0 >= parts[i].X && clip.Y0 >= parts[i].Y && clip.X1 <= parts[i].X + parts[i].Width &&
+        clip.Y1 <= parts[i].Y + parts[i].Height)
+      return i;
+  return 0;  // not reached
 }
 
 // The coverage of picture row y from picture column x on (both inside the
@@ -291,6 +291,11 @@ int ComposeWide(const uint8_t* coverage, uint32_t* target, int count, const TIma
       continue;
     }
     const __m128i replaced = _mm_or_si128(_mm_slli_epi32(a32, 24), colour32);
+    const __m128i kept = _mm_or_si128(_mm_and_si128(keep, below), _mm_and_si128(replace, replaced));
+    if (_mm_movemask_epi8(mix) == 0) {  // the inside of a glyph, or nothing below it
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x), kept);
+      continue;
+    }
     // Each pixel's a in its four channel lanes.
     const __m128i pairs = _mm_unpacklo_epi16(a16, a16);
     const __m128i mixedLow = Mix8(_mm_unpacklo_epi8(below, zero), colour16,
@@ -298,9 +303,7 @@ int ComposeWide(const uint8_t* coverage, uint32_t* target, int count, const TIma
     const __m128i mixedHigh = Mix8(_mm_unpackhi_epi8(below, zero), colour16,
                                    _mm_unpackhi_epi32(pairs, pairs));
     const __m128i mixed = _mm_packus_epi16(mixedLow, mixedHigh);
-    const __m128i result = _mm_or_si128(
-        _mm_or_si128(_mm_and_si128(keep, below), _mm_and_si128(replace, replaced)),
-        _mm_and_si128(mix, mixed));
+    const __m128i result = _mm_or_si128(kept, _mm_and_si128(mix, mixed));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x), result);
   }
 #else
@@ -342,7 +345,7 @@ void KeepUnderAssImages(const ass_image* images, uint8_t* const planes[], const 
 }
 
 void ComposeAssImages(const ass_image* images, int frameWidth, int frameHeight,
-                      TTextOverlay& overlay) {
+                      TTextOverlay& overlay, bool reuseLast) {
   // The boxes: each image joins the box it overlaps; boxes that come to
   // overlap are joined until none does.
   std::vector<TClip> boxes;
@@ -362,16 +365,11 @@ void ComposeAssImages(const ass_image* images, int frameWidth, int frameHeight,
         break;
       }
   }
-  overlay.Parts.clear();
-  overlay.Width = overlay.Height = 0;
-  if (boxes.empty()) {
-    overlay.Pixels.clear();
-    return;
-  }
-  TClip all = boxes.front();
+  std::vector<TTextOverlayPart> parts;
+  TClip all{};
   size_t total = 0;
   for (const TClip& box : boxes) {
-    all = Union(all, box);
+    all = parts.empty() ? box : Union(all, box);
     TTextOverlayPart part;
     part.X = box.X0;
     part.Y = box.Y0;
@@ -379,13 +377,49 @@ void ComposeAssImages(const ass_image* images, int frameWidth, int frameHeight,
     part.Height = box.Y1 - box.Y0;
     part.Offset = total;
     total += static_cast<size_t>(part.Width) * part.Height;
-    overlay.Parts.push_back(part);
+    parts.push_back(part);
   }
+  // What each box is made of; a box with an image cut by the frame's edge
+  // is never reused.
+  std::vector<std::vector<TTextOverlaySource>> sources(parts.size());
+  std::vector<bool> whole(parts.size(), true);
+  for (const ass_image* image = images; image; image = image->next) {
+    if (image->w <= 0 || image->h <= 0) continue;
+    const TClip clip = ClipOf(*image, frameWidth, frameHeight);
+    if (clip.Empty()) continue;
+    const size_t index = PartHolding(parts, clip);
+    const TTextOverlayPart& part = parts[index];
+    if (clip.X0 != image->dst_x || clip.Y0 != image->dst_y || clip.X1 != image->dst_x + image->w ||
+        clip.Y1 != image->dst_y + image->h)
+      whole[index] = false;
+    sources[index].push_back(TTextOverlaySource{image->bitmap, image->w, image->h, image->stride,
+                                                image->color, image->dst_x - part.X,
+                                                image->dst_y - part.Y});
+  }
+  overlay.Spare.swap(overlay.Pixels);  // the pixels of before
+  overlay.Pixels.assign(total, 0u);
+  std::vector<bool> copied(parts.size(), false);
+  for (size_t i = 0; reuseLast && i < parts.size(); ++i) {
+    if (!whole[i]) continue;
+    for (size_t k = 0; k < overlay.Parts.size() && k < overlay.Sources.size(); ++k) {
+      const TTextOverlayPart& before = overlay.Parts[k];
+      if (before.Width != parts[i].Width || before.Height != parts[i].Height ||
+          overlay.Sources[k].empty() || overlay.Sources[k] != sources[i])
+        continue;
+      std::memcpy(overlay.Pixels.data() + parts[i].Offset, overlay.Spare.data() + before.Offset,
+                  static_cast<size_t>(parts[i].Width) * parts[i].Height * sizeof(uint32_t));
+      copied[i] = true;
+      break;
+    }
+  }
+  for (size_t i = 0; i < parts.size(); ++i)
+    if (!whole[i]) sources[i].clear();
+  overlay.Parts = std::move(parts);
+  overlay.Sources = std::move(sources);
   overlay.X = all.X0;
   overlay.Y = all.Y0;
   overlay.Width = all.X1 - all.X0;
   overlay.Height = all.Y1 - all.Y0;
-  overlay.Pixels.assign(total, 0u);
   for (const ass_image* image = images; image; image = image->next) {
     const TImageColour c = ColourOf(image->color);
     if (c.Opacity == 0 || image->w <= 0 || image->h <= 0) continue;
@@ -393,7 +427,9 @@ void ComposeAssImages(const ass_image* images, int frameWidth, int frameHeight,
     if (clip.Empty()) continue;
     const uint32_t rgb = (static_cast<uint32_t>(c.R) << 16) | (static_cast<uint32_t>(c.G) << 8) |
                          static_cast<uint32_t>(c.B);
-    const TTextOverlayPart& part = PartHolding(overlay, clip);
+    const size_t index = PartHolding(overlay.Parts, clip);
+    if (copied[index]) continue;
+    const TTextOverlayPart& part = overlay.Parts[index];
     for (int y = clip.Y0; y < clip.Y1; ++y) {
       uint32_t* target = overlay.Pixels.data() + part.Offset +
                          static_cast<size_t>(y - part.Y) * part.Width + (clip.X0 - part.X);

@@ -28,6 +28,14 @@ struct TTextOverlayPart {
   int Height = 0;
   size_t Offset = 0;  // of its first pixel in Pixels
 };
+// One libass image a part was composed from, placed relative to the part.
+struct TTextOverlaySource {
+  const uint8_t* Bitmap = nullptr;
+  int Width = 0, Height = 0, Stride = 0;
+  uint32_t Color = 0;
+  int DX = 0, DY = 0;
+  bool operator==(const TTextOverlaySource&) const = default;
+};
 struct TTextOverlay {
   int X = 0;
   int Y = 0;
@@ -35,6 +43,10 @@ struct TTextOverlay {
   int Height = 0;
   std::vector<TTextOverlayPart> Parts;
   std::vector<uint32_t> Pixels;
+  // Per part, the images it was composed from (empty: not to be reused),
+  // and the pixels of the overlay before; ComposeAssImages's own.
+  std::vector<std::vector<TTextOverlaySource>> Sources;
+  std::vector<uint32_t> Spare;
 };
 
 // Blends one libass image list into a planar 4:2:0 picture (BT.601 limited
@@ -48,6 +60,11 @@ void KeepUnderAssImages(const ass_image* images, uint8_t* const planes[], const 
                         int width, int height, TBlendUndo& undo);
 // Composes one libass image list into `overlay` (cleared first): the
 // images clipped to frameWidth x frameHeight, grouped into boxes where they
-// overlap, "over" in straight alpha.
+// overlap, "over" in straight alpha. With reuseLast (the images come from
+// the render right after the one `overlay` was composed from, so libass's
+// bitmaps of both are alive), a box made of the same bitmaps in the same
+// places relative to it as a box of before (wholly inside the frame) is
+// copied from it: a line that stays while another moves is not composed
+// again.
 void ComposeAssImages(const ass_image* images, int frameWidth, int frameHeight,
-                      TTextOverlay& overlay);
+                      TTextOverlay& overlay, bool reuseLast = false);

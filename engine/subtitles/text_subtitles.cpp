@@ -293,6 +293,7 @@ ass_image* TTextSubtitles::Render_Locked(double ptsSeconds, int frameWidth, int 
   }
   ass_image* images =
       slot::ass_render_frame(renderer_, track, std::llround(ptsSeconds * 1000.0), change);
+  ++renders_;
   if (resized) *change = 2;
   return images;
 }
@@ -338,18 +339,24 @@ bool TTextSubtitles::RenderOverlay(double ptsSeconds, int frameWidth, int frameH
                                    int storageWidth, int storageHeight, TTextOverlay& overlay) {
   TLockGuard guard(lock_);
   int change = 0;
+  const uint64_t before = renders_;
   const ass_image* images =
       Render_Locked(ptsSeconds, frameWidth, frameHeight, storageWidth, storageHeight, &change);
+  // The overlay's bitmaps are those of the render just before this one, so
+  // they are alive and may be compared with these.
+  const bool consecutive = rendered_ && overlay_render_ == before && renders_ == before + 1;
+  overlay_render_ = renders_;
   if (!images) {
     const bool changed = rendered_;
     rendered_ = false;
     overlay.Width = overlay.Height = 0;
     overlay.Parts.clear();
+    overlay.Sources.clear();
     overlay.Pixels.clear();
     return changed;
   }
   const bool changed = change != 0 || !rendered_;
   rendered_ = true;
-  if (changed) ComposeAssImages(images, frameWidth, frameHeight, overlay);
+  if (changed) ComposeAssImages(images, frameWidth, frameHeight, overlay, consecutive);
   return changed;
 }

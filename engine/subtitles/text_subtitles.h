@@ -119,4 +119,6 @@ class TTextSubtitles {
   int storage_width_ SUITE_GUARDED_BY(lock_) = 0;
   int storage_height_ SUITE_GUARDED_BY(lock_) = 0;
   bool rendered_ SUITE_GUARDED_BY(lock_) = false;  // the last render drew something
+  uint64_t renders_ SUITE_GUARDED_BY(lock_) = 0;   // calls of ass_render_frame
+  uint64_t overlay_render_ SUITE_GUARDED_BY(lock_) = 0;  // renders_ after RenderOverlay's
 };

@@ -178,6 +178,49 @@ TEST_F(TextSubtitlesTest, OverlayBoxesHoldOverlappingImagesTogether) {
   EXPECT_EQ(at(lower, 120, 185), 0xFFFFFFFFu);
 }
 
+// Composing the next frame from the last one gives the same overlay as
+// composing it afresh: a box whose images only moved is copied (to its new
+// place, in the new order of the boxes), a box whose colour changed or whose
+// image is cut by the frame is composed again.
+TEST_F(TextSubtitlesTest, OverlayOfTheNextFrameMatchesOneComposedAfresh) {
+  std::vector<unsigned char> ramp(30 * 8), block(12 * 12, 200);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<unsigned char>(i * 7 % 256);
+  auto image = [](std::vector<unsigned char>& bitmap, int w, int h, int x, int y, uint32_t colour) {
+    ASS_Image result{};
+    result.w = w;
+    result.h = h;
+    result.stride = w;
+    result.bitmap = bitmap.data();
+    result.color = colour;
+    result.dst_x = x;
+    result.dst_y = y;
+    return result;
+  };
+  auto chain = [](std::vector<ASS_Image>& list) {
+    for (size_t i = 0; i + 1 < list.size(); ++i) list[i].next = &list[i + 1];
+    return list.data();
+  };
+  // Frame 1: a line of two images (shadow and fill), a block below, a block
+  // cut by the right edge.
+  std::vector<ASS_Image> first = {image(ramp, 30, 8, 10, 10, 0x00000080), image(block, 12, 12, 14, 8, 0xFFFFFF00),
+                                  image(block, 12, 12, 40, 60, 0x00FF0000), image(block, 12, 12, 95, 30, 0xFF00FF00)};
+  // Frame 2: the line moved, the block below red now, the cut block moved,
+  // and the boxes in another order.
+  std::vector<ASS_Image> second = {image(block, 12, 12, 40, 60, 0xFF000000), image(ramp, 30, 8, 50, 20, 0x00000080),
+                                   image(block, 12, 12, 54, 18, 0xFFFFFF00), image(block, 12, 12, 97, 30, 0xFF00FF00)};
+  TTextOverlay carried, fresh;
+  ComposeAssImages(chain(first), 100, 80, carried);
+  ComposeAssImages(chain(second), 100, 80, carried, true);
+  ComposeAssImages(chain(second), 100, 80, fresh);
+  ASSERT_EQ(carried.Parts.size(), fresh.Parts.size());
+  for (size_t i = 0; i < fresh.Parts.size(); ++i) {
+    EXPECT_EQ(carried.Parts[i].X, fresh.Parts[i].X);
+    EXPECT_EQ(carried.Parts[i].Y, fresh.Parts[i].Y);
+    EXPECT_EQ(carried.Parts[i].Offset, fresh.Parts[i].Offset);
+  }
+  EXPECT_EQ(carried.Pixels, fresh.Pixels);
+}
+
 // Partial coverage and a half-transparent colour: every luma sample is its
 // own mix of picture and colour, every chroma sample the mix by its block's
 // mean coverage (within one level of rounding), whatever the image's width
