@@ -34,8 +34,8 @@ class TPlayLockHolder {
 
 // Whether the text subtitles due at the shown picture's time changed since
 // the last look: a paused picture is then shown again (a subtitle file
-// added or the subtitles switched while paused, or events that came after
-// the picture).
+// added or the subtitles switched while paused, events that came after the
+// picture, or text that changed while it played before the pause).
 bool TextOnScreenChanged(TVideoState& is) {
   if (!is.PictureQueue.Shown.load(std::memory_order_relaxed)) return false;
   const uint64_t shown = is.TextSubtitles.ShownAt(FrameQueuePeekLast(is.PictureQueue)->Pts);
@@ -154,7 +154,9 @@ bool TPlayThread::WaitForCommand(SDL_Event& event) {
     if (!lock.Locked()) return false;
     TVideoState* is = player_.CurrentVideoState();
     if (!is) return false;
-    if (TextOnScreenChanged(*is) && is->Paused.load(std::memory_order_relaxed))
+    // Only while paused: playing, the next picture comes soon anyway, and
+    // the look would wait for a decoder thread blending text.
+    if (is->Paused.load(std::memory_order_relaxed) && TextOnScreenChanged(*is))
       is->ForceRefresh.store(1, std::memory_order_relaxed);
     if (NeedsRefresh(*is)) player_.RefreshVideo(is, remainingTime);
     // After the refresh: a window it has just made has its events read
