@@ -22,6 +22,7 @@ extern "C" {
 }
 
 #include "binding/legacy_api.h"
+#include "engine/subtitles/blend_undo.h"
 #include "ffhelpers/format_converter.h"
 #include "platform/lock.h"
 
@@ -39,6 +40,8 @@ struct TPictureBuffer {
   uint8_t* Memory = nullptr;   // owned (av_malloc)
   int MemorySize = 0;
   bool Converted = false;      // Converter's bitmap holds this picture in RGB
+  TBlendUndo TextUndo;         // the samples under the blended text subtitles
+  uint64_t TextShown = 0;      // TTextSubtitles::ShownAt of the blended text
   TFormatConverter Converter;  // owns the bitmap handed to OnDisplayVideo
 };
 

@@ -49,12 +49,14 @@ void TCustomPlayerX::ExpireSubtitles(TVideoState* is) {
 
 void TCustomPlayerX::BlendDueSubtitle_Locked(TVideoState* is, TPictureBuffer& buffer,
                                              double pts) {
+  buffer.TextShown = is->TextSubtitles.ShownAt(pts);
   // The blend walks the three planes of a 4:2:0 picture.
   if (buffer.PixelFormat != AV_PIX_FMT_YUV420P && buffer.PixelFormat != AV_PIX_FMT_YUVJ420P)
     return;
-  // Text subtitles: rendered with libass at the picture's time and size.
+  // Text subtitles: rendered with libass at the picture's time and size,
+  // over the picture as it was before an earlier blend of this buffer.
   is->TextSubtitles.BlendYUV420(pts, buffer.Picture.data, buffer.Picture.linesize, buffer.Width,
-                                buffer.Height);
+                                buffer.Height, &buffer.TextUndo);
   if (!is->SubtitleStream.load(kRelaxed)) return;
   TLockGuard guard(subtitle_lock_);
   TFrameQueue& queue = is->SubtitleFrameQueue;
@@ -92,7 +94,10 @@ TFrameSlot* TCustomPlayerX::DisplayImage(TVideoState* is) {
   bool show = false;
   {
     TLockGuard bufferLock(buffer->Lock);
-    const bool converted = ConvertOnDecode() && buffer->Converted;
+    // Converted on decode, unless the text due at its time changed since
+    // (a subtitle that came late, or one that starts or ends while paused).
+    const bool converted = ConvertOnDecode() && buffer->Converted &&
+                           buffer->TextShown == is->TextSubtitles.ShownAt(vp->Pts);
     if (!converted) BlendDueSubtitle_Locked(is, *buffer, vp->Pts);
     if (OnDisplayFrame.Assigned())
       OnDisplayFrame(this, &buffer->Picture, buffer->PixelFormat,

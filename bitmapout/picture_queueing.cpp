@@ -74,6 +74,7 @@ int TCustomPlayerX::QueuePicture(TVideoState* is, AVFrame* frame, double pts, do
   {
     TLockGuard bufferLock(buffer->Lock);
     buffer->Converted = false;
+    buffer->TextUndo.Forget();  // the planes are filled anew
     if (!DisableVideoFilter()) {
       // The filter graph delivers the output format and size.
       slot::av_image_copy(buffer->Picture.data, buffer->Picture.linesize,

@@ -1,30 +1,59 @@
 // TCustomPlayer's text subtitles (play thread, display step): the video
-// state's libass track rendered at the display size into an overlay of the
-// text's bounding box, uploaded into a texture when the text changes and
-// drawn over the picture.
+// state's libass track rendered at the display size into an overlay of a
+// few boxes (one per group of overlapping images), uploaded one below the
+// other into one texture when the text changes, and each box drawn over the
+// picture. The texture only grows (in steps of 64 pixels), so text that
+// moves or changes does not make a new one for every picture.
 
 #include <SDL2/SDL.h>
+
+#include <algorithm>
 
 #include "binding/sdl2_slots.h"
 #include "engine/decode/frame_queue.h"
 #include "engine/open/video_state.h"
 #include "sdlout/custom_player.h"
 
+namespace {
+
+constexpr int kTextureStep = 64;
+
+int RoundUp(int value) { return (value + kTextureStep - 1) / kTextureStep * kTextureStep; }
+
+}  // namespace
+
 void TCustomPlayer::DrawTextSubtitles(TVideoState* is, const TFrameSlot& vp, int x, int y,
                                       int width, int height) {
   if (!is->TextSubtitles.Active()) return;
   TTextOverlay& overlay = is->TextOverlay;
-  const bool changed =
+  bool changed =
       is->TextSubtitles.RenderOverlay(vp.Pts, width, height, vp.Width, vp.Height, overlay);
-  if (overlay.Width <= 0 || overlay.Height <= 0) return;
-  // A texture gone with its renderer (window switch) is made again.
-  if (changed || !is->TextSubTexture) {
-    if (ReallocTexture(is->TextSubTexture, SDL_PIXELFORMAT_ARGB8888, overlay.Width,
-                       overlay.Height, SDL_BLENDMODE_BLEND, false) < 0)
-      return;
-    slot::SDL_UpdateTexture(is->TextSubTexture, nullptr, overlay.Pixels.data(),
-                            overlay.Width * 4);
+  if (overlay.Parts.empty()) return;
+  int needWidth = 0, needHeight = 0;
+  for (const TTextOverlayPart& part : overlay.Parts) {
+    needWidth = std::max(needWidth, part.Width);
+    needHeight += part.Height;
   }
-  const SDL_Rect target{x + overlay.X, y + overlay.Y, overlay.Width, overlay.Height};
-  slot::SDL_RenderCopy(renderer_, is->TextSubTexture, nullptr, &target);
+  int textureWidth = 0, textureHeight = 0;
+  // A texture gone with its renderer (window switch) is made again.
+  if (!is->TextSubTexture || slot::SDL_QueryTexture(is->TextSubTexture, nullptr, nullptr,
+                                                    &textureWidth, &textureHeight) != 0 ||
+      textureWidth < needWidth || textureHeight < needHeight) {
+    if (ReallocTexture(is->TextSubTexture, SDL_PIXELFORMAT_ARGB8888,
+                       RoundUp(std::max(needWidth, textureWidth)),
+                       RoundUp(std::max(needHeight, textureHeight)), SDL_BLENDMODE_BLEND,
+                       false) < 0)
+      return;
+    changed = true;
+  }
+  int row = 0;
+  for (const TTextOverlayPart& part : overlay.Parts) {
+    const SDL_Rect source{0, row, part.Width, part.Height};
+    if (changed)
+      slot::SDL_UpdateTexture(is->TextSubTexture, &source, overlay.Pixels.data() + part.Offset,
+                              part.Width * 4);
+    const SDL_Rect target{x + part.X, y + part.Y, part.Width, part.Height};
+    slot::SDL_RenderCopy(renderer_, is->TextSubTexture, &source, &target);
+    row += part.Height;
+  }
 }

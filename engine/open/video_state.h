@@ -73,6 +73,9 @@ struct TVideoState {
   // --- control
   std::atomic<int> AbortRequest{0};
   std::atomic<int> ForceRefresh{0};
+  // TTextSubtitles::ShownAt of the shown picture's time when the play
+  // thread last looked (play thread only).
+  uint64_t TextOnScreen = 0;
   std::atomic<int> Paused{0};
   std::atomic<int> LastPaused{0};
   std::atomic<int> Step{0};

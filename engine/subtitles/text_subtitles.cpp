@@ -72,15 +72,6 @@ struct CodecFreer {
   void operator()(AVCodecContext* context) const { slot::avcodec_free_context(&context); }
 };
 
-struct Rgb {
-  int R, G, B, Opacity;
-};
-
-Rgb ColorOf(uint32_t color) {
-  return Rgb{static_cast<int>(color >> 24), static_cast<int>((color >> 16) & 0xFF),
-             static_cast<int>((color >> 8) & 0xFF), 255 - static_cast<int>(color & 0xFF)};
-}
-
 }  // namespace
 
 TTextSubtitles::~TTextSubtitles() {
@@ -302,126 +293,70 @@ ass_image* TTextSubtitles::Render_Locked(double ptsSeconds, int frameWidth, int 
   }
   ass_image* images =
       slot::ass_render_frame(renderer_, track, std::llround(ptsSeconds * 1000.0), change);
+  ++renders_;
   if (resized) *change = 2;
   return images;
 }
 
 bool TTextSubtitles::BlendYUV420(double ptsSeconds, uint8_t* const planes[], const int lineSizes[],
-                                 int width, int height) {
+                                 int width, int height, TBlendUndo* undo) {
+  if (undo) undo->Restore();
   TLockGuard guard(lock_);
   int change = 0;
   const ass_image* images = Render_Locked(ptsSeconds, width, height, width, height, &change);
   if (!images) return false;
+  if (undo) KeepUnderAssImages(images, planes, lineSizes, width, height, *undo);
   BlendAssImagesYUV420(images, planes, lineSizes, width, height);
   return true;
+}
+
+uint64_t TTextSubtitles::ShownAt(double ptsSeconds) const {
+  TLockGuard guard(lock_);
+  const ass_track* track = SelectedTrack_Locked();
+  if (!track || std::isnan(ptsSeconds)) return 0;
+  const long long now = std::llround(ptsSeconds * 1000.0);
+  // FNV-1a over the track and the events shown now (libass shows an event
+  // from its start for its duration).
+  uint64_t hash = 14695981039346656037ull;
+  auto mix = [&hash](uint64_t value) {
+    for (int i = 0; i < 8; ++i) hash = (hash ^ ((value >> (8 * i)) & 0xFF)) * 1099511628211ull;
+  };
+  bool shown = false;
+  for (int i = 0; i < track->n_events; ++i) {
+    const ASS_Event& event = track->events[i];
+    if (event.Start > now || event.Start + event.Duration <= now) continue;
+    shown = true;
+    mix(static_cast<uint64_t>(event.ReadOrder));
+    mix(static_cast<uint64_t>(event.Start));
+    mix(static_cast<uint64_t>(event.Duration));
+  }
+  if (!shown) return 0;
+  mix(reinterpret_cast<uintptr_t>(track));
+  return hash | 1;  // never 0
 }
 
 bool TTextSubtitles::RenderOverlay(double ptsSeconds, int frameWidth, int frameHeight,
                                    int storageWidth, int storageHeight, TTextOverlay& overlay) {
   TLockGuard guard(lock_);
   int change = 0;
+  const uint64_t before = renders_;
   const ass_image* images =
       Render_Locked(ptsSeconds, frameWidth, frameHeight, storageWidth, storageHeight, &change);
+  // The overlay's bitmaps are those of the render just before this one, so
+  // they are alive and may be compared with these.
+  const bool consecutive = rendered_ && overlay_render_ == before && renders_ == before + 1;
+  overlay_render_ = renders_;
   if (!images) {
     const bool changed = rendered_;
     rendered_ = false;
     overlay.Width = overlay.Height = 0;
+    overlay.Parts.clear();
+    overlay.Sources.clear();
+    overlay.Pixels.clear();
     return changed;
   }
   const bool changed = change != 0 || !rendered_;
   rendered_ = true;
-  if (changed) ComposeAssImages(images, frameWidth, frameHeight, overlay);
+  if (changed) ComposeAssImages(images, frameWidth, frameHeight, overlay, consecutive);
   return changed;
-}
-
-void BlendAssImagesYUV420(const ass_image* images, uint8_t* const planes[], const int lineSizes[],
-                          int width, int height) {
-  for (const ass_image* image = images; image; image = image->next) {
-    const Rgb c = ColorOf(image->color);
-    if (c.Opacity == 0 || image->w <= 0 || image->h <= 0) continue;
-    const int y601 = ((66 * c.R + 129 * c.G + 25 * c.B + 128) >> 8) + 16;
-    const int u601 = ((-38 * c.R - 74 * c.G + 112 * c.B + 128) >> 8) + 128;
-    const int v601 = ((112 * c.R - 94 * c.G - 18 * c.B + 128) >> 8) + 128;
-    const int x0 = std::max(image->dst_x, 0);
-    const int y0 = std::max(image->dst_y, 0);
-    const int x1 = std::min(image->dst_x + image->w, width);
-    const int y1 = std::min(image->dst_y + image->h, height);
-    if (x0 >= x1 || y0 >= y1) continue;
-    auto coverage = [&](int x, int y) -> int {  // 0..255*255
-      if (x < x0 || x >= x1 || y < y0 || y >= y1) return 0;
-      return image->bitmap[static_cast<ptrdiff_t>(y - image->dst_y) * image->stride +
-                           (x - image->dst_x)] *
-             c.Opacity;
-    };
-    constexpr int kFull = 255 * 255;
-    for (int y = y0; y < y1; ++y) {
-      uint8_t* row = planes[0] + static_cast<ptrdiff_t>(y) * lineSizes[0];
-      for (int x = x0; x < x1; ++x) {
-        const int k = coverage(x, y);
-        if (k) row[x] = static_cast<uint8_t>((row[x] * (kFull - k) + y601 * k) / kFull);
-      }
-    }
-    const int chromaHeight = (height + 1) / 2;
-    const int chromaWidth = (width + 1) / 2;
-    for (int cy = y0 / 2; cy <= (y1 - 1) / 2 && cy < chromaHeight; ++cy) {
-      uint8_t* u = planes[1] + static_cast<ptrdiff_t>(cy) * lineSizes[1];
-      uint8_t* v = planes[2] + static_cast<ptrdiff_t>(cy) * lineSizes[2];
-      for (int cx = x0 / 2; cx <= (x1 - 1) / 2 && cx < chromaWidth; ++cx) {
-        const int k = (coverage(2 * cx, 2 * cy) + coverage(2 * cx + 1, 2 * cy) +
-                       coverage(2 * cx, 2 * cy + 1) + coverage(2 * cx + 1, 2 * cy + 1)) /
-                      4;
-        if (!k) continue;
-        u[cx] = static_cast<uint8_t>((u[cx] * (kFull - k) + u601 * k) / kFull);
-        v[cx] = static_cast<uint8_t>((v[cx] * (kFull - k) + v601 * k) / kFull);
-      }
-    }
-  }
-}
-
-void ComposeAssImages(const ass_image* images, int frameWidth, int frameHeight,
-                      TTextOverlay& overlay) {
-  int left = frameWidth, top = frameHeight, right = 0, bottom = 0;
-  for (const ass_image* image = images; image; image = image->next) {
-    if (image->w <= 0 || image->h <= 0) continue;
-    left = std::min(left, std::max(image->dst_x, 0));
-    top = std::min(top, std::max(image->dst_y, 0));
-    right = std::max(right, std::min(image->dst_x + image->w, frameWidth));
-    bottom = std::max(bottom, std::min(image->dst_y + image->h, frameHeight));
-  }
-  if (left >= right || top >= bottom) {
-    overlay.Width = overlay.Height = 0;
-    return;
-  }
-  overlay.X = left;
-  overlay.Y = top;
-  overlay.Width = right - left;
-  overlay.Height = bottom - top;
-  overlay.Pixels.assign(static_cast<size_t>(overlay.Width) * overlay.Height, 0u);
-  for (const ass_image* image = images; image; image = image->next) {
-    const Rgb c = ColorOf(image->color);
-    if (c.Opacity == 0) continue;
-    const int x0 = std::max(image->dst_x, left);
-    const int y0 = std::max(image->dst_y, top);
-    const int x1 = std::min(image->dst_x + image->w, right);
-    const int y1 = std::min(image->dst_y + image->h, bottom);
-    for (int y = y0; y < y1; ++y) {
-      const uint8_t* source =
-          image->bitmap + static_cast<ptrdiff_t>(y - image->dst_y) * image->stride;
-      uint32_t* target = overlay.Pixels.data() + static_cast<size_t>(y - top) * overlay.Width;
-      for (int x = x0; x < x1; ++x) {
-        const int a = source[x - image->dst_x] * c.Opacity / 255;
-        if (!a) continue;
-        uint32_t& pixel = target[x - left];
-        const int da = static_cast<int>(pixel >> 24);
-        const int keep = da * (255 - a) / 255;  // what shows of the pixel below
-        const int outA = a + keep;
-        auto mix = [&](int top8, int below) { return (top8 * a + below * keep) / outA; };
-        const int r = mix(c.R, static_cast<int>((pixel >> 16) & 0xFF));
-        const int g = mix(c.G, static_cast<int>((pixel >> 8) & 0xFF));
-        const int b = mix(c.B, static_cast<int>(pixel & 0xFF));
-        pixel = (static_cast<uint32_t>(outA) << 24) | (static_cast<uint32_t>(r) << 16) |
-                (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
-      }
-    }
-  }
 }

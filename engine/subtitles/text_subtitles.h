@@ -15,8 +15,9 @@
 //
 // Threads: StartStream and StopStream on the thread that opens or closes the
 // subtitle stream (start step or application thread); AddEvents on the
-// subtitle decoder thread; BlendYUV420 and RenderOverlay on the thread that
-// displays or converts a picture (play thread, video decoder thread);
+// subtitle decoder thread; BlendYUV420, RenderOverlay and ShownAt on the
+// thread that displays or converts a picture (play thread, video decoder
+// thread);
 // AddExternalTrack and Select on the application's thread. Everything runs
 // under lock_, so libass sees one thread at a time.
 //
@@ -27,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/subtitles/ass_image_blend.h"
+#include "engine/subtitles/blend_undo.h"
 #include "platform/lock.h"
 
 struct AVCodecContext;
@@ -35,18 +38,6 @@ struct AVSubtitle;
 struct ass_library;
 struct ass_renderer;
 struct ass_track;
-struct ass_image;
-
-// Text subtitles composed for drawing over a picture: the bounding box of
-// everything shown (in the frame the overlay was rendered for) and its
-// pixels, 32-bit ARGB, straight alpha, Width per row. Width 0 = nothing shown.
-struct TTextOverlay {
-  int X = 0;
-  int Y = 0;
-  int Width = 0;
-  int Height = 0;
-  std::vector<uint32_t> Pixels;
-};
 
 class TTextSubtitles {
  public:
@@ -92,10 +83,16 @@ class TTextSubtitles {
   bool Active() const;
 
   // Renders the selected track at ptsSeconds for a width x height picture
-  // and blends it into its planes (Y, U, V; 4:2:0). False when nothing was
-  // drawn.
+  // and blends it into its planes (Y, U, V; 4:2:0). With `undo`, what an
+  // earlier blend kept there is put back first and the samples this blend
+  // covers are kept (so blending the same picture again does not blend
+  // twice). False when nothing was drawn.
   bool BlendYUV420(double ptsSeconds, uint8_t* const planes[], const int lineSizes[], int width,
-                   int height);
+                   int height, TBlendUndo* undo = nullptr);
+  // What the selected track shows at ptsSeconds: 0 for nothing, else a
+  // value that differs when an event starts or ends there or another track
+  // is chosen. A display compares it with the value of what it drew.
+  uint64_t ShownAt(double ptsSeconds) const;
   // Renders the selected track at ptsSeconds for a frame of frameWidth x
   // frameHeight showing a picture of storageWidth x storageHeight, into
   // `overlay`. True when the overlay changed since the last call.
@@ -122,15 +119,6 @@ class TTextSubtitles {
   int storage_width_ SUITE_GUARDED_BY(lock_) = 0;
   int storage_height_ SUITE_GUARDED_BY(lock_) = 0;
   bool rendered_ SUITE_GUARDED_BY(lock_) = false;  // the last render drew something
+  uint64_t renders_ SUITE_GUARDED_BY(lock_) = 0;   // calls of ass_render_frame
+  uint64_t overlay_render_ SUITE_GUARDED_BY(lock_) = 0;  // renders_ after RenderOverlay's
 };
-
-// Blends one libass image list into a planar 4:2:0 picture (BT.601 limited
-// range): each luma sample by its own coverage, each chroma sample by the
-// mean coverage of its 2 x 2 block. Images are clipped to the picture.
-void BlendAssImagesYUV420(const ass_image* images, uint8_t* const planes[], const int lineSizes[],
-                          int width, int height);
-// Composes one libass image list into `overlay` (cleared first): the
-// images' bounding box clipped to frameWidth x frameHeight, "over" in
-// straight alpha.
-void ComposeAssImages(const ass_image* images, int frameWidth, int frameHeight,
-                      TTextOverlay& overlay);

@@ -23,7 +23,12 @@ void TNotificationQueue::Post(const TPlayerNotification& notification) {
 
 TPlayerNotification TNotificationQueue::Take() {
   TLockGuard guard(lock_);
-  if (read_ == write_) return {};
+  // An empty take (after Clear or Wake) resets the signal too: else the
+  // notification thread's wait returns at once until the next post.
+  if (read_ == write_) {
+    signal_.ResetEvent();
+    return {};
+  }
   TPlayerNotification result = entries_[read_];
   entries_[read_] = {};
   read_ = Advance(read_);

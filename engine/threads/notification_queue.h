@@ -7,7 +7,7 @@
 // thread, application thread); the notification thread takes and waits; the
 // application's thread clears. lock_ guards entries_, read_ and write_.
 // signal_ (manual reset) is set by every post and by Clear, and reset by a
-// take that leaves the queue empty; it is only changed under lock_.
+// take that finds or leaves the queue empty; it is only changed under lock_.
 //
 // Collapsing: a position posted while the newest pending entry is a
 // position replaces that entry, so a burst of positions collapses into its

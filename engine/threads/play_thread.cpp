@@ -5,6 +5,7 @@
 
 #include "binding/av_util_slots.h"
 #include "binding/sdl2_slots.h"
+#include "engine/decode/frame_queue.h"
 #include "engine/threads/event_queue.h"
 #include "engine/player/ff_base_player.h"
 #include "engine/player/player_internals.h"
@@ -30,6 +31,18 @@ class TPlayLockHolder {
   TFFBasePlayer& player_;
   bool locked_;
 };
+
+// Whether the text subtitles due at the shown picture's time changed since
+// the last look: a paused picture is then shown again (a subtitle file
+// added or the subtitles switched while paused, events that came after the
+// picture, or text that changed while it played before the pause).
+bool TextOnScreenChanged(TVideoState& is) {
+  if (!is.PictureQueue.Shown.load(std::memory_order_relaxed)) return false;
+  const uint64_t shown = is.TextSubtitles.ShownAt(FrameQueuePeekLast(is.PictureQueue)->Pts);
+  if (shown == is.TextOnScreen) return false;
+  is.TextOnScreen = shown;
+  return true;
+}
 
 bool NeedsRefresh(const TVideoState& is) {
   return !is.Paused.load(std::memory_order_relaxed) ||
@@ -141,6 +154,10 @@ bool TPlayThread::WaitForCommand(SDL_Event& event) {
     if (!lock.Locked()) return false;
     TVideoState* is = player_.CurrentVideoState();
     if (!is) return false;
+    // Only while paused: playing, the next picture comes soon anyway, and
+    // the look would wait for a decoder thread blending text.
+    if (is->Paused.load(std::memory_order_relaxed) && TextOnScreenChanged(*is))
+      is->ForceRefresh.store(1, std::memory_order_relaxed);
     if (NeedsRefresh(*is)) player_.RefreshVideo(is, remainingTime);
     // After the refresh: a window it has just made has its events read
     // even when a command ends the loop next.

@@ -88,3 +88,45 @@ TEST_F(BitmapTextSubtitleTest, TextShowsWhereItsStyleSaysDuringItsTimeOnly) {
     }
   }
 }
+
+// While paused, the picture on screen is delivered again when the text due
+// at its time changes: a subtitle file added while paused shows at once, and
+// switching the subtitles off and on takes the text away and back (also
+// when the picture was converted on decode with the text in it).
+TEST_F(BitmapTextSubtitleTest, PausedPictureFollowsTextThatStartsOrEnds) {
+  for (const bool onDecode : {false, true}) {
+    SCOPED_TRACE(onDecode ? "ConvertOnDecode" : "at display");
+    Restart();
+    std::mutex lock;
+    int delivered = 0, lastCount = -1;
+    Player().SetConvertOnDecode(onDecode);
+    Player().OnDisplayVideo = [&](TFFBasePlayer*, TBitmap* bitmap, float, int64_t) {
+      auto pixel = [bitmap](int x, int y) { return PixelOf(*bitmap, x, y); };
+      const int count = CountColour(pixel, kBottomBand, TTextColour::kWhite);
+      std::lock_guard<std::mutex> guard(lock);
+      ++delivered;
+      lastCount = count;
+    };
+    auto shows = [&](bool text) {
+      return WaitUntil([&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return delivered > 0 && (text ? lastCount >= kShownPixels : lastCount == 0);
+      });
+    };
+    const std::string clip = BareClip();
+    ASSERT_FALSE(clip.empty());
+    ASSERT_TRUE(Player().Open(clip, true)) << Player().LastErrorMessage();
+    ASSERT_TRUE(shows(false)) << "no picture while paused";
+
+    const int index = Player().AddSubtitleFile(SubtitleFromStart());
+    ASSERT_GE(index, 0) << Player().LastErrorMessage();
+    EXPECT_TRUE(shows(true)) << "the added text did not show while paused";
+    Player().SetSubtitleStreamIndex(-1);
+    EXPECT_TRUE(shows(false)) << "the text stayed after the subtitles were switched off";
+    Player().SetSubtitleStreamIndex(index);
+    EXPECT_TRUE(shows(true)) << "the text did not come back";
+    EXPECT_EQ(Player().PlayState(), psPause);
+    Player().Stop(true);
+    Player().OnDisplayVideo = nullptr;
+  }
+}

@@ -54,7 +54,7 @@ TEST(NotificationQueueTest, FullQueueDropsTheOldest) {
   for (size_t i = 0; i < taken.size(); ++i) EXPECT_EQ(taken[i].Value, static_cast<int64_t>(i + 3));
 }
 
-TEST(NotificationQueueTest, SignalIsSetWhilePendingAndByClear) {
+TEST(NotificationQueueTest, SignalIsSetWhilePendingAndEndsWithAnEmptyTake) {
   TNotificationQueue queue;
   EXPECT_EQ(queue.Wait(0), TWaitResult::wrTimeout);
   queue.Post({nkPosition, 1});
@@ -66,10 +66,16 @@ TEST(NotificationQueueTest, SignalIsSetWhilePendingAndByClear) {
   EXPECT_EQ(queue.Wait(0), TWaitResult::wrTimeout);
   EXPECT_EQ(queue.Take().Kind, nkNone);
 
+  // Clear wakes the waiter; its empty take ends the signal, so the waiter's
+  // next wait waits instead of returning at once again and again.
   queue.Post({nkPosition, 7});
   queue.Clear();
-  EXPECT_EQ(queue.Take().Kind, nkNone);
   EXPECT_EQ(queue.Wait(0), TWaitResult::wrSignaled);
+  EXPECT_EQ(queue.Take().Kind, nkNone);
+  EXPECT_EQ(queue.Wait(0), TWaitResult::wrTimeout);
+  queue.Wake();
+  EXPECT_EQ(queue.Take().Kind, nkNone);
+  EXPECT_EQ(queue.Wait(0), TWaitResult::wrTimeout);
 }
 
 }  // namespace

@@ -93,12 +93,24 @@ TEST_F(TextSubtitlesTest, BlendedImagesStayInsideThePicture) {
         EXPECT_EQ(picture.Y[static_cast<size_t>(y) * c.width + x], inside ? 235 : 50)
             << x << "," << y;
       }
+    // Chroma by the share of its 2 x 2 block the image covers: all of it
+    // turns white's U (128), a part of it lies between, none stays.
     for (int cy = 0; cy < (c.height + 1) / 2; ++cy)
       for (int cx = 0; cx < (c.width + 1) / 2; ++cx) {
-        const bool touched = 2 * cx + 1 >= c.x && 2 * cx < c.x + c.w && 2 * cy + 1 >= c.y &&
-                             2 * cy < c.y + c.h;
-        if (touched) continue;
-        EXPECT_EQ(picture.U[static_cast<size_t>(cy) * ((c.width + 1) / 2) + cx], 100);
+        int covered = 0;
+        for (int y = 2 * cy; y < 2 * cy + 2 && y < c.height; ++y)
+          for (int x = 2 * cx; x < 2 * cx + 2 && x < c.width; ++x)
+            covered += x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+        const int u = picture.U[static_cast<size_t>(cy) * ((c.width + 1) / 2) + cx];
+        SCOPED_TRACE(testing::Message() << "chroma " << cx << "," << cy);
+        if (covered == 4) {
+          EXPECT_EQ(u, 128);
+        } else if (covered == 0) {
+          EXPECT_EQ(u, 100);
+        } else {
+          EXPECT_GT(u, 100);
+          EXPECT_LT(u, 128);
+        }
       }
 
     TTextOverlay overlay;
@@ -111,6 +123,153 @@ TEST_F(TextSubtitlesTest, BlendedImagesStayInsideThePicture) {
     EXPECT_EQ(overlay.Height, bottom - top);
     ASSERT_EQ(overlay.Pixels.size(), static_cast<size_t>(overlay.Width) * overlay.Height);
     for (uint32_t pixel : overlay.Pixels) EXPECT_EQ(pixel, 0xFFFFFFFFu);
+  }
+}
+
+// The composed overlay keeps apart what lies apart: a line at the top and
+// one at the bottom are two boxes of their own size, images that overlap
+// (a text's shadow, outline and fill) share one, composed "over" in order.
+TEST_F(TextSubtitlesTest, OverlayBoxesHoldOverlappingImagesTogether) {
+  std::vector<unsigned char> full(40 * 10, 255);
+  auto imageAt = [&full](int x, int y, uint32_t colour) {
+    ASS_Image image{};
+    image.w = 40;
+    image.h = 10;
+    image.stride = 40;
+    image.bitmap = full.data();
+    image.color = colour;
+    image.dst_x = x;
+    image.dst_y = y;
+    return image;
+  };
+  ASS_Image top = imageAt(10, 5, 0xFF000000);         // red, opaque
+  ASS_Image topOver = imageAt(30, 8, 0x0000FF80);     // blue, half over the red
+  ASS_Image bottom = imageAt(100, 180, 0xFFFFFF00);   // white, far below
+  top.next = &topOver;
+  topOver.next = &bottom;
+  TTextOverlay overlay;
+  ComposeAssImages(&top, 320, 200, overlay);
+  ASSERT_EQ(overlay.Parts.size(), 2u);
+  const TTextOverlayPart& upper = overlay.Parts[0];
+  const TTextOverlayPart& lower = overlay.Parts[1];
+  EXPECT_EQ(upper.X, 10);
+  EXPECT_EQ(upper.Y, 5);
+  EXPECT_EQ(upper.Width, 60);
+  EXPECT_EQ(upper.Height, 13);
+  EXPECT_EQ(lower.X, 100);
+  EXPECT_EQ(lower.Y, 180);
+  EXPECT_EQ(lower.Width, 40);
+  EXPECT_EQ(lower.Height, 10);
+  EXPECT_EQ(overlay.X, 10);
+  EXPECT_EQ(overlay.Y, 5);
+  EXPECT_EQ(overlay.Width, 130);
+  EXPECT_EQ(overlay.Height, 185);
+  ASSERT_EQ(overlay.Pixels.size(), 60u * 13 + 40u * 10);
+  auto at = [&](const TTextOverlayPart& part, int x, int y) {
+    return overlay.Pixels[part.Offset + static_cast<size_t>(y - part.Y) * part.Width + (x - part.X)];
+  };
+  EXPECT_EQ(at(upper, 12, 6), 0xFFFF0000u);   // red alone
+  EXPECT_EQ(at(upper, 60, 15), 0x7F0000FFu);  // blue alone, half transparent
+  EXPECT_EQ(at(upper, 12, 16), 0u);            // between them, nothing
+  const uint32_t both = at(upper, 35, 10);     // blue half over red: opaque, purple
+  EXPECT_EQ(both >> 24, 255u);
+  EXPECT_NEAR(static_cast<int>((both >> 16) & 0xFF), 128, 2);
+  EXPECT_NEAR(static_cast<int>(both & 0xFF), 127, 2);
+  EXPECT_EQ(at(lower, 120, 185), 0xFFFFFFFFu);
+}
+
+// Composing the next frame from the last one gives the same overlay as
+// composing it afresh: a box whose images only moved is copied (to its new
+// place, in the new order of the boxes), a box whose colour changed or whose
+// image is cut by the frame is composed again.
+TEST_F(TextSubtitlesTest, OverlayOfTheNextFrameMatchesOneComposedAfresh) {
+  std::vector<unsigned char> ramp(30 * 8), block(12 * 12, 200);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<unsigned char>(i * 7 % 256);
+  auto image = [](std::vector<unsigned char>& bitmap, int w, int h, int x, int y, uint32_t colour) {
+    ASS_Image result{};
+    result.w = w;
+    result.h = h;
+    result.stride = w;
+    result.bitmap = bitmap.data();
+    result.color = colour;
+    result.dst_x = x;
+    result.dst_y = y;
+    return result;
+  };
+  auto chain = [](std::vector<ASS_Image>& list) {
+    for (size_t i = 0; i + 1 < list.size(); ++i) list[i].next = &list[i + 1];
+    return list.data();
+  };
+  // Frame 1: a line of two images (shadow and fill), a block below, a block
+  // cut by the right edge.
+  std::vector<ASS_Image> first = {image(ramp, 30, 8, 10, 10, 0x00000080), image(block, 12, 12, 14, 8, 0xFFFFFF00),
+                                  image(block, 12, 12, 40, 60, 0x00FF0000), image(block, 12, 12, 95, 30, 0xFF00FF00)};
+  // Frame 2: the line moved, the block below red now, the cut block moved,
+  // and the boxes in another order.
+  std::vector<ASS_Image> second = {image(block, 12, 12, 40, 60, 0xFF000000), image(ramp, 30, 8, 50, 20, 0x00000080),
+                                   image(block, 12, 12, 54, 18, 0xFFFFFF00), image(block, 12, 12, 97, 30, 0xFF00FF00)};
+  TTextOverlay carried, fresh;
+  ComposeAssImages(chain(first), 100, 80, carried);
+  ComposeAssImages(chain(second), 100, 80, carried, true);
+  ComposeAssImages(chain(second), 100, 80, fresh);
+  ASSERT_EQ(carried.Parts.size(), fresh.Parts.size());
+  for (size_t i = 0; i < fresh.Parts.size(); ++i) {
+    EXPECT_EQ(carried.Parts[i].X, fresh.Parts[i].X);
+    EXPECT_EQ(carried.Parts[i].Y, fresh.Parts[i].Y);
+    EXPECT_EQ(carried.Parts[i].Offset, fresh.Parts[i].Offset);
+  }
+  EXPECT_EQ(carried.Pixels, fresh.Pixels);
+}
+
+// Partial coverage and a half-transparent colour: every luma sample is its
+// own mix of picture and colour, every chroma sample the mix by its block's
+// mean coverage (within one level of rounding), whatever the image's width
+// and offset, so wide and narrow runs of the blend give the same picture.
+TEST_F(TextSubtitlesTest, PartialCoverageMixesEachSampleByItsOwnShare) {
+  struct TCase {
+    int width, height, x, y, w, h;
+  };
+  const TCase cases[] = {{67, 21, 0, 0, 67, 21}, {67, 21, 3, 1, 49, 18}, {67, 21, -5, 2, 40, 9},
+                         {40, 10, 1, 0, 38, 10}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " image " << c.x << ","
+                                    << c.y << " " << c.w << "x" << c.h);
+    std::vector<unsigned char> bitmap(static_cast<size_t>(c.w) * c.h);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) bitmap[static_cast<size_t>(y) * c.w + x] = (x * 37 + y * 11) % 256;
+    ASS_Image image{};
+    image.w = c.w;
+    image.h = c.h;
+    image.stride = c.w;
+    image.bitmap = bitmap.data();
+    image.color = 0xFFFFFF60;  // white, opacity 159 of 255
+    image.dst_x = c.x;
+    image.dst_y = c.y;
+    TExactPicture picture(c.width, c.height);
+    picture.Point();
+    BlendAssImagesYUV420(&image, picture.Planes, picture.LineSizes, c.width, c.height);
+    const double opacity = 159.0 / 255.0;
+    auto coverage = [&](int x, int y) {
+      const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h &&
+                          x < c.width && y < c.height;
+      return inside ? bitmap[static_cast<size_t>(y - c.y) * c.w + (x - c.x)] / 255.0 : 0.0;
+    };
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        const double a = coverage(x, y) * opacity;
+        const double expected = 50 * (1 - a) + 235 * a;
+        EXPECT_NEAR(picture.Y[static_cast<size_t>(y) * c.width + x], expected, 1.01)
+            << "luma " << x << "," << y;
+      }
+    for (int cy = 0; cy < (c.height + 1) / 2; ++cy)
+      for (int cx = 0; cx < (c.width + 1) / 2; ++cx) {
+        const double a = (coverage(2 * cx, 2 * cy) + coverage(2 * cx + 1, 2 * cy) +
+                          coverage(2 * cx, 2 * cy + 1) + coverage(2 * cx + 1, 2 * cy + 1)) /
+                         4 * opacity;
+        const size_t at = static_cast<size_t>(cy) * ((c.width + 1) / 2) + cx;
+        EXPECT_NEAR(picture.U[at], 100 * (1 - a) + 128 * a, 1.01) << "U " << cx << "," << cy;
+        EXPECT_NEAR(picture.V[at], 150 * (1 - a) + 128 * a, 1.01) << "V " << cx << "," << cy;
+      }
   }
 }
 
@@ -166,8 +325,14 @@ TEST_F(TextSubtitlesTest, MalformedSubtitleFilesAreHarmless) {
     for (double at : {0.0, 1.2, 1.7, 2.6, 3.2, 1e6}) {
       subtitles.BlendYUV420(at, picture.Planes, picture.LineSizes, picture.Width, picture.Height);
       subtitles.RenderOverlay(at, 640, 480, picture.Width, picture.Height, overlay);
-      EXPECT_EQ(overlay.Pixels.size() >= static_cast<size_t>(overlay.Width) * overlay.Height,
-                true);
+      size_t pixels = 0;
+      for (const TTextOverlayPart& part : overlay.Parts) {
+        EXPECT_EQ(part.Offset, pixels);
+        pixels += static_cast<size_t>(part.Width) * part.Height;
+        EXPECT_TRUE(part.X >= 0 && part.Y >= 0 && part.X + part.Width <= 640 &&
+                    part.Y + part.Height <= 480);
+      }
+      EXPECT_EQ(overlay.Pixels.size(), pixels);
     }
   }
 }

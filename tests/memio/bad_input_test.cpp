@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -20,13 +21,16 @@
 #include <string>
 #include <vector>
 
+#include "binding/library_loader.h"
 #include "engine/player/player_internals.h"
 #include "memio/memory_stream.h"
 #include "tests/memio/memio_support.h"
 
 namespace {
 
-// Short clips: a quarter second each, so a mutant plays out quickly.
+// Short clips: a quarter second each, so a mutant plays out quickly. The
+// SubRip and ASS tracks are written by the test (a few events each, styles,
+// override tags) and drawn with libass by the headless back end.
 struct TClip {
   const char* name;
   const char* file;
@@ -35,7 +39,26 @@ struct TClip {
 constexpr const char* kVideo = "-f lavfi -i testsrc=size=64x48:rate=25:duration=0.25 ";
 constexpr const char* kAudio = "-f lavfi -i sine=frequency=1000:sample_rate=22050:duration=0.25 ";
 
+std::string SubtitleFile(const char* name, const char* text) {
+  const std::string dir = std::string(TEST_BINARY_DIR) + "/util_media/";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + name, std::ios::binary) << text;
+  return dir + name;
+}
+
 std::vector<TClip> Clips() {
+  static const std::string srt = SubtitleFile(
+      "fuzz_subtitles.srt",
+      "1\n00:00:00,000 --> 00:00:00,150\n<b>BOLD</b> <font color=\"#ff0000\">RED</font>\n\n"
+      "2\n00:00:00,100 --> 00:00:00,250\n{\\an8}TOP {\\pos(10,10)}PLACED\n");
+  static const std::string ass = SubtitleFile(
+      "fuzz_subtitles.ass",
+      "[Script Info]\nScriptType: v4.00+\nPlayResX: 64\nPlayResY: 48\n\n[V4+ Styles]\n"
+      "Format: Name, Fontname, Fontsize, PrimaryColour, OutlineColour, Outline, Alignment\n"
+      "Style: Default,DejaVu Sans,12,&H00FFFFFF,&H00000000,1,2\n\n[Events]\n"
+      "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+      "Dialogue: 0,0:00:00.00,0:00:00.20,Default,,0,0,0,,{\\move(0,0,64,48)\\t(\\frz90)}MOVE\n"
+      "Dialogue: 1,0:00:00.05,0:00:00.25,Default,,0,0,0,,{\\fad(50,50)\\blur2}FADE\n");
   static const std::string av = std::string(kVideo) + kAudio;
   static const std::string a = kAudio;
   static const std::string v = kVideo;
@@ -47,6 +70,8 @@ std::vector<TClip> Clips() {
       v + "-c:v mjpeg",
       a + "-c:a flac",
       a + "-c:a libmp3lame",
+      v + "-i '" + srt + "' -map 0 -map 1 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:s srt",
+      v + "-i '" + ass + "' -map 0 -map 1 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:s ass",
   };
   return {
       {"Matroska H.264 PCM", "fuzz_h264.mkv", args[0].c_str()},
@@ -56,6 +81,8 @@ std::vector<TClip> Clips() {
       {"AVI MJPEG", "fuzz_mjpeg.avi", args[4].c_str()},
       {"FLAC", "fuzz_tone.flac", args[5].c_str()},
       {"MP3", "fuzz_tone.mp3", args[6].c_str()},
+      {"Matroska H.264 SubRip", "fuzz_srt.mkv", args[7].c_str()},
+      {"Matroska H.264 ASS", "fuzz_ass.mkv", args[8].c_str()},
   };
 }
 
@@ -134,6 +161,7 @@ class TMutantPlay {
 TEST_F(MemoryProtocolTest, BadInputPlaysWhatItCanOrFailsClearly) {
   const int mutants = EnvInt("SUITE_FUZZ_MUTANTS", 280);
   const unsigned seed = static_cast<unsigned>(EnvInt("SUITE_FUZZ_SEED", 20261214));
+  ASSERT_TRUE(FFLoader().LoadLib(libASS)) << FFLoader().LastErrorMessage();
   // Players at once: playback is paced by the clock, not the processor.
   constexpr int kBatch = 4;
   constexpr uint32_t kLimitMs = 15000;

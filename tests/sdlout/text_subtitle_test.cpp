@@ -79,3 +79,32 @@ TEST_F(SDLWindowTest, TextSubtitlesShowWhereTheirStyleSaysDuringTheirTimeOnly) {
     }
   }
 }
+
+// While paused, the window is drawn again when the text due at the shown
+// picture's time changes: a subtitle file added while paused shows at once,
+// and switching the subtitles off and on takes the text away and back.
+TEST_F(SDLWindowTest, PausedPictureFollowsTextThatStartsOrEnds) {
+  ASSERT_TRUE(FFLoader().LoadLib(libASS)) << FFLoader().LastErrorMessage();
+  TVideoWindow window(1, kWidth, kHeight);
+  PlayIn(window, BareClip(), 0, true);
+  const uintptr_t handle = window.Widget().Handle();
+  auto shows = [&](bool text) {
+    return WaitUntil([&] {
+      const TShot shot = Grab(handle);
+      if (shot.Empty() || shot.Width() < kWidth || shot.Height() < kHeight) return false;
+      const int count =
+          CountColour([&shot](int x, int y) { return shot.At(x, y); }, kBottomBand,
+                      TTextColour::kWhite);
+      return text ? count >= kShownPixels : count == 0;
+    });
+  };
+  ASSERT_TRUE(shows(false));
+  const int index = Player().AddSubtitleFile(SubtitleFromStart());
+  ASSERT_GE(index, 0) << Player().LastErrorMessage();
+  EXPECT_TRUE(shows(true)) << "the added text did not show while paused";
+  Player().SetSubtitleStreamIndex(-1);
+  EXPECT_TRUE(shows(false)) << "the text stayed after the subtitles were switched off";
+  Player().SetSubtitleStreamIndex(index);
+  EXPECT_TRUE(shows(true)) << "the text did not come back";
+  EXPECT_EQ(Player().PlayState(), psPause);
+}

@@ -108,6 +108,9 @@ void THeadlessPlayer::Display(TVideoState* is, bool newPicture) {
     return;
   }
   NotePictureShown(is);
+  if (is->TextSubtitles.Active())
+    is->TextSubtitles.RenderOverlay(vp->Pts, vp->Width, vp->Height, vp->Width, vp->Height,
+                                    text_overlay_);
   TShownPicture picture;
   picture.Pts = std::isnan(vp->Pts)
                     ? AV_NOPTS_VALUE

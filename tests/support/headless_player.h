@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/player/ff_base_player.h"
+#include "engine/subtitles/ass_image_blend.h"
 #include "platform/bitmap.h"
 
 class THeadlessPlayer : public TFFBasePlayer {
@@ -67,7 +68,9 @@ class THeadlessPlayer : public TFFBasePlayer {
   TBitmap* GetCurrentFrame(int64_t& pts) override;
 
  private:
-  // Makes the last shown slot the displayed picture; records it when new.
+  // Makes the last shown slot the displayed picture; records it when new,
+  // and composes the text subtitles due at its time as the SDL back end
+  // does (so libass draws what the playback decoded).
   void Display(TVideoState* is, bool newPicture);
 
   std::atomic<bool> checksums_{true};
@@ -77,4 +80,5 @@ class THeadlessPlayer : public TFFBasePlayer {
   mutable std::mutex record_lock_;
   std::vector<TShownPicture> shown_;  // guarded by record_lock_
   TBitmap bitmap_;                    // application's thread (GetCurrentFrame)
+  TTextOverlay text_overlay_;         // play thread
 };

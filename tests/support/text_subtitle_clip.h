@@ -138,6 +138,18 @@ inline std::vector<TExpectation> DefaultStyleExpectations() {
           {"top text", kTopBand, TTextColour::kWhite, {}}};
 }
 
+// A SubRip file whose one line shows from the start nearly to the end, and
+// the clip without subtitles it is added to: the picture a paused playback
+// shows first is inside its time.
+inline const char* kSrtFromStart = "1\n00:00:00,000 --> 00:00:03,900\nPAUSED TEXT\n";
+inline std::string SubtitleFromStart() { return WriteText("text_from_start.srt", kSrtFromStart); }
+inline std::string BareClip() {
+  return MakeMedia("text_bare.mkv",
+                   "-f lavfi -i color=c=blue:s=640x360:r=25:d=4 "
+                   "-f lavfi -i sine=frequency=1000:sample_rate=44100:duration=4 "
+                   "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac");
+}
+
 inline std::vector<TTextCase> TextCases() {
   const std::string srt = WriteText("text_subtitles.srt", kSrt);
   const std::string vtt = WriteText("text_subtitles.vtt", kVtt);
@@ -156,11 +168,7 @@ inline std::vector<TTextCase> TextCases() {
                     {"positioned line", kPositioned, TTextColour::kWhite, {{2500, 3500}}},
                     {"yellow low", kBottomBand, TTextColour::kYellow, {}},
                     {"red high", kTopBand, TTextColour::kRed, {}}}});
-  const std::string bare = MakeMedia(
-      "text_bare.mkv",
-      "-f lavfi -i color=c=blue:s=640x360:r=25:d=4 "
-      "-f lavfi -i sine=frequency=1000:sample_rate=44100:duration=4 "
-      "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac");
+  const std::string bare = BareClip();
   cases.push_back({"external SubRip", bare, srt, DefaultStyleExpectations()});
   return cases;
 }
