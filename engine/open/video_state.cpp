@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include "binding/sdl2_slots.h"
+#include "engine/decode/frame_queue.h"
 #include "engine/sync/sync.h"
 
 TVideoState::~TVideoState() { DestroyVideoStateQueues(*this); }
@@ -38,4 +39,12 @@ void InitVideoStateClocks(TVideoState& is, int syncType, double playbackSpeed) {
   is.SyncType.store(syncType, std::memory_order_relaxed);
   DropMasterSyncCache(is);
   is.ExternalClk.Speed.store(playbackSpeed, std::memory_order_relaxed);
+}
+
+bool TextOnScreenChanged(TVideoState& is) {
+  if (!is.PictureQueue.Shown.load(std::memory_order_relaxed)) return false;
+  const uint64_t shown = is.TextSubtitles.ShownAt(FrameQueuePeekLast(is.PictureQueue)->Pts);
+  if (shown == is.TextOnScreen) return false;
+  is.TextOnScreen = shown;
+  return true;
 }

@@ -272,3 +272,10 @@ void DestroyVideoStateQueues(TVideoState& is);
 // external clock on its own; audio clock serial := -1; sync type and the
 // external clock's speed from the player's settings.
 void InitVideoStateClocks(TVideoState& is, int syncType, double playbackSpeed);
+
+// Whether the text subtitles due at the shown picture's time changed since
+// the last look (TextOnScreen): a paused picture is then shown again (a
+// subtitle file added or the subtitles switched while paused, events that
+// came after the picture, or text that changed while it played before the
+// pause). The play thread only.
+bool TextOnScreenChanged(TVideoState& is);

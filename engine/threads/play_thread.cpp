@@ -5,7 +5,6 @@
 
 #include "binding/av_util_slots.h"
 #include "binding/sdl2_slots.h"
-#include "engine/decode/frame_queue.h"
 #include "engine/threads/event_queue.h"
 #include "engine/player/ff_base_player.h"
 #include "engine/player/player_internals.h"
@@ -31,18 +30,6 @@ class TPlayLockHolder {
   TFFBasePlayer& player_;
   bool locked_;
 };
-
-// Whether the text subtitles due at the shown picture's time changed since
-// the last look: a paused picture is then shown again (a subtitle file
-// added or the subtitles switched while paused, events that came after the
-// picture, or text that changed while it played before the pause).
-bool TextOnScreenChanged(TVideoState& is) {
-  if (!is.PictureQueue.Shown.load(std::memory_order_relaxed)) return false;
-  const uint64_t shown = is.TextSubtitles.ShownAt(FrameQueuePeekLast(is.PictureQueue)->Pts);
-  if (shown == is.TextOnScreen) return false;
-  is.TextOnScreen = shown;
-  return true;
-}
 
 bool NeedsRefresh(const TVideoState& is) {
   return !is.Paused.load(std::memory_order_relaxed) ||
