@@ -35,9 +35,7 @@ extern "C" {
 #include "platform/locks.h"
 
 struct SDL_cond;
-struct SDL_Texture;
 struct SDL_Thread;
-struct SwsContext;
 struct SwrContext;
 struct RDFTContext;
 struct AVFilterGraph;
@@ -241,14 +239,6 @@ struct TVideoState {
   int RdftBits = 0;
   float* RdftData = nullptr;              // owned work memory
   int XPos = 0;
-  double LastVisTime = 0;
-  SwsContext* ImgConvertCtx = nullptr;    // owned picture scaler
-  SwsContext* SubConvertCtx = nullptr;    // owned subtitle scaler
-  SDL_Texture* VisTexture = nullptr;      // owned textures
-  SDL_Texture* SubTexture = nullptr;
-  SDL_Texture* TextSubTexture = nullptr;  // text subtitle overlay (display thread)
-  TTextOverlay TextOverlay;               // its pixels (display thread)
-  SDL_Texture* VidTexture = nullptr;
   std::atomic<int> LastFrameWidth{0};     // size of the last decoded picture
   std::atomic<int> LastFrameHeight{0};
 
