@@ -4,6 +4,9 @@
 // One record per open, created by the stream open and freed by the player
 // (see FreeVideoState). It owns its packet queues, frame queues, clocks,
 // decoders, the continue-read signal and the library objects stored in it.
+// Nothing of an output back end lives here: a back end keeps what it draws
+// with (textures, scalers) itself and frees it when the engine closes the
+// playback it shows (TOutputBackEnd::ReleasePlaybackOutput).
 //
 // Threads: the application's thread (open, control, close), the read thread,
 // the decoder threads, the audio callback, the display refresh and the
