@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "bitmapout/picture_buffer.h"
+#include "bitmapout/playback_scalers.h"
 #include "engine/decode/frame_queue.h"
 #include "engine/open/video_state.h"
 #include "engine/threads/event_queue.h"
@@ -15,7 +16,7 @@
 #include "platform/lock.h"
 #include "platform/main_thread.h"
 
-TCustomPlayerX::TCustomPlayerX() = default;
+TCustomPlayerX::TCustomPlayerX() : scalers_(std::make_unique<TBitmapPlaybackScalers>()) {}
 
 TCustomPlayerX::~TCustomPlayerX() {
   StopOutputForDestruction();
@@ -35,6 +36,8 @@ void TCustomPlayerX::StopOutputForDestruction() {
   OnVideoHook = nullptr;
   StopForDestruction();
 }
+
+void TCustomPlayerX::ReleasePlaybackOutput() { scalers_->Release(); }
 
 bool TCustomPlayerX::Open(const std::string& fileName, bool openPaused) {
   return OpenMedia(fileName, 0, openPaused, false);

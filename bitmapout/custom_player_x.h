@@ -34,7 +34,9 @@
 //   subtitle_lock_; buffer lock, hand_over_lock_, audio_lock_, canvas locks. No lock of this class is held
 //   while a handler runs on the main thread.
 //
-// Ownership: the player owns the audio bitmap; picture buffers belong to the
+// Ownership: the player owns the audio bitmap and the scalers of the
+// playback it shows (bitmapout/playback_scalers.h, released when that
+// playback closes); picture buffers belong to the
 // picture queue's slots and subtitle images to the subtitle slots (both
 // freed with the video state). The bitmaps handed to the events stay owned
 // by the player (the hand-over copies) and are valid only during the
@@ -53,6 +55,7 @@
 #include "platform/lock.h"
 #include "platform/locks.h"
 
+struct TBitmapPlaybackScalers;
 struct TFrameSlot;
 struct TPictureBuffer;
 
@@ -149,6 +152,7 @@ class SUITE_API TCustomPlayerX : public TFFBasePlayer {
   void RefreshVideo(TVideoState* is, double& remainingTime) override;
   void AllocatePicture(TVideoState* is) override;
   void DoFileOpen() override;
+  void ReleasePlaybackOutput() override;
   // Waves when there is sound, else nothing.
   int32_t DefaultShowMode(bool videoOpen, bool audioOpen) const override;
   // Pictures go to bitmaps, not through SDL's video.
@@ -164,7 +168,7 @@ class SUITE_API TCustomPlayerX : public TFFBasePlayer {
   void ConvertOnDecode_Locked(TVideoState* is, TPictureBuffer& buffer, double pts);
   // Scales the frame into the buffer (DisableVideoFilter: the frame has the
   // decoder's format). < 0 on failure, after logging.
-  int ScaleIntoBuffer(TVideoState* is, TPictureBuffer& buffer, const AVFrame* frame);
+  int ScaleIntoBuffer(TPictureBuffer& buffer, const AVFrame* frame);
   // The subtitle rectangles of a slot as picture-scale images. False ends
   // the subtitle decoding.
   bool PrepareSubtitle(TVideoState* is, TFrameSlot& slot);
@@ -201,6 +205,9 @@ class SUITE_API TCustomPlayerX : public TFFBasePlayer {
   void FillAudioRect(int x, int y, bool lockCanvas, bool takeBitmapLock, TColor color, int height,
                      int width);
 
+  // The decoder threads' scalers (threads: see its header); made with the
+  // player.
+  const std::unique_ptr<TBitmapPlaybackScalers> scalers_;
   std::atomic<bool> convert_on_decode_{false};
   std::atomic<int64_t> video_conversions_{0};
   TCriticalSection subtitle_lock_;

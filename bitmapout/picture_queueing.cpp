@@ -17,6 +17,7 @@ extern "C" {
 #include "binding/sw_scale_slots.h"
 #include "bitmapout/custom_player_x.h"
 #include "bitmapout/picture_buffer.h"
+#include "bitmapout/playback_scalers.h"
 #include "bitmapout/subtitle_image.h"
 #include "engine/decode/frame_queue.h"
 #include "engine/open/video_state.h"
@@ -90,7 +91,7 @@ int TCustomPlayerX::QueuePicture(TVideoState* is, AVFrame* frame, double pts, do
       FireFrameHook(frame->data, frame->linesize, static_cast<AVPixelFormat>(frame->format), width,
                     height, pts);
       if (!ApplyVideoHook(*buffer, frame, pts)) {
-        const int result = ScaleIntoBuffer(is, *buffer, frame);
+        const int result = ScaleIntoBuffer(*buffer, frame);
         if (result < 0) return result;
       }
     }
@@ -105,22 +106,22 @@ int TCustomPlayerX::QueuePicture(TVideoState* is, AVFrame* frame, double pts, do
   return 0;
 }
 
-int TCustomPlayerX::ScaleIntoBuffer(TVideoState* is, TPictureBuffer& buffer,
-                                    const AVFrame* frame) {
+int TCustomPlayerX::ScaleIntoBuffer(TPictureBuffer& buffer, const AVFrame* frame) {
   const int result = options_.EvalSwsFlags();
   if (result < 0) {
     GetLogger()->Log(this, llError, "Cannot fetch sws flags");
     return result;
   }
-  is->ImgConvertCtx = slot::sws_getCachedContext(
-      is->ImgConvertCtx, buffer.Width, buffer.Height, static_cast<AVPixelFormat>(frame->format),
+  SwsContext*& scaler = scalers_->PictureScaler;
+  scaler = slot::sws_getCachedContext(
+      scaler, buffer.Width, buffer.Height, static_cast<AVPixelFormat>(frame->format),
       buffer.Width, buffer.Height, buffer.PixelFormat, options_.SwsFlags, nullptr, nullptr,
       nullptr);
-  if (!is->ImgConvertCtx) {
+  if (!scaler) {
     GetLogger()->Log(this, llError, "Cannot initialize the conversion context.");
     return -1;
   }
-  slot::sws_scale(is->ImgConvertCtx, frame->data, frame->linesize, 0, buffer.Height,
+  slot::sws_scale(scaler, frame->data, frame->linesize, 0, buffer.Height,
                   buffer.Picture.data, buffer.Picture.linesize);
   return 0;
 }
@@ -205,15 +206,15 @@ bool TCustomPlayerX::PrepareSubtitle(TVideoState* is, TFrameSlot& slot) {
       GetLogger()->Log(this, llFatal, "Cannot allocate subtitle data");
       return false;
     }
-    is->SubConvertCtx = slot::sws_getCachedContext(is->SubConvertCtx, source.w, source.h,
-                                                   AV_PIX_FMT_PAL8, width, height,
-                                                   AV_PIX_FMT_YUVA420P, options_.SwsFlags,
-                                                   nullptr, nullptr, nullptr);
-    if (!is->SubConvertCtx) {
+    SwsContext*& scaler = scalers_->SubtitleScaler;
+    scaler = slot::sws_getCachedContext(scaler, source.w, source.h, AV_PIX_FMT_PAL8, width, height,
+                                        AV_PIX_FMT_YUVA420P, options_.SwsFlags, nullptr, nullptr,
+                                        nullptr);
+    if (!scaler) {
       slot::av_log(nullptr, AV_LOG_FATAL, "Cannot initialize the sub conversion context\n");
       return false;
     }
-    slot::sws_scale(is->SubConvertCtx, source.data, source.linesize, 0, source.h,
+    slot::sws_scale(scaler, source.data, source.linesize, 0, source.h,
                     image->Rect.data, image->Rect.linesize);
     image->Rect.w = width;
     image->Rect.h = height;

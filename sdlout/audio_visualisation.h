@@ -13,7 +13,7 @@
 //
 // Ownership: the transform and its buffer are stored in the video state,
 // which frees them when the stream closes; the texture belongs to whoever
-// holds the reference (the video state's VisTexture).
+// holds the reference (the player's TSDLPlaybackOutput, playback_output.h).
 
 #include <cstdint>
 

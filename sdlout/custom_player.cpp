@@ -14,11 +14,11 @@
 #include "engine/threads/event_queue.h"
 #include "engine/video/display_rect.h"
 #include "platform/locks.h"
-#include "sdlout/x11_window_watcher.h"
 #include "platform/main_thread.h"
+#include "sdlout/playback_output.h"
 #include "sdlout/x11_window_watcher.h"
 
-TCustomPlayer::TCustomPlayer() {
+TCustomPlayer::TCustomPlayer() : playback_(std::make_unique<TSDLPlaybackOutput>()) {
   default_width_.store(640, kRelaxed);
   default_height_.store(480, kRelaxed);
 }
@@ -27,6 +27,8 @@ TCustomPlayer::~TCustomPlayer() {
   StopOutputForDestruction();
   {
     TLockGuard guard(display_lock_);
+    // The textures go before the renderer that owns them.
+    playback_->Release();
     if (renderer_) {
       slot::SDL_DestroyRenderer(renderer_);
       renderer_ = nullptr;

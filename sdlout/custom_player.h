@@ -42,8 +42,9 @@
 //   window sizes. Scalar settings are relaxed atomics.
 //
 // Ownership: the player owns its SDL window (also an adopted one: the
-// SDL_Window object, never the application's X11 window) and renderer; the
-// textures live in the video state, which destroys them when it closes.
+// SDL_Window object, never the application's X11 window) and renderer, and
+// what it keeps for the playback it shows (textures, scalers; see
+// sdlout/playback_output.h), released when that playback closes.
 
 #include <atomic>
 #include <cstdint>
@@ -66,6 +67,7 @@ struct SDL_Texture;
 struct SwsContext;
 struct TFrameSlot;
 struct TFrameQueue;
+struct TSDLPlaybackOutput;
 class TX11WindowWatcher;
 
 class SUITE_API TCustomPlayer : public TFFBasePlayer {
@@ -168,6 +170,8 @@ class SUITE_API TCustomPlayer : public TFFBasePlayer {
   void RefreshVideo(TVideoState* is, double& remainingTime) override;
   void DoFileOpen() override;
   void CloseDisplay() override;
+  void ReleasePlaybackOutput() override;
+  void DisplayResized() override;
   void PumpWindowEvents() override;
 
   // ---- Drawing surface (play thread, display lock held) ----
@@ -264,6 +268,9 @@ class SUITE_API TCustomPlayer : public TFFBasePlayer {
   std::string render_driver_;   // the SDL_RENDER_DRIVER hint when the renderer was made
   std::string renderer_name_;   // the renderer's own name
   TSoftwarePresenter presenter_;  // how pictures reach renderer_
+  // The textures and scalers of the playback shown (threads and locks: see
+  // its header); made with the player.
+  const std::unique_ptr<TSDLPlaybackOutput> playback_;
   std::atomic<bool> switching_{false};
   std::unique_ptr<TX11WindowWatcher> watcher_ SUITE_GUARDED_BY(display_lock_);
   std::atomic<uintptr_t> gone_window_{0};  // the adopted window seen destroyed

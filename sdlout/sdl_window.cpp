@@ -28,6 +28,7 @@
 #include "platform/locks.h"
 #include "platform/main_thread.h"
 #include "sdlout/custom_player.h"
+#include "sdlout/playback_output.h"
 #include "sdlout/sdl_texture.h"
 #include "sdlout/sdl_window_lock.h"
 #include "sdlout/x11_error_filter.h"
@@ -44,11 +45,6 @@ std::string Printf(const char* format, Args... args) {
 std::string SDLError() {
   const char* error = slot::SDL_GetError();
   return error ? error : "";
-}
-
-void DestroyTexture(SDL_Texture*& texture) {
-  if (texture) slot::SDL_DestroyTexture(texture);
-  texture = nullptr;
 }
 
 // Slots between the read position and the write position of `queue` (the
@@ -266,11 +262,9 @@ void TCustomPlayer::ServeScreenSwitch(TVideoState* is) {
 }
 
 void TCustomPlayer::ReleaseWindow_Locked(TVideoState* is, uintptr_t newHandle) {
+  // The textures go before the renderer that owns them.
+  playback_->ReleaseTextures();
   if (is) {
-    DestroyTexture(is->VisTexture);
-    DestroyTexture(is->SubTexture);
-    DestroyTexture(is->TextSubTexture);
-    DestroyTexture(is->VidTexture);
     // What was uploaded went with the textures: the picture on screen and
     // the waiting subtitles are uploaded again into the new window's.
     TLockGuard guard(picture_lock_);
@@ -338,6 +332,13 @@ void TCustomPlayer::CloseDisplay() {
     gone_window_.store(0, kRelaxed);
     switching_.store(false, kRelaxed);
   }
+}
+
+void TCustomPlayer::ReleasePlaybackOutput() { playback_->Release(); }
+
+void TCustomPlayer::DisplayResized() {
+  // The spectrum's columns were drawn for the old size.
+  playback_->ReleaseVisualisation();
 }
 
 void TCustomPlayer::PumpWindowEvents() {

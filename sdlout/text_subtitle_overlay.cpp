@@ -13,6 +13,7 @@
 #include "engine/decode/frame_queue.h"
 #include "engine/open/video_state.h"
 #include "sdlout/custom_player.h"
+#include "sdlout/playback_output.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ int RoundUp(int value) { return (value + kTextureStep - 1) / kTextureStep * kTex
 void TCustomPlayer::DrawTextSubtitles(TVideoState* is, const TFrameSlot& vp, int x, int y,
                                       int width, int height) {
   if (!is->TextSubtitles.Active()) return;
-  TTextOverlay& overlay = is->TextOverlay;
+  TTextOverlay& overlay = playback_->TextOverlay;
+  SDL_Texture*& texture = playback_->TextSubtitleTexture;
   bool changed =
       is->TextSubtitles.RenderOverlay(vp.Pts, width, height, vp.Width, vp.Height, overlay);
   if (overlay.Parts.empty()) return;
@@ -36,10 +38,10 @@ void TCustomPlayer::DrawTextSubtitles(TVideoState* is, const TFrameSlot& vp, int
   }
   int textureWidth = 0, textureHeight = 0;
   // A texture gone with its renderer (window switch) is made again.
-  if (!is->TextSubTexture || slot::SDL_QueryTexture(is->TextSubTexture, nullptr, nullptr,
-                                                    &textureWidth, &textureHeight) != 0 ||
+  if (!texture ||
+      slot::SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight) != 0 ||
       textureWidth < needWidth || textureHeight < needHeight) {
-    if (ReallocTexture(is->TextSubTexture, SDL_PIXELFORMAT_ARGB8888,
+    if (ReallocTexture(texture, SDL_PIXELFORMAT_ARGB8888,
                        RoundUp(std::max(needWidth, textureWidth)),
                        RoundUp(std::max(needHeight, textureHeight)), SDL_BLENDMODE_BLEND,
                        false) < 0)
@@ -50,10 +52,10 @@ void TCustomPlayer::DrawTextSubtitles(TVideoState* is, const TFrameSlot& vp, int
   for (const TTextOverlayPart& part : overlay.Parts) {
     const SDL_Rect source{0, row, part.Width, part.Height};
     if (changed)
-      slot::SDL_UpdateTexture(is->TextSubTexture, &source, overlay.Pixels.data() + part.Offset,
+      slot::SDL_UpdateTexture(texture, &source, overlay.Pixels.data() + part.Offset,
                               part.Width * 4);
     const SDL_Rect target{x + part.X, y + part.Y, part.Width, part.Height};
-    slot::SDL_RenderCopy(renderer_, is->TextSubTexture, &source, &target);
+    slot::SDL_RenderCopy(renderer_, texture, &source, &target);
     row += part.Height;
   }
 }

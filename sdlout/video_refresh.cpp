@@ -26,6 +26,7 @@ extern "C" {
 #include "sdlout/audio_visualisation.h"
 #include "engine/video/display_rect.h"
 #include "sdlout/custom_player.h"
+#include "sdlout/playback_output.h"
 #include "sdlout/sdl_texture.h"
 #include "sdlout/sdl_window_lock.h"
 
@@ -53,12 +54,13 @@ void TCustomPlayer::RefreshVideo(TVideoState* is, double& remainingTime) {
   if (!DisableDisplay() && is->ShowMode.load(kRelaxed) != smVideo &&
       is->AudioStream.load(kRelaxed)) {
     const double time = ClockNow();
-    if (is->ForceRefresh.load(kRelaxed) || is->LastVisTime + kVisualisationInterval < time) {
+    double& lastTime = playback_->LastVisualisationTime;
+    if (is->ForceRefresh.load(kRelaxed) || lastTime + kVisualisationInterval < time) {
       DisplayVideo(is);
       if (CurrentVideoState() != is) return;
-      is->LastVisTime = time;
+      lastTime = time;
     }
-    remainingTime = std::min(remainingTime, is->LastVisTime + kVisualisationInterval - time);
+    remainingTime = std::min(remainingTime, lastTime + kVisualisationInterval - time);
   }
 
   if (is->VideoStream.load(kRelaxed)) {
@@ -83,17 +85,17 @@ void TCustomPlayer::ExpireSubtitles(TVideoState* is) {
   while (FrameQueueRemaining(queue) > 0) {
     if (SubtitleIsCurrent(is, videoPts)) break;
     TFrameSlot* sp = FrameQueuePeek(queue);
-    if (sp->Uploaded && is->SubTexture) {
+    if (sp->Uploaded && playback_->SubtitleTexture) {
       for (unsigned i = 0; i < sp->Subtitle.num_rects; ++i) {
         const SDL_Rect r = ClampedRect(*sp->Subtitle.rects[i], sp->Width, sp->Height);
         if (r.w <= 0 || r.h <= 0) continue;
         void* pixels = nullptr;
         int pitch = 0;
-        if (slot::SDL_LockTexture(is->SubTexture, &r, &pixels, &pitch) == 0) {
+        if (slot::SDL_LockTexture(playback_->SubtitleTexture, &r, &pixels, &pitch) == 0) {
           for (int y = 0; y < r.h; ++y)
             std::memset(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch, 0,
                         static_cast<size_t>(r.w) * 4);
-          slot::SDL_UnlockTexture(is->SubTexture);
+          slot::SDL_UnlockTexture(playback_->SubtitleTexture);
         }
       }
     }
@@ -143,7 +145,7 @@ void TCustomPlayer::DisplayVideo(TVideoState* is, TDisplayContent content) {
     params.SeparatorColor = separator_color_;
     params.LastAudioCallbackTime = AudioCallbackTime();
     params.Now = slot::av_gettime_relative();
-    DisplayAudio(*is, is->VisTexture, params);
+    DisplayAudio(*is, playback_->VisualisationTexture, params);
   } else if (is->VideoStream.load(kRelaxed)) {
     shown = DisplayImage(is);
   }
@@ -161,6 +163,7 @@ void TCustomPlayer::DisplayVideo(TVideoState* is, TDisplayContent content) {
 TFrameSlot* TCustomPlayer::DisplayImage(TVideoState* is) {
   TFrameSlot* vp = FrameQueuePeekLast(is->PictureQueue);
   TFrameSlot* sp = nullptr;
+  TSDLPlaybackOutput& output = *playback_;
 
   if (is->SubtitleStream.load(kRelaxed) && FrameQueueRemaining(is->SubtitleFrameQueue) > 0) {
     sp = FrameQueuePeek(is->SubtitleFrameQueue);
@@ -171,26 +174,28 @@ TFrameSlot* TCustomPlayer::DisplayImage(TVideoState* is) {
         sp->Width = vp->Width;
         sp->Height = vp->Height;
       }
-      if (ReallocTexture(is->SubTexture, SDL_PIXELFORMAT_ARGB8888, sp->Width, sp->Height,
+      if (ReallocTexture(output.SubtitleTexture, SDL_PIXELFORMAT_ARGB8888, sp->Width, sp->Height,
                          SDL_BLENDMODE_BLEND, true) < 0)
         return vp;
       for (unsigned i = 0; i < sp->Subtitle.num_rects; ++i) {
         const AVSubtitleRect& rect = *sp->Subtitle.rects[i];
         const SDL_Rect r = ClampedRect(rect, sp->Width, sp->Height);
-        is->SubConvertCtx = slot::sws_getCachedContext(is->SubConvertCtx, r.w, r.h, AV_PIX_FMT_PAL8,
-                                                       r.w, r.h, AV_PIX_FMT_BGRA, 0, nullptr,
-                                                       nullptr, nullptr);
-        if (!is->SubConvertCtx) {
+        output.SubtitleScaler = slot::sws_getCachedContext(output.SubtitleScaler, r.w, r.h,
+                                                           AV_PIX_FMT_PAL8, r.w, r.h,
+                                                           AV_PIX_FMT_BGRA, 0, nullptr, nullptr,
+                                                           nullptr);
+        if (!output.SubtitleScaler) {
           GetLogger()->Log(this, llFatal, "Cannot initialize the conversion context");
           return vp;
         }
         void* pixels = nullptr;
         int pitch = 0;
-        if (slot::SDL_LockTexture(is->SubTexture, &r, &pixels, &pitch) == 0) {
+        if (slot::SDL_LockTexture(output.SubtitleTexture, &r, &pixels, &pitch) == 0) {
           uint8_t* planes[4] = {static_cast<uint8_t*>(pixels), nullptr, nullptr, nullptr};
           int pitches[4] = {pitch, 0, 0, 0};
-          slot::sws_scale(is->SubConvertCtx, rect.data, rect.linesize, 0, r.h, planes, pitches);
-          slot::SDL_UnlockTexture(is->SubTexture);
+          slot::sws_scale(output.SubtitleScaler, rect.data, rect.linesize, 0, r.h, planes,
+                          pitches);
+          slot::SDL_UnlockTexture(output.SubtitleTexture);
         }
       }
       sp->Uploaded = 1;
@@ -223,8 +228,8 @@ TFrameSlot* TCustomPlayer::DisplayImage(TVideoState* is) {
     }
   } else if (presenter_.Converting()) {
     // Converted at the display size (again after a resize); upright.
-    if (!vp->Uploaded || !presenter_.Holds(is->VidTexture, target.w, target.h)) {
-      if (presenter_.Upload(renderer_, is->VidTexture, vp->Frame, target.w, target.h,
+    if (!vp->Uploaded || !presenter_.Holds(output.PictureTexture, target.w, target.h)) {
+      if (presenter_.Upload(renderer_, output.PictureTexture, vp->Frame, target.w, target.h,
                             Options().SwsFlags, this) < 0)
         return vp;
       TLockGuard guard(picture_lock_);
@@ -232,7 +237,7 @@ TFrameSlot* TCustomPlayer::DisplayImage(TVideoState* is) {
       vp->VerticalFlip = false;
     }
   } else if (!vp->Uploaded) {
-    if (UploadTexture(is->VidTexture, vp->Frame, is->ImgConvertCtx) < 0) return vp;
+    if (UploadTexture(output.PictureTexture, vp->Frame, output.PictureScaler) < 0) return vp;
     TLockGuard guard(picture_lock_);
     vp->Uploaded = 1;
     vp->VerticalFlip = vp->Frame->linesize[0] < 0;
@@ -249,11 +254,11 @@ TFrameSlot* TCustomPlayer::DisplayImage(TVideoState* is) {
   if (OnVideoRender.Assigned()) OnVideoRender(this);
 
   if (!drawn) {
-    MatchScaleModeToSize(is->VidTexture, target.w, target.h);
-    slot::SDL_RenderCopyEx(renderer_, is->VidTexture, nullptr, &target, 0, nullptr,
+    MatchScaleModeToSize(output.PictureTexture, target.w, target.h);
+    slot::SDL_RenderCopyEx(renderer_, output.PictureTexture, nullptr, &target, 0, nullptr,
                            vp->VerticalFlip ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
   }
-  if (sp) slot::SDL_RenderCopy(renderer_, is->SubTexture, nullptr, &target);
+  if (sp) slot::SDL_RenderCopy(renderer_, output.SubtitleTexture, nullptr, &target);
   DrawTextSubtitles(is, *vp, target.x, target.y, target.w, target.h);
   return vp;
 }

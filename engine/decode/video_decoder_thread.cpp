@@ -186,6 +186,115 @@ struct FrameDeleter {
   void operator()(AVFrame* frame) const { slot::av_frame_free(&frame); }
 };
 
+// The video decoder thread's loop: each decoded picture passes the exact
+// seek's gate (which may hold it back as the target's candidate), then is
+// filtered (or not) and queued.
+class TVideoPictureLoop {
+ public:
+  // frame and held are the caller's frames, alive as long as the loop.
+  TVideoPictureLoop(TFFBasePlayer* player, TVideoState* is, AVFrame* frame, AVFrame* held)
+      : player_(player),
+        is_(is),
+        frame_(frame),
+        held_(held),
+        time_base_(is->VideoStream.load(kRelaxed)->time_base),
+        frame_rate_(GuessFrameRate(is->VideoStream.load(kRelaxed))),
+        filtering_(player, is, frame_rate_) {}
+
+  // Decodes until the decoder ends (0) or a queueing fails (its error).
+  int Run() {
+    for (;;) {
+      const int got = GetVideoFrame(player_, is_, frame_);
+      if (got < 0) {
+        GetLogger()->LogFmt(player_, llError, "Error: get_video_frame() return %d", got);
+        return 0;
+      }
+      const int serial = is_->VideoDecoder.PacketSerial.load(kRelaxed);
+      if (const int ret = got == 0 ? OnNoPicture(serial) : OnPicture(serial); ret < 0)
+        return ret;
+    }
+  }
+
+ private:
+  // No picture this time (dropped, or the stream ended): an end before any
+  // picture after the target makes the held one the target.
+  int OnNoPicture(int serial) {
+    if (gate_.Holding() && is_->VideoDecoder.Finished.load(kRelaxed) == serial &&
+        gate_.OnEnd(serial))
+      return QueueTarget(held_, serial);
+    return 0;
+  }
+
+  // The decoded picture in frame_: held, queued, or queued after the held
+  // target. 0 or the error that ends the thread.
+  int OnPicture(int serial) {
+    const int64_t ptsUs = frame_->pts == AV_NOPTS_VALUE
+                              ? INT64_MIN
+                              : slot::av_rescale_q(frame_->pts, time_base_, AVRational{1, 1000000});
+    const TExactPictureStep step = gate_.OnPicture(serial, is_->VideoExactSerial.load(kRelaxed),
+                                                   is_->ExactTarget.load(kRelaxed), ptsUs);
+    if (gate_.DropHeld()) slot::av_frame_unref(held_);
+    // The pace follows a serial from its first picture that is not held
+    // back for an exact seek.
+    if (step != TExactPictureStep::kHold && is_->VideoDecoder.PacedSerial != serial) {
+      is_->VideoDecoder.Pace.Reset();
+      is_->VideoDecoder.PacedSerial = serial;
+    }
+    switch (step) {
+      case TExactPictureStep::kHold:
+        slot::av_frame_unref(held_);
+        slot::av_frame_move_ref(held_, frame_);
+        return 0;
+      case TExactPictureStep::kReleaseThenPass:
+        if (const int ret = QueueTarget(held_, serial); ret < 0) return ret;
+        return Queue(frame_, serial);
+      case TExactPictureStep::kPassTarget:
+        return QueueTarget(frame_, serial);
+      case TExactPictureStep::kPass:
+        return Queue(frame_, serial);
+    }
+    return 0;
+  }
+
+  // Filters (or not) and queues one picture; 0 or the error that ends the
+  // thread.
+  int Queue(AVFrame* picture, int serial) {
+    int ret;
+    if (player_->DisableVideoFilter()) {
+      ret = Internals(player_).QueuePicture(is_, picture, PtsSeconds(picture, time_base_),
+                                            PictureDuration(frame_rate_), picture->pkt_pos,
+                                            serial);
+      slot::av_frame_unref(picture);
+    } else {
+      if (!filtering_.Prepare(picture, serial)) return AVERROR(EINVAL);
+      ret = filtering_.Run(picture, serial);
+    }
+    if (ret < 0) return ret;
+    VideoPictureHandled(*player_, is_);
+    return 0;
+  }
+
+  // The picture at an exact seek's target: it completes the seek before it
+  // is queued, so that the display neither takes it for a picture from
+  // before a paused seek nor drops it to catch up.
+  int QueueTarget(AVFrame* picture, int serial) {
+    is_->AfterSeek.store(0, kRelaxed);
+    TPausedSeek requested = TPausedSeek::kRequested;
+    is_->PausedSeek.compare_exchange_strong(requested, TPausedSeek::kFirstPictureDecoded,
+                                            kRelaxed);
+    return Queue(picture, serial);
+  }
+
+  TFFBasePlayer* const player_;
+  TVideoState* const is_;
+  AVFrame* const frame_;  // the picture just decoded
+  AVFrame* const held_;   // the exact seek's candidate target
+  const AVRational time_base_;
+  const AVRational frame_rate_;
+  TVideoFiltering filtering_;
+  TExactPictureGate gate_;
+};
+
 }  // namespace
 
 int GetVideoFrame(TFFBasePlayer* player, TVideoState* is, AVFrame* frame) {
@@ -221,90 +330,11 @@ int GetVideoFrame(TFFBasePlayer* player, TVideoState* is, AVFrame* frame) {
 
 int VideoThread(void* videoState) {
   auto* is = static_cast<TVideoState*>(videoState);
-  TFFBasePlayer* player = is->Owner;
   std::unique_ptr<AVFrame, FrameDeleter> frame(slot::av_frame_alloc());
   std::unique_ptr<AVFrame, FrameDeleter> held(slot::av_frame_alloc());
   if (!frame || !held) return AVERROR(ENOMEM);
-  AVStream* stream = is->VideoStream.load(kRelaxed);
-  const AVRational timeBase = stream->time_base;
-  const AVRational frameRate = GuessFrameRate(stream);
-  TVideoFiltering filtering(player, is, frameRate);
-  TExactPictureGate gate;
-
-  // Filters (or not) and queues one picture; 0 or the error that ends the
-  // thread.
-  const auto queue = [&](AVFrame* picture, int serial) {
-    int ret;
-    if (player->DisableVideoFilter()) {
-      ret = Internals(player).QueuePicture(is, picture, PtsSeconds(picture, timeBase),
-                                           PictureDuration(frameRate), picture->pkt_pos, serial);
-      slot::av_frame_unref(picture);
-    } else {
-      if (!filtering.Prepare(picture, serial)) return AVERROR(EINVAL);
-      ret = filtering.Run(picture, serial);
-    }
-    if (ret < 0) return ret;
-    VideoPictureHandled(*player, is);
-    return 0;
-  };
-  // The picture at an exact seek's target: it completes the seek before it
-  // is queued, so that the display neither takes it for a picture from
-  // before a paused seek nor drops it to catch up.
-  const auto queueTarget = [&](AVFrame* picture, int serial) {
-    is->AfterSeek.store(0, kRelaxed);
-    TPausedSeek requested = TPausedSeek::kRequested;
-    is->PausedSeek.compare_exchange_strong(requested, TPausedSeek::kFirstPictureDecoded, kRelaxed);
-    return queue(picture, serial);
-  };
-
-  for (;;) {
-    const int got = GetVideoFrame(player, is, frame.get());
-    if (got < 0) {
-      GetLogger()->LogFmt(player, llError, "Error: get_video_frame() return %d", got);
-      return 0;
-    }
-    const int serial = is->VideoDecoder.PacketSerial.load(kRelaxed);
-    if (got == 0) {
-      // The stream ended before any picture after the target: the last one
-      // is the target.
-      if (gate.Holding() && is->VideoDecoder.Finished.load(kRelaxed) == serial &&
-          gate.OnEnd(serial)) {
-        if (const int ret = queueTarget(held.get(), serial); ret < 0) return ret;
-      }
-      continue;
-    }
-
-    const int64_t ptsUs = frame->pts == AV_NOPTS_VALUE
-                              ? INT64_MIN
-                              : slot::av_rescale_q(frame->pts, timeBase, AVRational{1, 1000000});
-    const TExactPictureStep step = gate.OnPicture(serial, is->VideoExactSerial.load(kRelaxed),
-                                                  is->ExactTarget.load(kRelaxed), ptsUs);
-    if (gate.DropHeld()) slot::av_frame_unref(held.get());
-    // The pace follows a serial from its first picture that is not held
-    // back for an exact seek.
-    if (step != TExactPictureStep::kHold && is->VideoDecoder.PacedSerial != serial) {
-      is->VideoDecoder.Pace.Reset();
-      is->VideoDecoder.PacedSerial = serial;
-    }
-    int ret = 0;
-    switch (step) {
-      case TExactPictureStep::kHold:
-        slot::av_frame_unref(held.get());
-        slot::av_frame_move_ref(held.get(), frame.get());
-        continue;
-      case TExactPictureStep::kReleaseThenPass:
-        ret = queueTarget(held.get(), serial);
-        if (ret >= 0) ret = queue(frame.get(), serial);
-        break;
-      case TExactPictureStep::kPassTarget:
-        ret = queueTarget(frame.get(), serial);
-        break;
-      case TExactPictureStep::kPass:
-        ret = queue(frame.get(), serial);
-        break;
-    }
-    if (ret < 0) return ret;
-  }
+  TVideoPictureLoop loop(is->Owner, is, frame.get(), held.get());
+  return loop.Run();
 }
 
 void VideoPictureHandled(TFFBasePlayer& player, TVideoState* is) {

@@ -7,7 +7,6 @@
 
 #include "binding/av_format_slots.h"
 #include "binding/sdl2_slots.h"
-#include "binding/sw_scale_slots.h"
 #include "engine/open/stream_component.h"
 #include "engine/player/ff_base_player.h"
 #include "engine/player/player_internals.h"
@@ -18,16 +17,6 @@
 namespace {
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
-
-void DestroyTexture(SDL_Texture*& texture) {
-  if (texture) slot::SDL_DestroyTexture(texture);
-  texture = nullptr;
-}
-
-void FreeScaler(SwsContext*& context) {
-  if (context) slot::sws_freeContext(context);
-  context = nullptr;
-}
 
 }  // namespace
 
@@ -55,12 +44,10 @@ void CloseVideoState(TFFBasePlayer& player, TVideoState* is) {
 
   DestroyVideoStateQueues(*is);
 
-  FreeScaler(is->ImgConvertCtx);
-  FreeScaler(is->SubConvertCtx);
-  DestroyTexture(is->VisTexture);
-  DestroyTexture(is->SubTexture);
-  DestroyTexture(is->TextSubTexture);
-  DestroyTexture(is->VidTexture);
+  // What the back end keeps for the playback it shows goes with that
+  // playback; an open that failed was never shown.
+  TPlayerInternals internals(player);
+  if (internals.CurrentVideoState() == is) internals.ReleasePlaybackOutput();
 }
 
 void FreeVideoState(TFFBasePlayer& player, TVideoState* is) {

@@ -4,6 +4,9 @@
 // One record per open, created by the stream open and freed by the player
 // (see FreeVideoState). It owns its packet queues, frame queues, clocks,
 // decoders, the continue-read signal and the library objects stored in it.
+// Nothing of an output back end lives here: a back end keeps what it draws
+// with (textures, scalers) itself and frees it when the engine closes the
+// playback it shows (TOutputBackEnd::ReleasePlaybackOutput).
 //
 // Threads: the application's thread (open, control, close), the read thread,
 // the decoder threads, the audio callback, the display refresh and the
@@ -35,9 +38,7 @@ extern "C" {
 #include "platform/locks.h"
 
 struct SDL_cond;
-struct SDL_Texture;
 struct SDL_Thread;
-struct SwsContext;
 struct SwrContext;
 struct RDFTContext;
 struct AVFilterGraph;
@@ -241,14 +242,6 @@ struct TVideoState {
   int RdftBits = 0;
   float* RdftData = nullptr;              // owned work memory
   int XPos = 0;
-  double LastVisTime = 0;
-  SwsContext* ImgConvertCtx = nullptr;    // owned picture scaler
-  SwsContext* SubConvertCtx = nullptr;    // owned subtitle scaler
-  SDL_Texture* VisTexture = nullptr;      // owned textures
-  SDL_Texture* SubTexture = nullptr;
-  SDL_Texture* TextSubTexture = nullptr;  // text subtitle overlay (display thread)
-  TTextOverlay TextOverlay;               // its pixels (display thread)
-  SDL_Texture* VidTexture = nullptr;
   std::atomic<int> LastFrameWidth{0};     // size of the last decoded picture
   std::atomic<int> LastFrameHeight{0};
 

@@ -62,6 +62,16 @@ class SUITE_API TOutputBackEnd {
  protected:
   // CloseMedia, after the video state was released. Empty here.
   virtual void CloseDisplay() {}
+  // The thread that closes the current playback (CloseVideoState), once
+  // the playback's decoder threads are joined and its play thread has
+  // stopped or is the caller; before CloseDisplay: free what the back end
+  // keeps for the playback it shows (textures, scalers), so that the next
+  // playback starts afresh. Not called for an open that failed (nothing was
+  // shown for it). Empty here.
+  virtual void ReleasePlaybackOutput() {}
+  // Play thread, play lock held, after a window's resize command stored the
+  // new display size: drop what was drawn for the old size. Empty here.
+  virtual void DisplayResized() {}
   // Video decoder thread, while it builds a video graph: the pixel formats
   // the graph's sink may deliver, ended by AV_PIX_FMT_NONE (at most
   // kOutputPixelFormatCount entries). Here: the output pixel format list

@@ -50,6 +50,7 @@ class TPlayerInternals {
   void SetCurrentVideoState(TVideoState* is) { player_.SetCurrentVideoState(is); }
   TVideoState* OpeningVideoState() const { return player_.opener_->OpeningVideoState(); }
   void FreeVideoState(TVideoState* is) { ::FreeVideoState(player_, is); }
+  void ReleasePlaybackOutput() { player_.ReleasePlaybackOutput(); }
   void ForgetVideoState(TVideoState* is) { player_.ForgetVideoState(is); }
   void CloseMedia() { player_.CloseMedia(); }
   void RequestClose(TVideoState* is) { player_.RequestClose(is); }

@@ -23,6 +23,56 @@ bool VideoStarved(const TVideoState& is) {
          !is.Paused.load(kRelaxed) && !is.SeekRequest.load(kRelaxed);
 }
 
+// The clock the position is read from.
+enum class TPositionClock { kNone, kVideo, kAudio };
+
+// The picture's clock when there is video and (with sound too) two pictures
+// were shown since the last seek and the sound is not preferred (or the
+// external clock runs at another speed); the sound's clock otherwise. None
+// while neither has a value yet.
+TPositionClock PositionClock(TVideoState& is, bool preferAudio, bool videoStarved) {
+  const bool hasVideo = is.VideoStream.load(kRelaxed) != nullptr;
+  const bool hasAudio = is.AudioStream.load(kRelaxed) != nullptr;
+  bool useVideo = false;
+  if (hasVideo) {
+    if (!hasAudio) {
+      useVideo = true;
+    } else if (is.PicturesSinceSeek.load(kRelaxed) >= 2) {
+      useVideo = !preferAudio || (GetMasterSyncType(is) == kSyncExternalClock &&
+                                  is.ExternalClk.Speed.load(kRelaxed) != 1.0);
+    }
+  }
+  // While the input delivers nothing (a stalled network stream) the video
+  // clock runs on past the last picture; the sound's clock holds where the
+  // sound stopped.
+  const auto audioDelivered = [&is] {
+    return is.AudioClockValid.load(kRelaxed) == TAudioClockState::kDelivered;
+  };
+  if (useVideo && hasAudio && videoStarved && audioDelivered()) useVideo = false;
+  if (!useVideo && !audioDelivered()) {
+    // A seek made while paused ends when its picture is shown, and the
+    // audio side decodes only until then: when the picture came first the
+    // audio clock stays unknown until playback resumes. The picture on
+    // screen gives the position meanwhile.
+    if (!hasVideo || std::isnan(GetClock(is.VideoClk))) return TPositionClock::kNone;
+    useVideo = true;
+  }
+  return useVideo ? TPositionClock::kVideo : TPositionClock::kAudio;
+}
+
+// The byte position of the last frame of the clock's stream, else of the
+// other stream, else the input's read position; -1 unknown.
+int64_t PlaybackBytePosition(TVideoState& is, bool useVideo, bool hasAudio, bool hasVideo) {
+  int64_t bytePos = FrameQueueLastPos(useVideo ? is.PictureQueue : is.SampleQueue);
+  if (bytePos == -1 && (useVideo ? hasAudio : hasVideo))
+    bytePos = FrameQueueLastPos(useVideo ? is.SampleQueue : is.PictureQueue);
+  if (bytePos == -1) {
+    AVFormatContext* ic = is.FormatContext.load(kRelaxed);
+    if (ic && ic->pb) bytePos = slot::avio_seek(ic->pb, 0, SEEK_CUR);
+  }
+  return bytePos;
+}
+
 }  // namespace
 
 void TPositionTracker::UpdatePosition() {
@@ -31,31 +81,10 @@ void TPositionTracker::UpdatePosition() {
 
   const bool hasVideo = is->VideoStream.load(kRelaxed) != nullptr;
   const bool hasAudio = is->AudioStream.load(kRelaxed) != nullptr;
-  bool useVideo = false;
-  if (hasVideo) {
-    if (!hasAudio) {
-      useVideo = true;
-    } else if (is->PicturesSinceSeek.load(kRelaxed) >= 2) {
-      useVideo = !player_.PreferAudioPosition() ||
-                 (GetMasterSyncType(*is) == kSyncExternalClock &&
-                  is->ExternalClk.Speed.load(kRelaxed) != 1.0);
-    }
-  }
-  // While the input delivers nothing (a stalled network stream) the video
-  // clock runs on past the last picture; the sound's clock holds where the
-  // sound stopped.
   const bool videoStarved = hasVideo && VideoStarved(*is);
-  if (useVideo && hasAudio && videoStarved &&
-      is->AudioClockValid.load(kRelaxed) == TAudioClockState::kDelivered)
-    useVideo = false;
-  if (!useVideo && is->AudioClockValid.load(kRelaxed) != TAudioClockState::kDelivered) {
-    // A seek made while paused ends when its picture is shown, and the
-    // audio side decodes only until then: when the picture came first the
-    // audio clock stays unknown until playback resumes. The picture on
-    // screen gives the position meanwhile.
-    if (!hasVideo || std::isnan(GetClock(is->VideoClk))) return;
-    useVideo = true;
-  }
+  const TPositionClock source = PositionClock(*is, player_.PreferAudioPosition(), videoStarved);
+  if (source == TPositionClock::kNone) return;
+  const bool useVideo = source == TPositionClock::kVideo;
   TClock& clock = useVideo ? is->VideoClk : is->AudioClk;
 
   const double t = GetClock(clock);
@@ -82,15 +111,7 @@ void TPositionTracker::UpdatePosition() {
     if (audioDuration > 0 && pos >= audioDuration && mediaDuration > pos) pos = mediaDuration;
   }
 
-  int64_t bytePos =
-      FrameQueueLastPos(useVideo ? is->PictureQueue : is->SampleQueue);
-  if (bytePos == -1 && (useVideo ? hasAudio : hasVideo))
-    bytePos = FrameQueueLastPos(useVideo ? is->SampleQueue : is->PictureQueue);
-  if (bytePos == -1) {
-    AVFormatContext* ic = is->FormatContext.load(kRelaxed);
-    if (ic && ic->pb) bytePos = slot::avio_seek(ic->pb, 0, SEEK_CUR);
-  }
-  player_.SetCurrentBytePosition(bytePos);
+  player_.SetCurrentBytePosition(PlaybackBytePosition(*is, useVideo, hasAudio, hasVideo));
   player_.SetCurrentPTS(pos);
 
   if (mediaDuration > 0 && pos >= mediaDuration) {

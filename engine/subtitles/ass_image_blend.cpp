@@ -344,10 +344,11 @@ void KeepUnderAssImages(const ass_image* images, uint8_t* const planes[], const 
   }
 }
 
-void ComposeAssImages(const ass_image* images, int frameWidth, int frameHeight,
-                      TTextOverlay& overlay, bool reuseLast) {
-  // The boxes: each image joins the box it overlaps; boxes that come to
-  // overlap are joined until none does.
+namespace {
+
+// The boxes of the images inside the frame: each image joins the box it
+// overlaps; boxes that come to overlap are joined until none does.
+std::vector<TClip> OverlayBoxes(const ass_image* images, int frameWidth, int frameHeight) {
   std::vector<TClip> boxes;
   for (const ass_image* image = images; image; image = image->next) {
     if (image->w <= 0 || image->h <= 0) continue;
@@ -365,9 +366,16 @@ void ComposeAssImages(const ass_image* images, int frameWidth, int frameHeight,
         break;
       }
   }
+  return boxes;
+}
+
+// One part per box, their pixels one after the other; `all` becomes the box
+// around them, `total` the count of their pixels.
+std::vector<TTextOverlayPart> OverlayParts(const std::vector<TClip>& boxes, TClip& all,
+                                           size_t& total) {
   std::vector<TTextOverlayPart> parts;
-  TClip all{};
-  size_t total = 0;
+  all = TClip{};
+  total = 0;
   for (const TClip& box : boxes) {
     all = parts.empty() ? box : Union(all, box);
     TTextOverlayPart part;
@@ -379,10 +387,18 @@ void ComposeAssImages(const ass_image* images, int frameWidth, int frameHeight,
     total += static_cast<size_t>(part.Width) * part.Height;
     parts.push_back(part);
   }
-  // What each box is made of; a box with an image cut by the frame's edge
-  // is never reused.
-  std::vector<std::vector<TTextOverlaySource>> sources(parts.size());
-  std::vector<bool> whole(parts.size(), true);
+  return parts;
+}
+
+// What each part is made of (sources), and whether all its images lie
+// wholly inside the frame (whole): a part with an image cut by the frame's
+// edge is never reused.
+void OverlaySources(const ass_image* images, int frameWidth, int frameHeight,
+                    const std::vector<TTextOverlayPart>& parts,
+                    std::vector<std::vector<TTextOverlaySource>>& sources,
+                    std::vector<bool>& whole) {
+  sources.assign(parts.size(), {});
+  whole.assign(parts.size(), true);
   for (const ass_image* image = images; image; image = image->next) {
     if (image->w <= 0 || image->h <= 0) continue;
     const TClip clip = ClipOf(*image, frameWidth, frameHeight);
@@ -396,10 +412,17 @@ void ComposeAssImages(const ass_image* images, int frameWidth, int frameHeight,
                                                 image->color, image->dst_x - part.X,
                                                 image->dst_y - part.Y});
   }
-  overlay.Spare.swap(overlay.Pixels);  // the pixels of before
-  overlay.Pixels.assign(total, 0u);
+}
+
+// Copies into overlay.Pixels each whole part that a part of before (its
+// pixels now in overlay.Spare) was made of the same way; true per part
+// copied.
+std::vector<bool> CopyUnchangedParts(TTextOverlay& overlay,
+                                     const std::vector<TTextOverlayPart>& parts,
+                                     const std::vector<std::vector<TTextOverlaySource>>& sources,
+                                     const std::vector<bool>& whole) {
   std::vector<bool> copied(parts.size(), false);
-  for (size_t i = 0; reuseLast && i < parts.size(); ++i) {
+  for (size_t i = 0; i < parts.size(); ++i) {
     if (!whole[i]) continue;
     for (size_t k = 0; k < overlay.Parts.size() && k < overlay.Sources.size(); ++k) {
       const TTextOverlayPart& before = overlay.Parts[k];
@@ -412,14 +435,12 @@ void ComposeAssImages(const ass_image* images, int frameWidth, int frameHeight,
       break;
     }
   }
-  for (size_t i = 0; i < parts.size(); ++i)
-    if (!whole[i]) sources[i].clear();
-  overlay.Parts = std::move(parts);
-  overlay.Sources = std::move(sources);
-  overlay.X = all.X0;
-  overlay.Y = all.Y0;
-  overlay.Width = all.X1 - all.X0;
-  overlay.Height = all.Y1 - all.Y0;
+  return copied;
+}
+
+// Composes the images "over" into the overlay's parts not copied.
+void ComposeIntoParts(const ass_image* images, int frameWidth, int frameHeight,
+                      TTextOverlay& overlay, const std::vector<bool>& copied) {
   for (const ass_image* image = images; image; image = image->next) {
     const TImageColour c = ColourOf(image->color);
     if (c.Opacity == 0 || image->w <= 0 || image->h <= 0) continue;
@@ -441,4 +462,30 @@ void ComposeAssImages(const ass_image* images, int frameWidth, int frameHeight,
       });
     }
   }
+}
+
+}  // namespace
+
+void ComposeAssImages(const ass_image* images, int frameWidth, int frameHeight,
+                      TTextOverlay& overlay, bool reuseLast) {
+  TClip all{};
+  size_t total = 0;
+  std::vector<TTextOverlayPart> parts =
+      OverlayParts(OverlayBoxes(images, frameWidth, frameHeight), all, total);
+  std::vector<std::vector<TTextOverlaySource>> sources;
+  std::vector<bool> whole;
+  OverlaySources(images, frameWidth, frameHeight, parts, sources, whole);
+  overlay.Spare.swap(overlay.Pixels);  // the pixels of before
+  overlay.Pixels.assign(total, 0u);
+  const std::vector<bool> copied = reuseLast ? CopyUnchangedParts(overlay, parts, sources, whole)
+                                             : std::vector<bool>(parts.size(), false);
+  for (size_t i = 0; i < parts.size(); ++i)
+    if (!whole[i]) sources[i].clear();
+  overlay.Parts = std::move(parts);
+  overlay.Sources = std::move(sources);
+  overlay.X = all.X0;
+  overlay.Y = all.Y0;
+  overlay.Width = all.X1 - all.X0;
+  overlay.Height = all.Y1 - all.Y0;
+  ComposeIntoParts(images, frameWidth, frameHeight, overlay, copied);
 }

@@ -109,10 +109,7 @@ bool TPlayThread::HandleCommand_Locked(const SDL_Event& event) {
         player_.SetScreenHeight(event.window.data2);
         is->Width.store(event.window.data1, std::memory_order_relaxed);
         is->Height.store(event.window.data2, std::memory_order_relaxed);
-        if (is->VisTexture) {
-          slot::SDL_DestroyTexture(is->VisTexture);
-          is->VisTexture = nullptr;
-        }
+        player_.DisplayResized();
         is->ForceRefresh.store(1, std::memory_order_relaxed);
       } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
         is->ForceRefresh.store(1, std::memory_order_relaxed);
