@@ -316,6 +316,50 @@ int ComposeWide(const uint8_t* coverage, uint32_t* target, int count, const TIma
   return x;
 }
 
+// The first image composed into a box: each pixel of its clip written as
+// over nothing (the colour at the image's opacity, or 0 where uncovered),
+// 4 at a time with SSE2, so that the box needs no clearing under it.
+void ComposeFirstRow(const uint8_t* coverage, uint32_t* target, int count, const TImageColour& c,
+                     uint32_t rgb) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i opacity = _mm_set1_epi16(static_cast<short>(c.Opacity));
+  const __m128i colour32 = _mm_set1_epi32(static_cast<int>(rgb));
+  for (; x + 4 <= count; x += 4) {
+    uint32_t four;
+    std::memcpy(&four, coverage + x, sizeof four);
+    if (!four) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x), zero);
+      continue;
+    }
+    const __m128i a16 = Div255x8(_mm_mullo_epi16(
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero), opacity));
+    const __m128i a32 = _mm_unpacklo_epi16(a16, zero);
+    const __m128i none = _mm_cmpeq_epi32(a32, zero);
+    const __m128i pixels =
+        _mm_andnot_si128(none, _mm_or_si128(_mm_slli_epi32(a32, 24), colour32));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x), pixels);
+  }
+#endif
+  for (; x < count; ++x) {
+    const int a = coverage[x] ? Div255(coverage[x] * c.Opacity) : 0;
+    target[x] = a ? (static_cast<uint32_t>(a) << 24) | rgb : 0u;
+  }
+}
+
+// Sets to 0 the pixels of a box (width x height, rows one after the other)
+// outside [x0, x1) x [y0, y1), the clip of its first image.
+void ClearAround(uint32_t* box, int width, int height, int x0, int y0, int x1, int y1) {
+  const auto rowAt = [&](int y) { return box + static_cast<size_t>(y) * width; };
+  std::fill(box, rowAt(y0), 0u);
+  for (int y = y0; y < y1; ++y) {
+    std::fill(rowAt(y), rowAt(y) + x0, 0u);
+    std::fill(rowAt(y) + x1, rowAt(y) + width, 0u);
+  }
+  std::fill(rowAt(y1), rowAt(height), 0u);
+}
+
 }  // namespace
 
 void BlendAssImagesYUV420(const ass_image* images, uint8_t* const planes[], const int lineSizes[],
@@ -397,7 +441,7 @@ void ComposeAssImages(const ass_image* images, int frameWidth, int frameHeight,
                                                 image->dst_y - part.Y});
   }
   overlay.Spare.swap(overlay.Pixels);  // the pixels of before
-  overlay.Pixels.assign(total, 0u);
+  overlay.Pixels.resize(total);  // each box is cleared where its first image is not
   std::vector<bool> copied(parts.size(), false);
   for (size_t i = 0; reuseLast && i < parts.size(); ++i) {
     if (!whole[i]) continue;
@@ -420,6 +464,9 @@ void ComposeAssImages(const ass_image* images, int frameWidth, int frameHeight,
   overlay.Y = all.Y0;
   overlay.Width = all.X1 - all.X0;
   overlay.Height = all.Y1 - all.Y0;
+  // A box's first visible image is written over its clip as over nothing
+  // and the rest of the box cleared; the others are composed over it.
+  std::vector<bool> started(copied);
   for (const ass_image* image = images; image; image = image->next) {
     const TImageColour c = ColourOf(image->color);
     if (c.Opacity == 0 || image->w <= 0 || image->h <= 0) continue;
@@ -430,15 +477,30 @@ void ComposeAssImages(const ass_image* images, int frameWidth, int frameHeight,
     const size_t index = PartHolding(overlay.Parts, clip);
     if (copied[index]) continue;
     const TTextOverlayPart& part = overlay.Parts[index];
+    uint32_t* box = overlay.Pixels.data() + part.Offset;
+    const bool first = !started[index];
+    if (first) {
+      ClearAround(box, part.Width, part.Height, clip.X0 - part.X, clip.Y0 - part.Y,
+                  clip.X1 - part.X, clip.Y1 - part.Y);
+      started[index] = true;
+    }
     for (int y = clip.Y0; y < clip.Y1; ++y) {
-      uint32_t* target = overlay.Pixels.data() + part.Offset +
-                         static_cast<size_t>(y - part.Y) * part.Width + (clip.X0 - part.X);
+      uint32_t* target = box + static_cast<size_t>(y - part.Y) * part.Width + (clip.X0 - part.X);
       const uint8_t* coverage = CoverageAt(*image, clip.X0, y);
       const int count = clip.X1 - clip.X0;
+      if (first) {
+        ComposeFirstRow(coverage, target, count, c, rgb);
+        continue;
+      }
       const int done = ComposeWide(coverage, target, count, c, rgb);
       ForEachCovered(coverage, done, count, [&](int x, int covered) {
         ComposePixel(target[x], Div255(covered * c.Opacity), c, rgb);
       });
     }
   }
+  // Boxes of images that are all transparent.
+  for (size_t i = 0; i < overlay.Parts.size(); ++i)
+    if (!started[i])
+      std::fill_n(overlay.Pixels.data() + overlay.Parts[i].Offset,
+                  static_cast<size_t>(overlay.Parts[i].Width) * overlay.Parts[i].Height, 0u);
 }
