@@ -360,7 +360,69 @@ void ClearAround(uint32_t* box, int width, int height, int x0, int y0, int x1, i
   std::fill(rowAt(y1), rowAt(height), 0u);
 }
 
+// One row of BlendTextOverlayRGB32: 4 pixels at a time with SSE2, passing
+// over transparent ones and copying opaque ones.
+void BlendOverlayRow(const uint32_t* text, uint32_t* picture, int count) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; x + 4 <= count; x += 4) {
+    const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + x));
+    const __m128i alpha = _mm_srli_epi32(above, 24);
+    const int none = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero));
+    if (none == 0xFFFF) continue;
+    const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture + x));
+    const __m128i kept = _mm_and_si128(below, top);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(picture + x),
+                       _mm_or_si128(kept, _mm_andnot_si128(top, above)));
+      continue;
+    }
+    // Each pixel's a in its four channel lanes (the top byte's lane mixes
+    // too, and is put back after).
+    const __m128i a16 = _mm_packs_epi32(alpha, zero);  // a0 a1 a2 a3 in 16-bit lanes
+    const __m128i pairs = _mm_unpacklo_epi16(a16, a16);
+    const __m128i low = Mix8(_mm_unpacklo_epi8(below, zero), _mm_unpacklo_epi8(above, zero),
+                             _mm_unpacklo_epi32(pairs, pairs));
+    const __m128i high = Mix8(_mm_unpackhi_epi8(below, zero), _mm_unpackhi_epi8(above, zero),
+                              _mm_unpackhi_epi32(pairs, pairs));
+    const __m128i mixed = _mm_andnot_si128(top, _mm_packus_epi16(low, high));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(picture + x), _mm_or_si128(kept, mixed));
+  }
+#endif
+  for (; x < count; ++x) {
+    const uint32_t above = text[x];
+    const int a = static_cast<int>(above >> 24);
+    if (!a) continue;
+    const uint32_t below = picture[x];
+    uint32_t result = below & 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8)
+      result |= static_cast<uint32_t>(Mix(static_cast<int>((below >> shift) & 0xFF),
+                                          static_cast<int>((above >> shift) & 0xFF), a))
+                << shift;
+    picture[x] = result;
+  }
+}
+
 }  // namespace
+
+void BlendTextOverlayRGB32(const TTextOverlay& overlay, uint8_t* pixels, int pitch, int width,
+                           int height, int x, int y) {
+  for (const TTextOverlayPart& part : overlay.Parts) {
+    const int x0 = std::max(x + part.X, 0), y0 = std::max(y + part.Y, 0);
+    const int x1 = std::min(x + part.X + part.Width, width);
+    const int y1 = std::min(y + part.Y + part.Height, height);
+    if (x0 >= x1 || y0 >= y1) continue;
+    for (int row = y0; row < y1; ++row) {
+      const uint32_t* text = overlay.Pixels.data() + part.Offset +
+                             static_cast<size_t>(row - y - part.Y) * part.Width +
+                             (x0 - x - part.X);
+      auto* picture = reinterpret_cast<uint32_t*>(pixels + static_cast<ptrdiff_t>(row) * pitch) + x0;
+      BlendOverlayRow(text, picture, x1 - x0);
+    }
+  }
+}
 
 void BlendAssImagesYUV420(const ass_image* images, uint8_t* const planes[], const int lineSizes[],
                           int width, int height) {

@@ -328,6 +328,59 @@ TEST_F(TextSubtitlesTest, ComposedOverlayIsTheExactOverOfItsImages) {
   }
 }
 
+// An overlay blended onto a 32-bit RGB picture: each channel of each pixel
+// is the exact round((picture * (255 - a) + text * a) / 255), the picture's
+// top byte and every pixel outside the boxes stay, for boxes of widths that
+// are no multiple of 4, with transparent, opaque and partial pixels next to
+// each other, partly outside the picture, in a picture with wider rows.
+TEST_F(TextSubtitlesTest, OverlayBlendedOntoRGBIsTheExactMix) {
+  struct TCase {
+    const char* name;
+    int width, height, pitch, x, y;  // picture (pitch in pixels), overlay frame's place
+  };
+  const TCase cases[] = {{"inside", 48, 20, 48, 3, 2},
+                         {"wider rows", 37, 17, 45, 0, 0},
+                         {"cut at every edge", 30, 14, 32, -4, -3},
+                         {"cut at the right and bottom", 25, 12, 25, 6, 5}};
+  // Two boxes of 13 x 7 and 22 x 5 pixels, alpha cycling through 0, 255 and
+  // values between.
+  TTextOverlay overlay;
+  overlay.Parts = {{1, 1, 13, 7, 0}, {5, 9, 22, 5, 13 * 7}};
+  overlay.Pixels.resize(13 * 7 + 22 * 5);
+  const int alphas[] = {0, 255, 1, 128, 254, 0, 0, 77, 255, 255, 200};
+  for (size_t i = 0; i < overlay.Pixels.size(); ++i)
+    overlay.Pixels[i] = (static_cast<uint32_t>(alphas[i % 11]) << 24) |
+                        static_cast<uint32_t>((i * 2654435761u) & 0xFFFFFF);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> picture(static_cast<size_t>(c.pitch) * c.height);
+    for (size_t i = 0; i < picture.size(); ++i)
+      picture[i] = static_cast<uint32_t>((i * 40503u + 12345u) * 2246822519u);
+    const std::vector<uint32_t> before = picture;
+    BlendTextOverlayRGB32(overlay, reinterpret_cast<uint8_t*>(picture.data()), c.pitch * 4,
+                          c.width, c.height, c.x, c.y);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.pitch; ++x) {
+        const size_t at = static_cast<size_t>(y) * c.pitch + x;
+        uint32_t text = 0;
+        for (const TTextOverlayPart& part : overlay.Parts) {
+          const int px = x - c.x - part.X, py = y - c.y - part.Y;
+          if (x < c.width && px >= 0 && py >= 0 && px < part.Width && py < part.Height)
+            text = overlay.Pixels[part.Offset + static_cast<size_t>(py) * part.Width + px];
+        }
+        const int a = static_cast<int>(text >> 24);
+        uint32_t expected = before[at] & 0xFF000000u;
+        for (int shift = 0; shift <= 16; shift += 8) {
+          const int mixed = (2 * (static_cast<int>((before[at] >> shift) & 0xFF) * (255 - a) +
+                                  static_cast<int>((text >> shift) & 0xFF) * a) +
+                             255) / 510;
+          expected |= static_cast<uint32_t>(mixed) << shift;
+        }
+        ASSERT_EQ(picture[at], expected) << "pixel " << x << "," << y << " alpha " << a;
+      }
+  }
+}
+
 // Partial coverage and a half-transparent colour: every luma sample is its
 // own mix of picture and colour, every chroma sample the mix by its block's
 // mean coverage (within one level of rounding), whatever the image's width
