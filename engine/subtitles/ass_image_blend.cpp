@@ -258,7 +258,7 @@ inline void ComposePixel(uint32_t& pixel, int a, const TImageColour& c, uint32_t
 
 // ComposePixel for 4 pixels at a time: with SSE2 where each is left,
 // replaced or mixed over an opaque pixel (the inside and the edges of most
-// text), one by one where one needs the general "over". Returns how many of
+// text), one by one those that need the general "over". Returns how many of
 // the `count` pixels were done.
 int ComposeWide(const uint8_t* coverage, uint32_t* target, int count, const TImageColour& c,
                 uint32_t rgb) {
@@ -286,25 +286,31 @@ int ComposeWide(const uint8_t* coverage, uint32_t* target, int count, const TIma
         keep, _mm_or_si128(_mm_cmpeq_epi32(a32, full), _mm_cmpeq_epi32(belowAlpha, zero)));
     const __m128i mix = _mm_andnot_si128(_mm_or_si128(keep, replace),
                                          _mm_cmpeq_epi32(belowAlpha, full));
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(keep, replace), mix)) != 0xFFFF) {
-      for (int i = x; i < x + 4; ++i) ComposePixel(target[i], Div255(coverage[i] * c.Opacity), c, rgb);
-      continue;
-    }
+    // Pixels that need the general "over" (left 0 in the result, done one
+    // by one after it from what was below them).
+    const int simple = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(keep, replace), mix));
     const __m128i replaced = _mm_or_si128(_mm_slli_epi32(a32, 24), colour32);
     const __m128i kept = _mm_or_si128(_mm_and_si128(keep, below), _mm_and_si128(replace, replaced));
-    if (_mm_movemask_epi8(mix) == 0) {  // the inside of a glyph, or nothing below it
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x), kept);
-      continue;
+    __m128i result = kept;  // the inside of a glyph, or nothing below it
+    if (_mm_movemask_epi8(mix) != 0) {
+      // Each pixel's a in its four channel lanes.
+      const __m128i pairs = _mm_unpacklo_epi16(a16, a16);
+      const __m128i mixedLow = Mix8(_mm_unpacklo_epi8(below, zero), colour16,
+                                    _mm_unpacklo_epi32(pairs, pairs));
+      const __m128i mixedHigh = Mix8(_mm_unpackhi_epi8(below, zero), colour16,
+                                     _mm_unpackhi_epi32(pairs, pairs));
+      const __m128i mixed = _mm_packus_epi16(mixedLow, mixedHigh);
+      result = _mm_or_si128(kept, _mm_and_si128(mix, mixed));
     }
-    // Each pixel's a in its four channel lanes.
-    const __m128i pairs = _mm_unpacklo_epi16(a16, a16);
-    const __m128i mixedLow = Mix8(_mm_unpacklo_epi8(below, zero), colour16,
-                                  _mm_unpacklo_epi32(pairs, pairs));
-    const __m128i mixedHigh = Mix8(_mm_unpackhi_epi8(below, zero), colour16,
-                                   _mm_unpackhi_epi32(pairs, pairs));
-    const __m128i mixed = _mm_packus_epi16(mixedLow, mixedHigh);
-    const __m128i result = _mm_or_si128(kept, _mm_and_si128(mix, mixed));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x), result);
+    if (simple == 0xFFFF) continue;
+    uint32_t under[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(under), below);
+    for (int i = 0; i < 4; ++i) {
+      if ((simple >> (4 * i)) & 1) continue;
+      target[x + i] = under[i];
+      ComposePixel(target[x + i], Div255(coverage[x + i] * c.Opacity), c, rgb);
+    }
   }
 #else
   (void)coverage;
