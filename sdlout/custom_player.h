@@ -207,10 +207,12 @@ class SUITE_API TCustomPlayer : public TFFBasePlayer {
   // Draws the last shown picture with its subtitle; returns that slot.
   TFrameSlot* DisplayImage(TVideoState* is);
   // Draws the text subtitles due at vp's time over the picture drawn into
-  // the target rectangle (x, y, width, height), through an overlay texture
-  // updated when the text changes.
+  // the target rectangle (x, y, width, height): blended into the window's
+  // surface when the picture was just converted there (pictureInSurface)
+  // and the surface takes it, else through an overlay texture updated when
+  // the text changes.
   void DrawTextSubtitles(TVideoState* is, const TFrameSlot& vp, int x, int y, int width,
-                         int height);
+                         int height, bool pictureInSurface);
 
   // Video decoder thread: OnVideoHook on `src` drawn back into `dst`. True
   // when the picture was replaced.

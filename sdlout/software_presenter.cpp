@@ -356,3 +356,13 @@ bool TSoftwarePresenter::DrawIntoWindowSurface(SDL_Renderer* renderer, const AVF
                 &beside_picture_[spillBytes * y], spillBytes);
   return true;
 }
+
+SDL_Surface* TSoftwarePresenter::SurfaceToDrawOver(SDL_Renderer* renderer) {
+  if (!into_surface_ || slot::SDL_RenderFlush(renderer) != 0) return nullptr;
+  SDL_Surface* surface = TargetSurface();
+  if (!surface || !surface->pixels || SDL_MUSTLOCK(surface) || !surface->format) return nullptr;
+  const SDL_PixelFormat& format = *surface->format;
+  const bool rgb32 = format.BytesPerPixel == 4 && format.Rmask == 0x00FF0000u &&
+                     format.Gmask == 0x0000FF00u && format.Bmask == 0x000000FFu;
+  return rgb32 ? surface : nullptr;
+}

@@ -138,6 +138,12 @@ class TSoftwarePresenter {
   // caller then draws through a texture. A failed scaler is logged.
   bool DrawIntoWindowSurface(SDL_Renderer* renderer, const AVFrame* frame, const SDL_Rect& target,
                              int swsFlags, const TFFBaseComponent* sender);
+  // Right after DrawIntoWindowSurface drew a picture: the surface it drew
+  // into, for drawing more over the picture there, when its pixels are
+  // 32-bit RGB (red in bits 16-23, green 8-15, blue 0-7) and reachable now
+  // (what the renderer was asked so far carried out first); else null, and
+  // the caller draws through the renderer.
+  SDL_Surface* SurfaceToDrawOver(SDL_Renderer* renderer);
 
  private:
   // SDL's software renderer drawing into `window`'s surface, or for an

@@ -259,6 +259,6 @@ TFrameSlot* TCustomPlayer::DisplayImage(TVideoState* is) {
                            vp->VerticalFlip ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
   }
   if (sp) slot::SDL_RenderCopy(renderer_, output.SubtitleTexture, nullptr, &target);
-  DrawTextSubtitles(is, *vp, target.x, target.y, target.w, target.h);
+  DrawTextSubtitles(is, *vp, target.x, target.y, target.w, target.h, drawn);
   return vp;
 }

@@ -258,7 +258,7 @@ inline void ComposePixel(uint32_t& pixel, int a, const TImageColour& c, uint32_t
 
 // ComposePixel for 4 pixels at a time: with SSE2 where each is left,
 // replaced or mixed over an opaque pixel (the inside and the edges of most
-// text), one by one where one needs the general "over". Returns how many of
+// text), one by one those that need the general "over". Returns how many of
 // the `count` pixels were done.
 int ComposeWide(const uint8_t* coverage, uint32_t* target, int count, const TImageColour& c,
                 uint32_t rgb) {
@@ -286,25 +286,31 @@ int ComposeWide(const uint8_t* coverage, uint32_t* target, int count, const TIma
         keep, _mm_or_si128(_mm_cmpeq_epi32(a32, full), _mm_cmpeq_epi32(belowAlpha, zero)));
     const __m128i mix = _mm_andnot_si128(_mm_or_si128(keep, replace),
                                          _mm_cmpeq_epi32(belowAlpha, full));
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(keep, replace), mix)) != 0xFFFF) {
-      for (int i = x; i < x + 4; ++i) ComposePixel(target[i], Div255(coverage[i] * c.Opacity), c, rgb);
-      continue;
-    }
+    // Pixels that need the general "over" (left 0 in the result, done one
+    // by one after it from what was below them).
+    const int simple = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(keep, replace), mix));
     const __m128i replaced = _mm_or_si128(_mm_slli_epi32(a32, 24), colour32);
     const __m128i kept = _mm_or_si128(_mm_and_si128(keep, below), _mm_and_si128(replace, replaced));
-    if (_mm_movemask_epi8(mix) == 0) {  // the inside of a glyph, or nothing below it
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x), kept);
-      continue;
+    __m128i result = kept;  // the inside of a glyph, or nothing below it
+    if (_mm_movemask_epi8(mix) != 0) {
+      // Each pixel's a in its four channel lanes.
+      const __m128i pairs = _mm_unpacklo_epi16(a16, a16);
+      const __m128i mixedLow = Mix8(_mm_unpacklo_epi8(below, zero), colour16,
+                                    _mm_unpacklo_epi32(pairs, pairs));
+      const __m128i mixedHigh = Mix8(_mm_unpackhi_epi8(below, zero), colour16,
+                                     _mm_unpackhi_epi32(pairs, pairs));
+      const __m128i mixed = _mm_packus_epi16(mixedLow, mixedHigh);
+      result = _mm_or_si128(kept, _mm_and_si128(mix, mixed));
     }
-    // Each pixel's a in its four channel lanes.
-    const __m128i pairs = _mm_unpacklo_epi16(a16, a16);
-    const __m128i mixedLow = Mix8(_mm_unpacklo_epi8(below, zero), colour16,
-                                  _mm_unpacklo_epi32(pairs, pairs));
-    const __m128i mixedHigh = Mix8(_mm_unpackhi_epi8(below, zero), colour16,
-                                   _mm_unpackhi_epi32(pairs, pairs));
-    const __m128i mixed = _mm_packus_epi16(mixedLow, mixedHigh);
-    const __m128i result = _mm_or_si128(kept, _mm_and_si128(mix, mixed));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x), result);
+    if (simple == 0xFFFF) continue;
+    uint32_t under[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(under), below);
+    for (int i = 0; i < 4; ++i) {
+      if ((simple >> (4 * i)) & 1) continue;
+      target[x + i] = under[i];
+      ComposePixel(target[x + i], Div255(coverage[x + i] * c.Opacity), c, rgb);
+    }
   }
 #else
   (void)coverage;
@@ -316,7 +322,113 @@ int ComposeWide(const uint8_t* coverage, uint32_t* target, int count, const TIma
   return x;
 }
 
+// The first image composed into a box: each pixel of its clip written as
+// over nothing (the colour at the image's opacity, or 0 where uncovered),
+// 4 at a time with SSE2, so that the box needs no clearing under it.
+void ComposeFirstRow(const uint8_t* coverage, uint32_t* target, int count, const TImageColour& c,
+                     uint32_t rgb) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i opacity = _mm_set1_epi16(static_cast<short>(c.Opacity));
+  const __m128i colour32 = _mm_set1_epi32(static_cast<int>(rgb));
+  for (; x + 4 <= count; x += 4) {
+    uint32_t four;
+    std::memcpy(&four, coverage + x, sizeof four);
+    if (!four) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x), zero);
+      continue;
+    }
+    const __m128i a16 = Div255x8(_mm_mullo_epi16(
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero), opacity));
+    const __m128i a32 = _mm_unpacklo_epi16(a16, zero);
+    const __m128i none = _mm_cmpeq_epi32(a32, zero);
+    const __m128i pixels =
+        _mm_andnot_si128(none, _mm_or_si128(_mm_slli_epi32(a32, 24), colour32));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x), pixels);
+  }
+#endif
+  for (; x < count; ++x) {
+    const int a = coverage[x] ? Div255(coverage[x] * c.Opacity) : 0;
+    target[x] = a ? (static_cast<uint32_t>(a) << 24) | rgb : 0u;
+  }
+}
+
+// Sets to 0 the pixels of a box (width x height, rows one after the other)
+// outside [x0, x1) x [y0, y1), the clip of its first image.
+void ClearAround(uint32_t* box, int width, int height, int x0, int y0, int x1, int y1) {
+  const auto rowAt = [&](int y) { return box + static_cast<size_t>(y) * width; };
+  std::fill(box, rowAt(y0), 0u);
+  for (int y = y0; y < y1; ++y) {
+    std::fill(rowAt(y), rowAt(y) + x0, 0u);
+    std::fill(rowAt(y) + x1, rowAt(y) + width, 0u);
+  }
+  std::fill(rowAt(y1), rowAt(height), 0u);
+}
+
+// One row of BlendTextOverlayRGB32: 4 pixels at a time with SSE2, passing
+// over transparent ones and copying opaque ones.
+void BlendOverlayRow(const uint32_t* text, uint32_t* picture, int count) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; x + 4 <= count; x += 4) {
+    const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + x));
+    const __m128i alpha = _mm_srli_epi32(above, 24);
+    const int none = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero));
+    if (none == 0xFFFF) continue;
+    const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture + x));
+    const __m128i kept = _mm_and_si128(below, top);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(picture + x),
+                       _mm_or_si128(kept, _mm_andnot_si128(top, above)));
+      continue;
+    }
+    // Each pixel's a in its four channel lanes (the top byte's lane mixes
+    // too, and is put back after).
+    const __m128i a16 = _mm_packs_epi32(alpha, zero);  // a0 a1 a2 a3 in 16-bit lanes
+    const __m128i pairs = _mm_unpacklo_epi16(a16, a16);
+    const __m128i low = Mix8(_mm_unpacklo_epi8(below, zero), _mm_unpacklo_epi8(above, zero),
+                             _mm_unpacklo_epi32(pairs, pairs));
+    const __m128i high = Mix8(_mm_unpackhi_epi8(below, zero), _mm_unpackhi_epi8(above, zero),
+                              _mm_unpackhi_epi32(pairs, pairs));
+    const __m128i mixed = _mm_andnot_si128(top, _mm_packus_epi16(low, high));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(picture + x), _mm_or_si128(kept, mixed));
+  }
+#endif
+  for (; x < count; ++x) {
+    const uint32_t above = text[x];
+    const int a = static_cast<int>(above >> 24);
+    if (!a) continue;
+    const uint32_t below = picture[x];
+    uint32_t result = below & 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8)
+      result |= static_cast<uint32_t>(Mix(static_cast<int>((below >> shift) & 0xFF),
+                                          static_cast<int>((above >> shift) & 0xFF), a))
+                << shift;
+    picture[x] = result;
+  }
+}
+
 }  // namespace
+
+void BlendTextOverlayRGB32(const TTextOverlay& overlay, uint8_t* pixels, int pitch, int width,
+                           int height, int x, int y) {
+  for (const TTextOverlayPart& part : overlay.Parts) {
+    const int x0 = std::max(x + part.X, 0), y0 = std::max(y + part.Y, 0);
+    const int x1 = std::min(x + part.X + part.Width, width);
+    const int y1 = std::min(y + part.Y + part.Height, height);
+    if (x0 >= x1 || y0 >= y1) continue;
+    for (int row = y0; row < y1; ++row) {
+      const uint32_t* text = overlay.Pixels.data() + part.Offset +
+                             static_cast<size_t>(row - y - part.Y) * part.Width +
+                             (x0 - x - part.X);
+      auto* picture = reinterpret_cast<uint32_t*>(pixels + static_cast<ptrdiff_t>(row) * pitch) + x0;
+      BlendOverlayRow(text, picture, x1 - x0);
+    }
+  }
+}
 
 void BlendAssImagesYUV420(const ass_image* images, uint8_t* const planes[], const int lineSizes[],
                           int width, int height) {
@@ -438,9 +550,13 @@ std::vector<bool> CopyUnchangedParts(TTextOverlay& overlay,
   return copied;
 }
 
-// Composes the images "over" into the overlay's parts not copied.
+// Composes the images "over" into the overlay's parts not copied. A part's
+// first visible image is written over its clip as over nothing and the
+// rest of the part cleared; the others are composed over it. Parts whose
+// images are all transparent are cleared whole.
 void ComposeIntoParts(const ass_image* images, int frameWidth, int frameHeight,
                       TTextOverlay& overlay, const std::vector<bool>& copied) {
+  std::vector<bool> started(copied);
   for (const ass_image* image = images; image; image = image->next) {
     const TImageColour c = ColourOf(image->color);
     if (c.Opacity == 0 || image->w <= 0 || image->h <= 0) continue;
@@ -451,17 +567,31 @@ void ComposeIntoParts(const ass_image* images, int frameWidth, int frameHeight,
     const size_t index = PartHolding(overlay.Parts, clip);
     if (copied[index]) continue;
     const TTextOverlayPart& part = overlay.Parts[index];
+    uint32_t* box = overlay.Pixels.data() + part.Offset;
+    const bool first = !started[index];
+    if (first) {
+      ClearAround(box, part.Width, part.Height, clip.X0 - part.X, clip.Y0 - part.Y,
+                  clip.X1 - part.X, clip.Y1 - part.Y);
+      started[index] = true;
+    }
     for (int y = clip.Y0; y < clip.Y1; ++y) {
-      uint32_t* target = overlay.Pixels.data() + part.Offset +
-                         static_cast<size_t>(y - part.Y) * part.Width + (clip.X0 - part.X);
+      uint32_t* target = box + static_cast<size_t>(y - part.Y) * part.Width + (clip.X0 - part.X);
       const uint8_t* coverage = CoverageAt(*image, clip.X0, y);
       const int count = clip.X1 - clip.X0;
+      if (first) {
+        ComposeFirstRow(coverage, target, count, c, rgb);
+        continue;
+      }
       const int done = ComposeWide(coverage, target, count, c, rgb);
       ForEachCovered(coverage, done, count, [&](int x, int covered) {
         ComposePixel(target[x], Div255(covered * c.Opacity), c, rgb);
       });
     }
   }
+  for (size_t i = 0; i < overlay.Parts.size(); ++i)
+    if (!started[i])
+      std::fill_n(overlay.Pixels.data() + overlay.Parts[i].Offset,
+                  static_cast<size_t>(overlay.Parts[i].Width) * overlay.Parts[i].Height, 0u);
 }
 
 }  // namespace
@@ -476,7 +606,7 @@ void ComposeAssImages(const ass_image* images, int frameWidth, int frameHeight,
   std::vector<bool> whole;
   OverlaySources(images, frameWidth, frameHeight, parts, sources, whole);
   overlay.Spare.swap(overlay.Pixels);  // the pixels of before
-  overlay.Pixels.assign(total, 0u);
+  overlay.Pixels.resize(total);  // each part is cleared where its first image is not
   const std::vector<bool> copied = reuseLast ? CopyUnchangedParts(overlay, parts, sources, whole)
                                              : std::vector<bool>(parts.size(), false);
   for (size_t i = 0; i < parts.size(); ++i)

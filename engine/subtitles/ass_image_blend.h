@@ -1,7 +1,8 @@
 #pragma once
 // Drawing libass's image lists (one coverage bitmap and one colour each):
 // blended into a planar 4:2:0 picture, or composed into a 32-bit ARGB
-// overlay that a renderer draws over the picture. Both walk only the
+// overlay that a renderer draws over the picture or that is blended into
+// a 32-bit RGB picture. Both walk only the
 // images' pixels that are covered and handle 16 pixels at a time where the
 // processor has SSE2; the result does not depend on that.
 //
@@ -68,3 +69,10 @@ void KeepUnderAssImages(const ass_image* images, uint8_t* const planes[], const 
 // again.
 void ComposeAssImages(const ass_image* images, int frameWidth, int frameHeight,
                       TTextOverlay& overlay, bool reuseLast = false);
+// Blends `overlay` (straight alpha) onto opaque 32-bit RGB pixels (red in
+// bits 16-23, green 8-15, blue 0-7; the top byte kept) of a picture
+// width x height, `pitch` bytes per row, the overlay's frame placed at
+// (x, y) in it: each channel round((picture * (255 - a) + text * a) / 255).
+// Boxes are clipped to the picture.
+void BlendTextOverlayRGB32(const TTextOverlay& overlay, uint8_t* pixels, int pitch, int width,
+                           int height, int x, int y);

@@ -6,6 +6,7 @@
 
 #include <ass/ass.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -219,6 +220,165 @@ TEST_F(TextSubtitlesTest, OverlayOfTheNextFrameMatchesOneComposedAfresh) {
     EXPECT_EQ(carried.Parts[i].Offset, fresh.Parts[i].Offset);
   }
   EXPECT_EQ(carried.Pixels, fresh.Pixels);
+}
+
+// The exact "over" of straight alpha, by the image's coverage times its
+// opacity (both rounded to 0..255): the reference for composed overlays.
+uint32_t ReferenceOver(uint32_t below, int coverage, uint32_t assColour) {
+  auto round255 = [](int x) { return (2 * x + 255) / 510; };
+  const int opacity = 255 - static_cast<int>(assColour & 0xFF);
+  const int a = round255(coverage * opacity);
+  if (!a) return below;
+  const uint32_t rgb = assColour >> 8;
+  const int da = static_cast<int>(below >> 24);
+  if (a == 255 || da == 0) return (static_cast<uint32_t>(a) << 24) | rgb;
+  const int keep = round255(da * (255 - a));
+  const int outA = a + keep;
+  uint32_t result = static_cast<uint32_t>(outA) << 24;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int above = static_cast<int>((rgb >> shift) & 0xFF);
+    const int under = static_cast<int>((below >> shift) & 0xFF);
+    result |= static_cast<uint32_t>((above * a + under * keep + outA / 2) / outA) << shift;
+  }
+  return result;
+}
+
+// Overlays composed from layered images (a half-transparent shadow under
+// an outline under a fill, of widths that are no multiple of 4, a first
+// image that covers only part of its box, a transparent first image, a box
+// of transparent images only) into an overlay that held other text before:
+// every pixel of every box is the exact "over" of the images on nothing,
+// whatever was in the overlay's pixels.
+TEST_F(TextSubtitlesTest, ComposedOverlayIsTheExactOverOfItsImages) {
+  struct TLayer {
+    int x, y, w, h;
+    uint32_t colour;
+  };
+  struct TCase {
+    const char* name;
+    std::vector<TLayer> layers;
+  };
+  const TCase cases[] = {
+      {"shadow, outline, fill",
+       {{12, 9, 37, 11, 0x00000080}, {10, 7, 37, 11, 0x00000000}, {11, 8, 35, 9, 0xFFFFFF00}}},
+      {"first image in a corner of its box",
+       {{20, 20, 6, 5, 0xFF000040}, {5, 3, 30, 25, 0x00FF00C0}, {18, 18, 13, 9, 0x0000FF00}}},
+      {"transparent first image", {{4, 4, 25, 7, 0x000000FF}, {8, 6, 19, 9, 0xFFFF0030}}},
+      {"only transparent images", {{30, 30, 9, 9, 0x123456FF}}},
+      {"cut by the frame", {{-3, 35, 21, 9, 0x80808020}, {50, -2, 17, 6, 0x40C0FF90}}},
+  };
+  constexpr int kWidth = 64, kHeight = 40;
+  std::vector<std::vector<unsigned char>> bitmaps;
+  auto images = [&bitmaps](const std::vector<TLayer>& layers, int seed) {
+    std::vector<ASS_Image> list;
+    bitmaps.resize(bitmaps.size() + layers.size());
+    for (size_t i = 0; i < layers.size(); ++i) {
+      const TLayer& l = layers[i];
+      std::vector<unsigned char>& bitmap = bitmaps[bitmaps.size() - layers.size() + i];
+      bitmap.resize(static_cast<size_t>(l.w) * l.h);
+      // Runs of 0, of 255 and of ramps, as glyph images have.
+      for (int y = 0; y < l.h; ++y)
+        for (int x = 0; x < l.w; ++x) {
+          const int v = (x * 29 + y * 13 + seed * 7 + static_cast<int>(i) * 5) % 96;
+          bitmap[static_cast<size_t>(y) * l.w + x] =
+              static_cast<unsigned char>(v < 30 ? 0 : v < 60 ? 255 : (v - 60) * 7);
+        }
+      ASS_Image image{};
+      image.w = l.w;
+      image.h = l.h;
+      image.stride = l.w;
+      image.bitmap = bitmap.data();
+      image.color = l.colour;
+      image.dst_x = l.x;
+      image.dst_y = l.y;
+      list.push_back(image);
+    }
+    for (size_t i = 0; i + 1 < list.size(); ++i) list[i].next = &list[i + 1];
+    return list;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTextOverlay overlay;
+    // Other text composed twice before (the overlay keeps the pixels of
+    // both), so that stale pixels would show.
+    std::vector<ASS_Image> before = images({{0, 0, kWidth, kHeight, 0xFFFFFF00}}, 0);
+    ComposeAssImages(before.data(), kWidth, kHeight, overlay);
+    ComposeAssImages(before.data(), kWidth, kHeight, overlay);
+    std::vector<ASS_Image> list = images(c.layers, 1);
+    ComposeAssImages(list.data(), kWidth, kHeight, overlay);
+    std::vector<uint32_t> expected(kWidth * kHeight, 0u);
+    for (const ASS_Image& image : list)
+      for (int y = std::max(image.dst_y, 0); y < std::min(image.dst_y + image.h, kHeight); ++y)
+        for (int x = std::max(image.dst_x, 0); x < std::min(image.dst_x + image.w, kWidth); ++x) {
+          uint32_t& pixel = expected[static_cast<size_t>(y) * kWidth + x];
+          pixel = ReferenceOver(
+              pixel, image.bitmap[static_cast<size_t>(y - image.dst_y) * image.stride + x - image.dst_x],
+              image.color);
+        }
+    size_t pixels = 0;
+    for (const TTextOverlayPart& part : overlay.Parts) {
+      pixels += static_cast<size_t>(part.Width) * part.Height;
+      for (int y = 0; y < part.Height; ++y)
+        for (int x = 0; x < part.Width; ++x)
+          ASSERT_EQ(overlay.Pixels[part.Offset + static_cast<size_t>(y) * part.Width + x],
+                    expected[static_cast<size_t>(part.Y + y) * kWidth + part.X + x])
+              << "pixel " << part.X + x << "," << part.Y + y;
+    }
+    EXPECT_EQ(overlay.Pixels.size(), pixels);
+  }
+}
+
+// An overlay blended onto a 32-bit RGB picture: each channel of each pixel
+// is the exact round((picture * (255 - a) + text * a) / 255), the picture's
+// top byte and every pixel outside the boxes stay, for boxes of widths that
+// are no multiple of 4, with transparent, opaque and partial pixels next to
+// each other, partly outside the picture, in a picture with wider rows.
+TEST_F(TextSubtitlesTest, OverlayBlendedOntoRGBIsTheExactMix) {
+  struct TCase {
+    const char* name;
+    int width, height, pitch, x, y;  // picture (pitch in pixels), overlay frame's place
+  };
+  const TCase cases[] = {{"inside", 48, 20, 48, 3, 2},
+                         {"wider rows", 37, 17, 45, 0, 0},
+                         {"cut at every edge", 30, 14, 32, -4, -3},
+                         {"cut at the right and bottom", 25, 12, 25, 6, 5}};
+  // Two boxes of 13 x 7 and 22 x 5 pixels, alpha cycling through 0, 255 and
+  // values between.
+  TTextOverlay overlay;
+  overlay.Parts = {{1, 1, 13, 7, 0}, {5, 9, 22, 5, 13 * 7}};
+  overlay.Pixels.resize(13 * 7 + 22 * 5);
+  const int alphas[] = {0, 255, 1, 128, 254, 0, 0, 77, 255, 255, 200};
+  for (size_t i = 0; i < overlay.Pixels.size(); ++i)
+    overlay.Pixels[i] = (static_cast<uint32_t>(alphas[i % 11]) << 24) |
+                        static_cast<uint32_t>((i * 2654435761u) & 0xFFFFFF);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> picture(static_cast<size_t>(c.pitch) * c.height);
+    for (size_t i = 0; i < picture.size(); ++i)
+      picture[i] = static_cast<uint32_t>((i * 40503u + 12345u) * 2246822519u);
+    const std::vector<uint32_t> before = picture;
+    BlendTextOverlayRGB32(overlay, reinterpret_cast<uint8_t*>(picture.data()), c.pitch * 4,
+                          c.width, c.height, c.x, c.y);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.pitch; ++x) {
+        const size_t at = static_cast<size_t>(y) * c.pitch + x;
+        uint32_t text = 0;
+        for (const TTextOverlayPart& part : overlay.Parts) {
+          const int px = x - c.x - part.X, py = y - c.y - part.Y;
+          if (x < c.width && px >= 0 && py >= 0 && px < part.Width && py < part.Height)
+            text = overlay.Pixels[part.Offset + static_cast<size_t>(py) * part.Width + px];
+        }
+        const int a = static_cast<int>(text >> 24);
+        uint32_t expected = before[at] & 0xFF000000u;
+        for (int shift = 0; shift <= 16; shift += 8) {
+          const int mixed = (2 * (static_cast<int>((before[at] >> shift) & 0xFF) * (255 - a) +
+                                  static_cast<int>((text >> shift) & 0xFF) * a) +
+                             255) / 510;
+          expected |= static_cast<uint32_t>(mixed) << shift;
+        }
+        ASSERT_EQ(picture[at], expected) << "pixel " << x << "," << y << " alpha " << a;
+      }
+  }
 }
 
 // Partial coverage and a half-transparent colour: every luma sample is its
