@@ -30,18 +30,28 @@ constexpr unsigned long kEscapeKeysym = 0xff1b;  // XK_Escape
 
 class PanelFullScreenTest : public PanelPlayTest {
  protected:
-  // An XTest double click at (x, y) of the panel, made again until the
-  // program has taken it (its full-screen switch changed). A window manager
-  // may swallow a click now and then while it changes the window's state,
-  // and a busy X server may stamp the two presses further apart than the
-  // double-click time, so that they come as two single clicks. The next try
-  // comes after the double-click time (the window manager's too). Where the
-  // window then goes is checked by the caller, from the X server.
+  // An XTest double click at (x, y) of the panel, or Escape, made again
+  // until the program has taken it (its full-screen switch changed). A
+  // window manager may swallow input now and then while it changes the
+  // window's state, and a busy X server may stamp the two presses further
+  // apart than the double-click time, so that they come as two single
+  // clicks. Before another try the window is activated, as a user would
+  // click into it, and the double-click time (the window manager's too)
+  // has passed. Where the window then goes is checked by the caller, from
+  // the X server.
   void DoubleClickPanel(int x, int y) {
+    SwitchFullScreen([&] { DoubleClick(PanelWindow(), x, y); });
+  }
+  void PressEscape() {
+    SwitchFullScreen([] { TapKey(kEscapeKeysym); });
+  }
+  template <typename Input>
+  void SwitchFullScreen(const Input& input) {
     const bool before = Form().chkFullScreen->isChecked();
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      DoubleClick(PanelWindow(), x, y);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      input();
       if (WaitUntil([&] { return Form().chkFullScreen->isChecked() != before; }, 3000)) return;
+      Form().activateWindow();
       Settle(600);
     }
   }
@@ -98,7 +108,7 @@ class PanelFullScreenTest : public PanelPlayTest {
       if (byClick)
         DoubleClickPanel(screenWidth / 2, screenHeight / 2);
       else
-        TapKey(kEscapeKeysym);
+        PressEscape();
       ASSERT_TRUE(WaitUntil(normal, 10000))
           << "panel " << Geometry(WindowInfo(panel)) << ", window " << Geometry(WindowInfo(form))
           << ", checked " << Form().chkFullScreen->isChecked();
