@@ -83,7 +83,8 @@ void TFormatConverter::SetBitsPixel(int value) {
 }
 
 bool TFormatConverter::ToRGB(const uint8_t* const planes[], const int lineSizes[],
-                             AVPixelFormat srcFormat, int width, int height, bool copyToBitmap) {
+                             int srcFormat, int width, int height, bool copyToBitmap) {
+  const auto rgbFormat = static_cast<AVPixelFormat>(av_pix_fmt_);
   {
     TLockGuard lock(bitmap_.Canvas());
     bitmap_.SetSize(width, height);
@@ -94,7 +95,7 @@ bool TFormatConverter::ToRGB(const uint8_t* const planes[], const int lineSizes[
   // A negative size means the library refuses the picture size; the scaler
   // below refuses it as well, so the buffer is left alone.
   const int padded_width = width > 0 && width <= INT_MAX - 15 ? (width + 15) & ~15 : width;
-  const int size = slot::avpicture_get_size(av_pix_fmt_, padded_width, height);
+  const int size = slot::avpicture_get_size(rgbFormat, padded_width, height);
   if (size > 0 && (!buffer_ || size > buffer_size_)) {
     slot::av_free(buffer_);
     buffer_ = static_cast<uint8_t*>(slot::av_malloc(static_cast<size_t>(size)));
@@ -105,10 +106,11 @@ bool TFormatConverter::ToRGB(const uint8_t* const planes[], const int lineSizes[
       return false;
     }
   }
-  slot::avpicture_fill(&picture_, buffer_, av_pix_fmt_, padded_width, height);
+  slot::avpicture_fill(&picture_, buffer_, rgbFormat, padded_width, height);
 
-  to_rgb_context_ = slot::sws_getCachedContext(to_rgb_context_, width, height, srcFormat, width,
-                                               height, av_pix_fmt_, sws_flags_, nullptr, nullptr,
+  to_rgb_context_ = slot::sws_getCachedContext(to_rgb_context_, width, height,
+                                               static_cast<AVPixelFormat>(srcFormat), width,
+                                               height, rgbFormat, sws_flags_, nullptr, nullptr,
                                                nullptr);
   if (!to_rgb_context_ || size <= 0) {
     picture_ptr_ = nullptr;
@@ -187,14 +189,14 @@ void TFormatConverter::BitmapToPicture() {
 }
 
 bool TFormatConverter::FromRGB(uint8_t* const planes[], const int lineSizes[],
-                               AVPixelFormat dstFormat, int width, int height) {
+                               int dstFormat, int width, int height) {
   RequireConverted("FromRGB");
   // The picture holds bitmap_info_ rows and columns; more would be read past it.
   if (width > bitmap_info_.Width || height > bitmap_info_.Height)
     throw std::invalid_argument("FromRGB size exceeds the converted picture");
-  from_rgb_context_ = slot::sws_getCachedContext(from_rgb_context_, width, height, av_pix_fmt_,
-                                                 width, height, dstFormat, sws_flags_, nullptr,
-                                                 nullptr, nullptr);
+  from_rgb_context_ = slot::sws_getCachedContext(
+      from_rgb_context_, width, height, static_cast<AVPixelFormat>(av_pix_fmt_), width, height,
+      static_cast<AVPixelFormat>(dstFormat), sws_flags_, nullptr, nullptr, nullptr);
   if (!from_rgb_context_) {
     last_error_ = "Cannot initialize the fromRGB conversion context";
     return false;

@@ -12,6 +12,8 @@ extern "C" {
 #include "platform/lock.h"
 #include "platform/main_thread.h"
 
+TCustomEventStream::TCustomEventStream() : courier_(std::make_unique<TMainThreadCourier>()) {}
+
 TCustomEventStream::~TCustomEventStream() {
   Unregister();
   OnOpen = nullptr;
@@ -45,7 +47,7 @@ bool TCustomEventStream::Raise(std::function<void()> call, TInterruptCheck inter
     call();
     return true;
   }
-  return courier_.Run(std::move(call), interrupt);
+  return courier_->Run(std::move(call), interrupt);
 }
 
 int32_t TCustomEventStream::OpenStream(void* connection, const std::string& privateData,

@@ -1,7 +1,7 @@
 #pragma once
 // The suite's side of the "memory" URL scheme: the five callbacks that the
-// format library calls for a "memory:<handle>[:<private data>]" URL, and
-// their registration.
+// format library calls for a "memory:<handle>[:<private data>]" URL (their
+// registration, RegisterMemoryProtocol, is public).
 //
 // A handle is a stream's registry key (TStream::Handle). A handle that names
 // a TCustomEventStream turns the connection's operations into that stream's
@@ -15,13 +15,7 @@
 
 #include <cstdint>
 
-#include "platform/export.h"
-
-// Registers the five callbacks through qivra_set_memory_protocol_callback.
-// Without that entry point: false when silent, otherwise an exception with
-// the text "Failed to hack memory protocol. FFmpeg doesn't support register
-// external protocol since ffmpeg 3.1.x.". The format library must be loaded.
-SUITE_API bool RegisterMemoryProtocol(bool silent);
+#include "mediasuite/memory_access.h"  // RegisterMemoryProtocol
 
 // 0 on success, -1 for a handle that names no live stream (0, unknown,
 // freed, not a number) or a refused open.

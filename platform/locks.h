@@ -1,31 +1,16 @@
 #pragma once
-// Lock classes with the class library's names. Both are re-entrant: the
-// owning thread may enter again and must leave as often as it entered. Both
-// meet the standard Lockable requirements; take them with TLockGuard
-// (platform/lock.h), which the thread-safety analysis understands.
+// TMutex, the re-entrant lock with timed waits, with the class library's
+// name. The owning thread may enter again and must leave as often as it
+// entered. It meets the standard Lockable requirements; take it with
+// TLockGuard, which the thread-safety analysis understands. Its sibling
+// without timed waits, TCriticalSection, is public (mediasuite/base.h).
 
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
 
-#include "platform/event.h"
-#include "platform/export.h"
-#include "platform/lock.h"
-
-class SUITE_CAPABILITY("mutex") SUITE_API TCriticalSection {
- public:
-  void Enter() SUITE_ACQUIRE() { mutex_.lock(); }
-  void Leave() SUITE_RELEASE() { mutex_.unlock(); }
-  bool TryEnter() SUITE_TRY_ACQUIRE(true) { return mutex_.try_lock(); }
-
-  void lock() SUITE_ACQUIRE() { Enter(); }
-  void unlock() SUITE_RELEASE() { Leave(); }
-  bool try_lock() SUITE_TRY_ACQUIRE(true) { return TryEnter(); }
-
- private:
-  std::recursive_mutex mutex_;
-};
+#include "mediasuite/base.h"
 
 // A lock that can be waited for with a time-out.
 //

@@ -15,7 +15,7 @@
 #include "apps/panelplay/panelplay_options.h"
 #include "apps/panelplay/player_frm.h"
 #include "mediasuite/logger.h"
-#include "mediasuite/program_files.h"
+#include "mediasuite/base.h"
 #include "mediasuite/qt_player_widget.h"
 #include "mediasuite/sdl_player.h"
 

@@ -12,7 +12,7 @@
 #include "apps/panelplay/app_icon.h"
 #include "apps/panelplay/msg_log_frm.h"
 #include "apps/panelplay/web_site_query.h"
-#include "mediasuite/program_files.h"
+#include "mediasuite/base.h"
 #include "mediasuite/sdl_player.h"
 
 namespace {

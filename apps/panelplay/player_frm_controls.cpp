@@ -18,7 +18,7 @@
 #include "apps/panelplay/playback_speed.h"
 #include "apps/panelplay/player_frm.h"
 #include "apps/panelplay/web_site_query.h"
-#include "mediasuite/program_files.h"
+#include "mediasuite/base.h"
 #include "mediasuite/sdl_player.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "apps/panelplay/trace_budget.h"
 #include "mediasuite/media_info.h"
 #include "mediasuite/memory_access.h"
-#include "mediasuite/program_files.h"
+#include "mediasuite/base.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

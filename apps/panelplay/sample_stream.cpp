@@ -1,7 +1,7 @@
 #include "apps/panelplay/sample_stream.h"
 
 #include "mediasuite/memory_access.h"
-#include "mediasuite/program_files.h"
+#include "mediasuite/base.h"
 
 std::unique_ptr<TStream> OpenSampleStream(const std::string& file) {
   const int64_t size = FileSizeOf(file);

@@ -12,7 +12,7 @@
 /// `Version()` text ("7.0") is the component interface's own version and
 /// does not follow the release number.
 
-#include "platform/export.h"
+#include "mediasuite/base.h"
 
 /// Major release number: changes with every incompatible change of the
 /// public headers or the shared library's symbols (and with the SONAME).

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/rational.h>  // AVRational is the application's to make
+}
+
 TEST(MediaInfoApi, ComponentWithoutFileAndTimeTexts) {
   TFFDecoder info;
   EXPECT_EQ(info.ClassName(), "TFFDecoder");

@@ -1,6 +1,6 @@
-// program_files.h alone: the program's folder and file sizes.
+// base.h alone: the program's folder and file sizes.
 
-#include "mediasuite/program_files.h"
+#include "mediasuite/base.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
