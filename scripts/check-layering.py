@@ -13,9 +13,14 @@
    engine/open/stream_open.{h,cpp}) that lies on a circle of units must be
    one of the known ones too. Known entries that are no longer on a circle
    must be removed, so the lists only shrink.
-3. The installed public headers (include/mediasuite/*.h) include no FFmpeg
-   or SDL header themselves. (What they include from the suite still
-   reaches both; --report lists it.)
+3. The installed headers are the public ones (include/mediasuite/*.h), at
+   most MAX_PUBLIC_HEADERS of them, and each includes only the C and C++
+   standard library, other public headers and, in qt_player_widget.h only,
+   Qt: no FFmpeg, SDL or X11 header and none of the suite's internal ones,
+   so an application compiles against the installed folder alone. The
+   headers of KNOWN_UNCLEAN_PUBLIC_HEADERS still include internal ones; a
+   listed header that keeps the rule must be removed from the list, so it
+   only shrinks. (--report lists what each header reaches.)
 
 Usage: check-layering.py [ROOT] [--report]
 Prints every break of a rule and exits 1 when there is one; --report also
@@ -45,6 +50,32 @@ QUOTED_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s*<([^>]+)>', re.MULTILINE)
 # FFmpeg's and SDL's headers as the suite includes them.
 FOREIGN_HEADER = re.compile(r'^(libav\w*|libsw\w*|libpostproc|SDL2?)/|^SDL[_.\w]*\.h$')
+
+# The installed headers: how many there may be, the system headers they may
+# include (the C++ standard library, the C library's headers in both
+# spellings, and sys/types.h for the kernel thread id pid_t), and the one
+# that may include Qt.
+MAX_PUBLIC_HEADERS = 12
+CXX_STANDARD_HEADERS = set("""
+    algorithm any array atomic barrier bit bitset charconv chrono codecvt compare complex
+    concepts condition_variable coroutine deque exception execution filesystem format
+    forward_list fstream functional future initializer_list iomanip ios iosfwd iostream
+    istream iterator latch limits list locale map memory memory_resource mutex new numbers
+    numeric optional ostream queue random ranges ratio regex scoped_allocator semaphore set
+    shared_mutex source_location span sstream stack stdexcept stop_token streambuf string
+    string_view syncstream system_error thread tuple type_traits typeindex typeinfo
+    unordered_map unordered_set utility valarray variant vector version""".split())
+C_STANDARD_HEADERS = set("""
+    assert complex ctype errno fenv float inttypes iso646 limits locale math setjmp signal
+    stdalign stdarg stdatomic stdbool stddef stdint stdio stdlib string tgmath time uchar
+    wchar wctype""".split())
+POSIX_HEADERS = {'sys/types.h'}
+QT_HEADER = re.compile(r'^Q[A-Za-z]+$|^Qt\w*/Q[A-Za-z]+$')
+QT_PUBLIC_HEADER = 'qt_player_widget.h'
+# The player headers that still include the engine's and the back ends'
+# headers (and through them FFmpeg's). A header that keeps the rule must be
+# removed here: the list only shrinks.
+KNOWN_UNCLEAN_PUBLIC_HEADERS = {'bitmap_player.h', 'player.h', 'sdl_player.h'}
 
 # The edges between engine stage folders that lie on a circle today
 # (source folder -> target folders). Nearly every stage reaches back into
@@ -210,13 +241,46 @@ def resolve(root, included):
     return None
 
 
+def standard_header(name):
+    if name in CXX_STANDARD_HEADERS or name in POSIX_HEADERS:
+        return True
+    if name.startswith('c') and name[1:] in C_STANDARD_HEADERS:
+        return True
+    return name.endswith('.h') and name[:-2] in C_STANDARD_HEADERS
+
+
+def public_include_faults(header):
+    """What `header` (a file of include/mediasuite/) includes against rule 3."""
+    faults = []
+    text = header.read_text(encoding='utf-8')
+    for included in SYSTEM_INCLUDE.findall(text):
+        if standard_header(included):
+            continue
+        if header.name == QT_PUBLIC_HEADER and QT_HEADER.match(included):
+            continue
+        kind = 'an FFmpeg or SDL header' if FOREIGN_HEADER.search(included) else \
+            'not a standard header'
+        faults.append(f'includes <{included}> ({kind})')
+    for included in QUOTED_INCLUDE.findall(text):
+        if not included.startswith('mediasuite/') or '/' in included[len('mediasuite/'):]:
+            faults.append(f'includes "{included}" (not a public header)')
+    return faults
+
+
 def public_header_faults(root, report):
     faults = []
-    for header in sorted((root / 'include' / 'mediasuite').glob('*.h')):
-        for included in SYSTEM_INCLUDE.findall(header.read_text(encoding='utf-8')):
-            if FOREIGN_HEADER.search(included):
-                faults.append(f'{header.relative_to(root)}: includes <{included}> '
-                              '(no FFmpeg or SDL header in the public API)')
+    headers = sorted((root / 'include' / 'mediasuite').glob('*.h'))
+    if len(headers) > MAX_PUBLIC_HEADERS:
+        faults.append(f'include/mediasuite/ holds {len(headers)} headers, more than '
+                      f'{MAX_PUBLIC_HEADERS}: ' + ', '.join(h.name for h in headers))
+    for header in headers:
+        found = public_include_faults(header)
+        if header.name in KNOWN_UNCLEAN_PUBLIC_HEADERS:
+            if not found:
+                faults.append(f'{header.relative_to(root)}: includes only public and standard '
+                              'headers: remove it from KNOWN_UNCLEAN_PUBLIC_HEADERS')
+        else:
+            faults += [f'{header.relative_to(root)}: {fault}' for fault in found]
         if report:
             reached, seen, todo = set(), set(), [header]
             while todo:

@@ -26,9 +26,9 @@
 #include <string>
 #include <utility>
 
-// SUITE_API marks what the suite's shared library exports: the classes and
-// functions the public headers (include/mediasuite/) give an application.
-// Everything else stays inside the library (built with hidden visibility).
+/// SUITE_API marks what the suite's shared library exports: the classes and
+/// functions the public headers (include/mediasuite/) give an application.
+/// Everything else stays inside the library (built with hidden visibility).
 #define SUITE_API __attribute__((visibility("default")))
 
 // Annotations for clang's thread-safety analysis (-Wthread-safety). Other
@@ -36,32 +36,34 @@
 // that guards it (SUITE_GUARDED_BY); a function that expects a lock held says
 // so (SUITE_REQUIRES) and, by the naming rule, ends in _Locked.
 #if defined(__clang__)
+/// One annotation: an attribute for clang.
 #define SUITE_THREAD_ANNOTATION(x) __attribute__((x))
 #else
+/// One annotation: nothing for other compilers.
 #define SUITE_THREAD_ANNOTATION(x)
 #endif
 
-// A lock type (the analysis' capability).
+/// A lock type (the analysis' capability).
 #define SUITE_CAPABILITY(name) SUITE_THREAD_ANNOTATION(capability(name))
-// A guard that holds a lock for its scope.
+/// A guard that holds a lock for its scope.
 #define SUITE_SCOPED_CAPABILITY SUITE_THREAD_ANNOTATION(scoped_lockable)
-// The field is read and written only while `lock` is held.
+/// The field is read and written only while `lock` is held.
 #define SUITE_GUARDED_BY(lock) SUITE_THREAD_ANNOTATION(guarded_by(lock))
-// What the pointer points to is touched only while `lock` is held.
+/// What the pointer points to is touched only while `lock` is held.
 #define SUITE_PT_GUARDED_BY(lock) SUITE_THREAD_ANNOTATION(pt_guarded_by(lock))
-// The function expects the locks held.
+/// The function expects the locks held.
 #define SUITE_REQUIRES(...) SUITE_THREAD_ANNOTATION(requires_capability(__VA_ARGS__))
-// The function takes the locks and returns holding them.
+/// The function takes the locks and returns holding them.
 #define SUITE_ACQUIRE(...) SUITE_THREAD_ANNOTATION(acquire_capability(__VA_ARGS__))
-// The function takes the lock when it returns the given value.
+/// The function takes the lock when it returns the given value.
 #define SUITE_TRY_ACQUIRE(...) SUITE_THREAD_ANNOTATION(try_acquire_capability(__VA_ARGS__))
-// The function releases the locks.
+/// The function releases the locks.
 #define SUITE_RELEASE(...) SUITE_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
-// The function must be called without the locks (it takes them itself).
+/// The function must be called without the locks (it takes them itself).
 #define SUITE_EXCLUDES(...) SUITE_THREAD_ANNOTATION(locks_excluded(__VA_ARGS__))
-// The function returns a reference to `lock`.
+/// The function returns a reference to `lock`.
 #define SUITE_RETURN_CAPABILITY(lock) SUITE_THREAD_ANNOTATION(lock_returned(lock))
-// The analysis does not look into the function.
+/// The analysis does not look into the function.
 #define SUITE_NO_THREAD_SAFETY_ANALYSIS SUITE_THREAD_ANNOTATION(no_thread_safety_analysis)
 
 // The suite's one locking idiom: a lock type that clang's thread-safety

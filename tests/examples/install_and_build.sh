@@ -2,7 +2,10 @@
 # Installs the suite from a build folder into a fresh prefix, checks that
 # each public header compiles alone in C++17 (the least the headers need)
 # against the prefix with only the FFmpeg development headers besides (no SDL
-# or X11 header is pulled in), and builds the examples against the prefix:
+# or X11 header is pulled in; a header that reaches none of the player
+# headers still listed in scripts/check-layering.py as including internal
+# ones opens neither an FFmpeg header nor an installed header outside
+# mediasuite/), and builds the examples against the prefix:
 # the Qt and the headless bitmap one with find_package, the Xlib and the
 # memory-stream one with pkg-config.
 #   install_and_build.sh BUILD_DIR SOURCE_DIR WORK_DIR
@@ -29,6 +32,10 @@ include="$prefix/include/mediasuite"
 ffmpeg_flags=$(pkg-config --cflags libavutil libavcodec libavformat libavfilter libavdevice \
                libswscale libswresample)
 qt_flags=$(pkg-config --cflags Qt6Widgets)
+# The public headers that may still open internal ones (KNOWN_UNCLEAN_PUBLIC_HEADERS).
+unclean=$(python3 -c "import runpy, sys
+print('|'.join(sorted(runpy.run_path(sys.argv[1])['KNOWN_UNCLEAN_PUBLIC_HEADERS'])))" \
+          "$source/scripts/check-layering.py")
 for header in "$include"/mediasuite/*.h; do
   flags="$ffmpeg_flags"
   [[ "$header" == */qt_player_widget.h ]] && flags="$flags $qt_flags -fPIC"
@@ -40,6 +47,20 @@ for header in "$include"/mediasuite/*.h; do
   if grep -qE '^\.+ .*/(SDL2|X11)/' "$work/header.log"; then
     echo "$header pulls in SDL or X11 headers:"
     grep -E '^\.+ .*/(SDL2|X11)/' "$work/header.log" | head -5
+    exit 1
+  fi
+  # A player header that still includes internal ones, or a header that
+  # reaches one, is left at that.
+  opened=$(sed -n 's/^\.\+ //p' "$work/header.log")
+  if [ -n "$unclean" ] && { [[ "$(basename "$header")" =~ ^($unclean)$ ]] ||
+                            grep -qE "/mediasuite/mediasuite/($unclean)\$" <<<"$opened"; }; then
+    continue
+  fi
+  internal=$(grep -E '/(libav[a-z]*|libsw[a-z]*|libpostproc)/' <<<"$opened" || true
+             grep -F "$include/" <<<"$opened" | grep -vF "$include/mediasuite/" || true)
+  if [ -n "$internal" ]; then
+    echo "$header opens FFmpeg's or the suite's internal headers:"
+    head -5 <<<"$internal"
     exit 1
   fi
 done
