@@ -27,7 +27,8 @@ struct AVRational;
 struct SwrContext;
 struct SwsContext;
 
-// Timestamps as text and frame intervals (pure functions, any thread):
+// Timestamps as text and frame intervals: pure functions, any thread.
+
 // "hh:mm:ss.mmm" of a time in microseconds, rounded 5 ms up before the
 // fields are split (0 gives "00:00:00.005"); AV_NOPTS_VALUE gives "N/A".
 SUITE_API std::string FormatTimestamp(int64_t microseconds);
