@@ -50,13 +50,13 @@ class TBitmapSoundSurface : public TSoundSurface {
 
 void TCustomPlayerX::MeasureAudioScreen(TVideoState* is) {
   TLockGuard guard(audio_lock_);
-  int width = is->Width.load(kRelaxed);
-  int height = is->Height.load(kRelaxed);
+  int width = is->Display.Width.load(kRelaxed);
+  int height = is->Display.Height.load(kRelaxed);
   OnMeasureAudioScreen(this, width, height);
   if (width < 0) width = 640;
   if (height < 0) height = 480;
-  is->Width.store(width, kRelaxed);
-  is->Height.store(height, kRelaxed);
+  is->Display.Width.store(width, kRelaxed);
+  is->Display.Height.store(height, kRelaxed);
   if (audio_bitmap_.Width() != width || audio_bitmap_.Height() != height) {
     TLockGuard canvas(audio_bitmap_.Canvas());
     audio_bitmap_.SetSize(width, height);
@@ -65,9 +65,9 @@ void TCustomPlayerX::MeasureAudioScreen(TVideoState* is) {
 }
 
 void TCustomPlayerX::DisplayAudio(TVideoState* is) {
-  if (is->ShowMode.load(kRelaxed) == smNone) return;
+  if (is->Display.ShowMode.load(kRelaxed) == smNone) return;
   MeasureAudioScreen(is);
-  if (is->Height.load(kRelaxed) < 5) return;
+  if (is->Display.Height.load(kRelaxed) < 5) return;
   {
     TLockGuard guard(audio_lock_);
     TLockGuard canvas(audio_bitmap_.Canvas());

@@ -84,8 +84,8 @@ void TCustomPlayerX::SetShowMode(int32_t mode) {
 void TCustomPlayerX::DoFileOpen() {
   TVideoState* is = CurrentVideoState();
   if (!is) return;
-  int width = is->Width.load(kRelaxed);
-  int height = is->Height.load(kRelaxed);
+  int width = is->Display.Width.load(kRelaxed);
+  int height = is->Display.Height.load(kRelaxed);
   if (OnFileOpen.Assigned()) {
     int64_t duration = 0;
     int frameWidth = -1, frameHeight = -1;
@@ -96,8 +96,8 @@ void TCustomPlayerX::DoFileOpen() {
     width = 640;
     height = 480;
   }
-  is->Width.store(width, kRelaxed);
-  is->Height.store(height, kRelaxed);
+  is->Display.Width.store(width, kRelaxed);
+  is->Display.Height.store(height, kRelaxed);
   OnClearVideo(this);
   OnClearAudio(this);
 }

@@ -40,11 +40,11 @@ class TGrabPlayer : public DIRUzurad {
 
   bool HasVideo() const {
     TVideoState* is = CurrentVideoState();
-    return is && is->VideoStream.load(kRelaxed);
+    return is && is->Streams.VideoStream.load(kRelaxed);
   }
   int64_t MediaDuration() const {
     TVideoState* is = CurrentVideoState();
-    return is ? is->MediaDuration.load(kRelaxed) : -1;
+    return is ? is->Read.MediaDuration.load(kRelaxed) : -1;
   }
 
   // The display holds a picture of the last seek: no seek is pending or
@@ -54,7 +54,8 @@ class TGrabPlayer : public DIRUzurad {
   bool SeekPictureShown() {
     TVideoState* is = CurrentVideoState();
     if (!is) return true;
-    if (is->SeekRequest.load(kRelaxed) || is->PausedSeek.load(kRelaxed) != TPausedSeek::kNone)
+    if (is->Seek.Request.load(kRelaxed) ||
+        is->Seek.WhilePaused.load(kRelaxed) != TPausedSeek::kNone)
       return false;
     TLockGuard guard(picture_lock_);
     TFrameQueue& queue = is->PictureQueue;

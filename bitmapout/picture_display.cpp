@@ -19,7 +19,7 @@
 namespace {
 
 int64_t StreamPts(const TVideoState* is, double pts) {
-  return std::llround(pts * 1000000.0) - is->MediaStartTime.load(std::memory_order_relaxed);
+  return std::llround(pts * 1000000.0) - is->Read.MediaStartTime.load(std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -27,17 +27,17 @@ int64_t StreamPts(const TVideoState* is, double pts) {
 void TCustomPlayerX::RefreshVideo(TVideoState* is, double& remainingTime) {
   FollowRealtimeInput(*is);
 
-  if (is->VideoStream.load(kRelaxed)) {
+  if (is->Streams.VideoStream.load(kRelaxed)) {
     const bool advanced = AdvancePictures(is, remainingTime);
-    if (is->ForceRefresh.load(kRelaxed) && is->PictureQueue.Shown.load(kRelaxed))
+    if (is->Control.ForceRefresh.load(kRelaxed) && is->PictureQueue.Shown.load(kRelaxed))
       DisplayVideo(is);
     if (advanced) NotePictureShown(is);
-  } else if (is->AudioStream.load(kRelaxed)) {
+  } else if (is->Streams.AudioStream.load(kRelaxed)) {
     DisplayVideo(is);
   }
 
   UpdatePosition();
-  is->ForceRefresh.store(0, kRelaxed);
+  is->Control.ForceRefresh.store(false, kRelaxed);
 }
 
 void TCustomPlayerX::ExpireSubtitles(TVideoState* is) {
@@ -57,7 +57,7 @@ void TCustomPlayerX::BlendDueSubtitle_Locked(TVideoState* is, TPictureBuffer& bu
   // over the picture as it was before an earlier blend of this buffer.
   is->TextSubtitles.BlendYUV420(pts, buffer.Picture.data, buffer.Picture.linesize, buffer.Width,
                                 buffer.Height, &buffer.TextUndo);
-  if (!is->SubtitleStream.load(kRelaxed)) return;
+  if (!is->Streams.SubtitleStream.load(kRelaxed)) return;
   TLockGuard guard(subtitle_lock_);
   TFrameQueue& queue = is->SubtitleFrameQueue;
   if (FrameQueueRemaining(queue) <= 0) return;
@@ -72,11 +72,12 @@ void TCustomPlayerX::BlendDueSubtitle_Locked(TVideoState* is, TPictureBuffer& bu
 }
 
 void TCustomPlayerX::DisplayVideo(TVideoState* is) {
-  if (is->AudioStream.load(kRelaxed) && OnDisplayAudio.Assigned() &&
-      is->ShowMode.load(kRelaxed) != smNone)
+  if (is->Streams.AudioStream.load(kRelaxed) && OnDisplayAudio.Assigned() &&
+      is->Display.ShowMode.load(kRelaxed) != smNone)
     DisplayAudio(is);
   TFrameSlot* shown = nullptr;
-  if (is->VideoStream.load(kRelaxed) && (OnDisplayFrame.Assigned() || OnDisplayVideo.Assigned()))
+  if (is->Streams.VideoStream.load(kRelaxed) &&
+      (OnDisplayFrame.Assigned() || OnDisplayVideo.Assigned()))
     shown = DisplayImage(is);
   TLockGuard guard(picture_lock_);
   displayed_picture_ = shown;

@@ -184,10 +184,10 @@ void TCustomPlayerX::DecodeSubtitles(TVideoState* is) {
 
 bool TCustomPlayerX::PrepareSubtitle(TVideoState* is, TFrameSlot& slot) {
   const AVSubtitle& subtitle = slot.Subtitle;
-  AVStream* video = is->VideoStream.load(kRelaxed);
+  AVStream* video = is->Streams.VideoStream.load(kRelaxed);
   const int videoWidth = video ? video->codecpar->width : 0;
   const int videoHeight = video ? video->codecpar->height : 0;
-  AVCodecContext* context = is->SubtitleDecoder.CodecContext;
+  AVCodecContext* context = is->SubtitleDecoding.Decoder.CodecContext;
   const int canvasWidth = context && context->width ? context->width : videoWidth;
   const int canvasHeight = context && context->height ? context->height : videoHeight;
   slot.SubtitleImages.clear();

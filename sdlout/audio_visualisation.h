@@ -8,8 +8,8 @@
 // under the player's display lock (the renderer is that thread's). It reads
 // the sample ring, its index and the audio write buffer size, which the audio
 // callback writes (relaxed atomics: a drawing may mix old and new samples).
-// It alone uses the visualisation fields of the video state (LastIStart,
-// RdftContext, RdftBits, RdftData, XPos) and the visualisation texture.
+// It alone uses the visualisation fields of the video state
+// (TVisualisationState) and the visualisation texture.
 //
 // Ownership: the transform and its buffer are stored in the video state,
 // which frees them when the stream closes; the texture belongs to whoever

@@ -169,7 +169,7 @@ void TCustomPlayer::DoFileOpen() {
 }
 
 void TCustomPlayer::SetShowMode(int32_t mode) {
-  if (TVideoState* is = ApplyShowMode(mode)) is->ForceRefresh.store(1, kRelaxed);
+  if (TVideoState* is = ApplyShowMode(mode)) is->Control.ForceRefresh.store(true, kRelaxed);
 }
 
 TBitmap* TCustomPlayer::GetCurrentFrame(int64_t& pts) {

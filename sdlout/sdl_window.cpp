@@ -74,8 +74,8 @@ int TCustomPlayer::OpenWindow(TVideoState* is) {
   if (handle && window_ && !own_window_ && !ReportedSize(handle, width, height))
     slot::SDL_GetWindowSize(window_, &width, &height);
   if (!CreateWindowAndRenderer(handle, width, height)) return -1;
-  is->Width.store(width, kRelaxed);
-  is->Height.store(height, kRelaxed);
+  is->Display.Width.store(width, kRelaxed);
+  is->Display.Height.store(height, kRelaxed);
   return 0;
 }
 
@@ -239,7 +239,7 @@ void TCustomPlayer::MoveOutput(uintptr_t handle) {
   if (is && !PlayThreadDone().IsSet()) {
     switch_handle_.store(handle, kRelaxed);
     switch_pending_.store(true);
-    is->ForceRefresh.store(1, kRelaxed);
+    is->Control.ForceRefresh.store(true, kRelaxed);
     WaitWhileServing([this] { return !switch_pending_.load() || PlayThreadDone().IsSet(); },
                      kSwitchWaitMs);
     if (!switch_pending_.exchange(false)) return;
@@ -279,7 +279,7 @@ void TCustomPlayer::ReleaseWindow_Locked(TVideoState* is, uintptr_t newHandle) {
   if (window_) DestroySDLWindow_Locked();
   own_window_ = false;
   window_handle_.store(newHandle, kRelaxed);
-  if (is) is->ForceRefresh.store(1, kRelaxed);
+  if (is) is->Control.ForceRefresh.store(true, kRelaxed);
 }
 
 void TCustomPlayer::DestroySDLWindow_Locked() {
@@ -352,12 +352,12 @@ void TCustomPlayer::FollowDisplaySize_Locked(TVideoState* is) {
   int current = 0, currentHeight = 0;
   slot::SDL_GetWindowSize(window_, &current, &currentHeight);
   // A window made before the playback: the display takes its size.
-  if (is->Width.load(kRelaxed) <= 0 || is->Height.load(kRelaxed) <= 0) {
-    is->Width.store(current, kRelaxed);
-    is->Height.store(currentHeight, kRelaxed);
+  if (is->Display.Width.load(kRelaxed) <= 0 || is->Display.Height.load(kRelaxed) <= 0) {
+    is->Display.Width.store(current, kRelaxed);
+    is->Display.Height.store(currentHeight, kRelaxed);
   }
-  int width = is->Width.load(kRelaxed);
-  int height = is->Height.load(kRelaxed);
+  int width = is->Display.Width.load(kRelaxed);
+  int height = is->Display.Height.load(kRelaxed);
   if (current == width && currentHeight == height) return;
   if (own_window_) {
     slot::SDL_SetWindowSize(window_, width, height);
@@ -368,8 +368,8 @@ void TCustomPlayer::FollowDisplaySize_Locked(TVideoState* is) {
   const uintptr_t handle = window_x11_;
   ReleaseWindow_Locked(is, handle);
   if (!CreateWindowAndRenderer(handle, width, height, false)) return;
-  is->Width.store(width, kRelaxed);
-  is->Height.store(height, kRelaxed);
+  is->Display.Width.store(width, kRelaxed);
+  is->Display.Height.store(height, kRelaxed);
 }
 
 // ---- Textures ----

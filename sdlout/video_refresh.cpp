@@ -51,11 +51,11 @@ void TCustomPlayer::RefreshVideo(TVideoState* is, double& remainingTime) {
   if (switching_.load(kRelaxed)) return;
   FollowRealtimeInput(*is);
 
-  if (!DisableDisplay() && is->ShowMode.load(kRelaxed) != smVideo &&
-      is->AudioStream.load(kRelaxed)) {
+  if (!DisableDisplay() && is->Display.ShowMode.load(kRelaxed) != smVideo &&
+      is->Streams.AudioStream.load(kRelaxed)) {
     const double time = ClockNow();
     double& lastTime = playback_->LastVisualisationTime;
-    if (is->ForceRefresh.load(kRelaxed) || lastTime + kVisualisationInterval < time) {
+    if (is->Control.ForceRefresh.load(kRelaxed) || lastTime + kVisualisationInterval < time) {
       DisplayVideo(is);
       if (CurrentVideoState() != is) return;
       lastTime = time;
@@ -63,12 +63,12 @@ void TCustomPlayer::RefreshVideo(TVideoState* is, double& remainingTime) {
     remainingTime = std::min(remainingTime, lastTime + kVisualisationInterval - time);
   }
 
-  if (is->VideoStream.load(kRelaxed)) {
+  if (is->Streams.VideoStream.load(kRelaxed)) {
     ShowWindowBeforeFirstPicture(is);
     if (CurrentVideoState() != is) return;
     const bool advanced = AdvancePictures(is, remainingTime);
-    if (!DisableDisplay() && is->ForceRefresh.load(kRelaxed) &&
-        is->ShowMode.load(kRelaxed) == smVideo && is->PictureQueue.Shown.load(kRelaxed)) {
+    if (!DisableDisplay() && is->Control.ForceRefresh.load(kRelaxed) &&
+        is->Display.ShowMode.load(kRelaxed) == smVideo && is->PictureQueue.Shown.load(kRelaxed)) {
       DisplayVideo(is);
       if (CurrentVideoState() != is) return;
     }
@@ -76,7 +76,7 @@ void TCustomPlayer::RefreshVideo(TVideoState* is, double& remainingTime) {
   }
 
   UpdatePosition();
-  is->ForceRefresh.store(0, kRelaxed);
+  is->Control.ForceRefresh.store(false, kRelaxed);
 }
 
 void TCustomPlayer::ExpireSubtitles(TVideoState* is) {
@@ -105,7 +105,7 @@ void TCustomPlayer::ExpireSubtitles(TVideoState* is) {
 
 void TCustomPlayer::ShowWindowBeforeFirstPicture(TVideoState* is) {
   if (DisableDisplay() || ScreenHandle() || ScreenWidth() <= 0 ||
-      is->ShowMode.load(kRelaxed) != smVideo || is->PictureQueue.Shown.load(kRelaxed) ||
+      is->Display.ShowMode.load(kRelaxed) != smVideo || is->PictureQueue.Shown.load(kRelaxed) ||
       FrameQueueRemaining(is->PictureQueue) > 0)
     return;
   {
@@ -136,7 +136,8 @@ void TCustomPlayer::DisplayVideo(TVideoState* is, TDisplayContent content) {
   TFrameSlot* shown = nullptr;
   if (content == TDisplayContent::kBackgroundOnly) {
     // Nothing to draw yet.
-  } else if (is->AudioStream.load(kRelaxed) && is->ShowMode.load(kRelaxed) != smVideo) {
+  } else if (is->Streams.AudioStream.load(kRelaxed) &&
+             is->Display.ShowMode.load(kRelaxed) != smVideo) {
     TAudioDisplayParams params;
     params.Renderer = renderer_;
     params.RenderLock = &render_lock_;
@@ -146,7 +147,7 @@ void TCustomPlayer::DisplayVideo(TVideoState* is, TDisplayContent content) {
     params.LastAudioCallbackTime = AudioCallbackTime();
     params.Now = slot::av_gettime_relative();
     DisplayAudio(*is, playback_->VisualisationTexture, params);
-  } else if (is->VideoStream.load(kRelaxed)) {
+  } else if (is->Streams.VideoStream.load(kRelaxed)) {
     shown = DisplayImage(is);
   }
   {
@@ -165,7 +166,8 @@ TFrameSlot* TCustomPlayer::DisplayImage(TVideoState* is) {
   TFrameSlot* sp = nullptr;
   TSDLPlaybackOutput& output = *playback_;
 
-  if (is->SubtitleStream.load(kRelaxed) && FrameQueueRemaining(is->SubtitleFrameQueue) > 0) {
+  if (is->Streams.SubtitleStream.load(kRelaxed) &&
+      FrameQueueRemaining(is->SubtitleFrameQueue) > 0) {
     sp = FrameQueuePeek(is->SubtitleFrameQueue);
     if (vp->Pts < sp->Pts + sp->Subtitle.start_display_time / 1000.0) {
       sp = nullptr;
@@ -203,8 +205,8 @@ TFrameSlot* TCustomPlayer::DisplayImage(TVideoState* is) {
   }
 
   const float aspectSetting = AspectRatio();
-  const int displayWidth = is->Width.load(kRelaxed);
-  const int displayHeight = is->Height.load(kRelaxed);
+  const int displayWidth = is->Display.Width.load(kRelaxed);
+  const int displayHeight = is->Display.Height.load(kRelaxed);
   float ratio = 0.0f;
   if ((aspectSetting < 0 || std::isnan(aspectSetting)) && displayWidth && displayHeight)
     ratio = static_cast<float>(displayWidth) / static_cast<float>(displayHeight);

@@ -29,17 +29,17 @@ int RefillBuffer(TVideoState* is, TFFBasePlayer* player) {
   const int size = AudioDecodeFrame(is, pts, player);
   if (is->AudioQueue.AbortRequest.load(kRelaxed)) return size;
   if (size < 0) {
-    is->AudioBuf = nullptr;
-    is->AudioBufSize = static_cast<unsigned>(SilenceBlockBytes(is->AudioTgt.FrameSize));
+    is->AudioOut.Buf = nullptr;
+    is->AudioOut.BufSize = static_cast<unsigned>(SilenceBlockBytes(is->AudioOut.Tgt.FrameSize));
   } else {
     // The hook's time is the audio clock after these samples (the frame's
     // pts plus its duration), as the decode step has just set it.
-    FireAudioHook(player, is->AudioBuf, size, is->AudioClock.load(kRelaxed));
-    if (is->ShowMode.load(kRelaxed) != smVideo)
-      UpdateSampleDisplay(is, reinterpret_cast<const int16_t*>(is->AudioBuf), size);
-    is->AudioBufSize = static_cast<unsigned>(size);
+    FireAudioHook(player, is->AudioOut.Buf, size, is->AudioOut.Clock.load(kRelaxed));
+    if (is->Display.ShowMode.load(kRelaxed) != smVideo)
+      UpdateSampleDisplay(is, reinterpret_cast<const int16_t*>(is->AudioOut.Buf), size);
+    is->AudioOut.BufSize = static_cast<unsigned>(size);
   }
-  is->AudioBufIndex = 0;
+  is->AudioOut.BufIndex = 0;
   return size;
 }
 
@@ -52,14 +52,14 @@ int RefillBuffer(TVideoState* is, TFFBasePlayer* player) {
 constexpr int64_t kMaxHoldForPicture = 1000000;  // µs
 
 bool HoldForFirstPicture(TVideoState* is, int64_t now) {
-  if (!is->AudioHeldForPicture.load(kRelaxed)) {
+  if (!is->AudioOut.HeldForPicture.load(kRelaxed)) {
     // An exact seek holds the sound again later.
-    is->AudioHoldStart = 0;
+    is->AudioOut.HoldStart = 0;
     return false;
   }
-  if (is->AudioHoldStart == 0) is->AudioHoldStart = now;
-  if (now - is->AudioHoldStart < kMaxHoldForPicture) return true;
-  is->AudioHeldForPicture.store(false, kRelaxed);
+  if (is->AudioOut.HoldStart == 0) is->AudioOut.HoldStart = now;
+  if (now - is->AudioOut.HoldStart < kMaxHoldForPicture) return true;
+  is->AudioOut.HeldForPicture.store(false, kRelaxed);
   return false;
 }
 
@@ -78,32 +78,34 @@ void SDLCALL AudioCallback(void* opaque, Uint8* stream, int length) {
   int lastSize = 0;
   bool gaveSound = false;
   while (length > 0) {
-    if (is->AudioBufIndex >= is->AudioBufSize) {
+    if (is->AudioOut.BufIndex >= is->AudioOut.BufSize) {
       lastSize = RefillBuffer(is, player);
       if (is->AudioQueue.AbortRequest.load(kRelaxed)) break;
     }
-    const int n = std::min(static_cast<int>(is->AudioBufSize - is->AudioBufIndex), length);
-    MixAudioBytes(stream, is->AudioBuf ? is->AudioBuf + is->AudioBufIndex : nullptr, n,
+    const int n = std::min(static_cast<int>(is->AudioOut.BufSize - is->AudioOut.BufIndex), length);
+    MixAudioBytes(stream, is->AudioOut.Buf ? is->AudioOut.Buf + is->AudioOut.BufIndex : nullptr, n,
                   player->Mute(), player->AudioVolume());
-    if (is->AudioBuf && n > 0) gaveSound = true;
+    if (is->AudioOut.Buf && n > 0) gaveSound = true;
     length -= n;
     stream += n;
-    is->AudioBufIndex += static_cast<unsigned>(n);
+    is->AudioOut.BufIndex += static_cast<unsigned>(n);
   }
   if (gaveSound)
-    is->AudioIdleCallbacks.store(0, kRelaxed);
-  else if (is->AudioIdleCallbacks.load(kRelaxed) < 2)
-    is->AudioIdleCallbacks.fetch_add(1, kRelaxed);
+    is->AudioOut.IdleCallbacks.store(0, kRelaxed);
+  else if (is->AudioOut.IdleCallbacks.load(kRelaxed) < 2)
+    is->AudioOut.IdleCallbacks.fetch_add(1, kRelaxed);
   // Left early (closing): SDL plays whatever is in its buffer, so make it
   // silence rather than the previous callback's bytes.
   if (length > 0) std::memset(stream, 0, static_cast<size_t>(length));
-  is->AudioWriteBufSize.store(static_cast<int>(is->AudioBufSize - is->AudioBufIndex), kRelaxed);
+  is->AudioOut.WriteBufSize.store(static_cast<int>(is->AudioOut.BufSize - is->AudioOut.BufIndex),
+                                  kRelaxed);
 
-  const double audioClock = is->AudioClock.load(kRelaxed);
+  const double audioClock = is->AudioOut.Clock.load(kRelaxed);
   if (!std::isnan(audioClock) && lastSize != AVERROR_EOF) {
-    const double latency = AudioOutputLatency(is->AudioHwBufSize, is->AudioWriteBufSize.load(kRelaxed),
-                                              is->AudioTgt.BytesPerSec);
-    SetClockAt(is->AudioClk, audioClock - latency, is->AudioClockSerial.load(kRelaxed),
+    const double latency =
+        AudioOutputLatency(is->AudioOut.HwBufSize, is->AudioOut.WriteBufSize.load(kRelaxed),
+                           is->AudioOut.Tgt.BytesPerSec);
+    SetClockAt(is->AudioClk, audioClock - latency, is->AudioOut.ClockSerial.load(kRelaxed),
                static_cast<double>(callbackTime) / 1000000.0);
     SyncClockToSlave(is->ExternalClk, is->AudioClk);
   }
@@ -115,9 +117,10 @@ void FireAudioHook(TFFBasePlayer* player, uint8_t* buffer, int size, double pts)
   TVideoState* is = Internals(player).CurrentVideoState();
   if (!is) is = Internals(player).OpeningVideoState();
   if (!is) return;
-  const int64_t stamp = AudioHookPts(pts, is->MediaStartTime.load(kRelaxed));
+  const int64_t stamp = AudioHookPts(pts, is->Read.MediaStartTime.load(kRelaxed));
   try {
-    player->OnAudioHook(player, stamp, buffer, size, is->AudioTgt.Freq, is->AudioTgt.Channels);
+    player->OnAudioHook(player, stamp, buffer, size, is->AudioOut.Tgt.Freq,
+                        is->AudioOut.Tgt.Channels);
   } catch (...) {
     // An exception must not unwind into SDL's audio thread.
     LogCurrentException(player, llError, "Error occurs OnAudioHook: ");
@@ -126,14 +129,15 @@ void FireAudioHook(TFFBasePlayer* player, uint8_t* buffer, int size, double pts)
 
 void UpdateSampleDisplay(TVideoState* is, const int16_t* samples, int sizeInBytes) {
   int count = sizeInBytes / 2;
-  int index = is->SampleArrayIndex.load(kRelaxed);
+  int index = is->Visualisation.SampleArrayIndex.load(kRelaxed);
   while (count > 0) {
     const int length = std::min(kSampleArraySize - index, count);
-    for (int i = 0; i < length; ++i) is->SampleArray[index + i].store(samples[i], kRelaxed);
+    for (int i = 0; i < length; ++i)
+      is->Visualisation.SampleArray[index + i].store(samples[i], kRelaxed);
     samples += length;
     index += length;
     if (index >= kSampleArraySize) index = 0;
     count -= length;
   }
-  is->SampleArrayIndex.store(index, kRelaxed);
+  is->Visualisation.SampleArrayIndex.store(index, kRelaxed);
 }

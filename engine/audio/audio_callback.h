@@ -7,7 +7,7 @@
 // video state's audio conversion fields from the device's unpause to its
 // close; it reads the clocks and the player's settings (relaxed atomics) and
 // takes no lock. The visualisation (display refresh) reads the sample ring,
-// its write index and AudioWriteBufSize, all relaxed atomics.
+// its write index and AudioOut.WriteBufSize, all relaxed atomics.
 
 #include <SDL2/SDL_stdinc.h>
 

@@ -46,7 +46,7 @@ const char* SampleFormatName(AVSampleFormat format) {
 // Waits (1 ms steps) for a readable sample frame, at most half the device
 // buffer's play time after the callback started. False: give up for now.
 bool WaitForSamples(TVideoState* is, TFFBasePlayer* player) {
-  const int64_t limit = 1000000LL * is->AudioHwBufSize / is->AudioTgt.BytesPerSec / 2;
+  const int64_t limit = 1000000LL * is->AudioOut.HwBufSize / is->AudioOut.Tgt.BytesPerSec / 2;
   while (FrameQueueRemaining(is->SampleQueue) == 0) {
     // At the end of input the queue's reader returns at once.
     if (is->AudioQueue.NoMoreData.load(kRelaxed)) return true;
@@ -60,65 +60,67 @@ bool WaitForSamples(TVideoState* is, TFFBasePlayer* player) {
 bool CreateResampler(TFFBasePlayer* player, TVideoState* is, const AVFrame* frame, int64_t layout) {
   const auto format = static_cast<AVSampleFormat>(frame->format);
   const int channels = frame->ch_layout.nb_channels;
-  slot::swr_free(&is->SwrCtx);
-  is->SwrCtx = slot::swr_alloc_set_opts(nullptr, is->AudioTgt.ChannelLayout, is->AudioTgt.Fmt,
-                                        is->AudioTgt.Freq, layout, format, frame->sample_rate, 0,
-                                        nullptr);
-  if (!is->SwrCtx || slot::swr_init(is->SwrCtx) < 0) {
+  slot::swr_free(&is->AudioOut.SwrCtx);
+  is->AudioOut.SwrCtx = slot::swr_alloc_set_opts(nullptr, is->AudioOut.Tgt.ChannelLayout,
+                                                 is->AudioOut.Tgt.Fmt, is->AudioOut.Tgt.Freq,
+                                                 layout, format, frame->sample_rate, 0, nullptr);
+  if (!is->AudioOut.SwrCtx || slot::swr_init(is->AudioOut.SwrCtx) < 0) {
     char text[256];
     std::snprintf(text, sizeof(text),
                   "Cannot create sample rate converter for conversion of %d Hz %s %d channels to "
                   "%d Hz %s %d channels!",
-                  frame->sample_rate, SampleFormatName(format), channels, is->AudioTgt.Freq,
-                  SampleFormatName(is->AudioTgt.Fmt), is->AudioTgt.Channels);
+                  frame->sample_rate, SampleFormatName(format), channels, is->AudioOut.Tgt.Freq,
+                  SampleFormatName(is->AudioOut.Tgt.Fmt), is->AudioOut.Tgt.Channels);
     Internals(player).LogError(text, false);
-    slot::swr_free(&is->SwrCtx);
+    slot::swr_free(&is->AudioOut.SwrCtx);
     return false;
   }
-  is->AudioSrc.ChannelLayout = layout;
-  is->AudioSrc.Channels = channels;
-  is->AudioSrc.Freq = frame->sample_rate;
-  is->AudioSrc.Fmt = format;
+  is->AudioOut.Src.ChannelLayout = layout;
+  is->AudioOut.Src.Channels = channels;
+  is->AudioOut.Src.Freq = frame->sample_rate;
+  is->AudioOut.Src.Fmt = format;
   return true;
 }
 
-// Converts the frame through the resampler into AudioBuf1, making `wanted`
+// Converts the frame through the resampler into AudioOut.Buf1, making `wanted`
 // samples out of its sample count. Bytes converted, or negative.
 int Resample(TFFBasePlayer* player, TVideoState* is, AVFrame* frame, int wanted) {
-  const int outCount = ResampleOutputSamples(wanted, is->AudioTgt.Freq, frame->sample_rate);
-  const int outSize =
-      slot::av_samples_get_buffer_size(nullptr, is->AudioTgt.Channels, outCount, is->AudioTgt.Fmt, 0);
+  const int outCount = ResampleOutputSamples(wanted, is->AudioOut.Tgt.Freq, frame->sample_rate);
+  const int outSize = slot::av_samples_get_buffer_size(nullptr, is->AudioOut.Tgt.Channels, outCount,
+                                                       is->AudioOut.Tgt.Fmt, 0);
   if (outSize < 0) {
     GetLogger()->Log(player, llError, "av_samples_get_buffer_size() failed");
     return -1;
   }
   if (wanted != frame->nb_samples) {
     const TSwrCompensation compensation =
-        SwrCompensation(wanted, frame->nb_samples, is->AudioTgt.Freq, frame->sample_rate);
-    if (slot::swr_set_compensation(is->SwrCtx, compensation.Delta, compensation.Distance) < 0) {
+        SwrCompensation(wanted, frame->nb_samples, is->AudioOut.Tgt.Freq, frame->sample_rate);
+    if (slot::swr_set_compensation(is->AudioOut.SwrCtx, compensation.Delta, compensation.Distance) <
+        0) {
       Internals(player).LogError("swr_set_compensation() failed", false);
       return -1;
     }
   }
-  slot::av_fast_malloc(&is->AudioBuf1, &is->AudioBuf1Size, static_cast<size_t>(outSize));
-  if (!is->AudioBuf1) {
+  slot::av_fast_malloc(&is->AudioOut.Buf1, &is->AudioOut.Buf1Size, static_cast<size_t>(outSize));
+  if (!is->AudioOut.Buf1) {
     Internals(player).LogError("av_fast_malloc() failed", false);
     return AVERROR(ENOMEM);
   }
-  uint8_t* out = is->AudioBuf1;
-  const int converted = slot::swr_convert(is->SwrCtx, &out, outCount,
-                                          const_cast<const uint8_t**>(frame->extended_data),
-                                          frame->nb_samples);
+  uint8_t* out = is->AudioOut.Buf1;
+  const int converted =
+      slot::swr_convert(is->AudioOut.SwrCtx, &out, outCount,
+                        const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
   if (converted < 0) {
     Internals(player).LogError("swr_convert() failed", false);
     return -1;
   }
   if (converted == outCount) {
     GetLogger()->Log(player, llWarning, "audio buffer is probably too small");
-    if (slot::swr_init(is->SwrCtx) < 0) slot::swr_free(&is->SwrCtx);
+    if (slot::swr_init(is->AudioOut.SwrCtx) < 0) slot::swr_free(&is->AudioOut.SwrCtx);
   }
-  is->AudioBuf = is->AudioBuf1;
-  return converted * is->AudioTgt.Channels * slot::av_get_bytes_per_sample(is->AudioTgt.Fmt);
+  is->AudioOut.Buf = is->AudioOut.Buf1;
+  return converted * is->AudioOut.Tgt.Channels *
+         slot::av_get_bytes_per_sample(is->AudioOut.Tgt.Fmt);
 }
 
 }  // namespace
@@ -128,35 +130,36 @@ int SynchronizeAudio(TVideoState* is, int sampleCount) {
   const double audioClock = GetClock(is->AudioClk);
   const double diff = audioClock - GetMasterClock(*is);
   const TAudioSyncStep step =
-      AudioSyncStep(diff, sampleCount, is->AudioSrc.Freq, is->AudioDiffAvgCoef,
-                    is->AudioDiffThreshold, is->AudioDiffCum, is->AudioDiffAvgCount);
+      AudioSyncStep(diff, sampleCount, is->AudioOut.Src.Freq, is->AudioOut.DiffAvgCoef,
+                    is->AudioOut.DiffThreshold, is->AudioOut.DiffCum, is->AudioOut.DiffAvgCount);
   if (step.Averaged)
     slot::av_log(nullptr, AV_LOG_TRACE, "diff=%f adiff=%f sample_diff=%d apts=%0.3f %f\n", diff,
-                 step.Average, step.Wanted - sampleCount, is->AudioClock.load(kRelaxed),
-                 is->AudioDiffThreshold);
+                 step.Average, step.Wanted - sampleCount, is->AudioOut.Clock.load(kRelaxed),
+                 is->AudioOut.DiffThreshold);
   return step.Wanted;
 }
 
 int AudioDecodeFrame(TVideoState* is, double& pts, TFFBasePlayer* player) {
   pts = NAN;
-  const TPausedSeek pausedSeek = is->PausedSeek.load(kRelaxed);
+  const TPausedSeek pausedSeek = is->Seek.WhilePaused.load(kRelaxed);
   // A paused exact seek with pictures sounds nothing: its sound starts at
   // the target when the playback resumes.
-  const bool quietSeek = pausedSeek == TPausedSeek::kRequested && is->VideoStream.load(kRelaxed) &&
-                         (is->SeekFlags.load(kRelaxed) & kExactSeekFlag) != 0;
-  if ((is->Paused.load(kRelaxed) && (pausedSeek != TPausedSeek::kRequested || quietSeek)) ||
+  const bool quietSeek = pausedSeek == TPausedSeek::kRequested &&
+                         is->Streams.VideoStream.load(kRelaxed) &&
+                         (is->Seek.Flags.load(kRelaxed) & kExactSeekFlag) != 0;
+  if ((is->Control.Paused.load(kRelaxed) && (pausedSeek != TPausedSeek::kRequested || quietSeek)) ||
       is->AudioQueue.AbortRequest.load(kRelaxed))
     return -1;
   // Without video the audio side completes a seek made while paused.
-  if (pausedSeek == TPausedSeek::kRequested && !is->VideoStream.load(kRelaxed))
-    is->PausedSeek.store(TPausedSeek::kFirstPictureDecoded, kRelaxed);
+  if (pausedSeek == TPausedSeek::kRequested && !is->Streams.VideoStream.load(kRelaxed))
+    is->Seek.WhilePaused.store(TPausedSeek::kFirstPictureDecoded, kRelaxed);
 
   TFrameSlot* slot = nullptr;
   for (;;) {
     if (!WaitForSamples(is, player)) {
       // The device plays silence in place of sound that was not decoded in
       // time.
-      is->AudioStarved.fetch_add(1, kRelaxed);
+      is->AudioOut.Starved.fetch_add(1, kRelaxed);
       return -1;
     }
     slot = FrameQueuePeekReadable(is->SampleQueue);
@@ -179,31 +182,33 @@ int AudioDecodeFrame(TVideoState* is, double& pts, TFFBasePlayer* player) {
   else
     wanted = SynchronizeAudio(is, frame->nb_samples);
 
-  if (format != is->AudioSrc.Fmt || layout != is->AudioSrc.ChannelLayout ||
-      frame->sample_rate != is->AudioSrc.Freq || (wanted != frame->nb_samples && !is->SwrCtx)) {
+  if (format != is->AudioOut.Src.Fmt || layout != is->AudioOut.Src.ChannelLayout ||
+      frame->sample_rate != is->AudioOut.Src.Freq ||
+      (wanted != frame->nb_samples && !is->AudioOut.SwrCtx)) {
     if (!CreateResampler(player, is, frame, layout)) return -1;
   }
 
   int size;
-  if (is->SwrCtx) {
+  if (is->AudioOut.SwrCtx) {
     size = Resample(player, is, frame, wanted);
     if (size < 0) return size;
   } else {
-    is->AudioBuf = frame->data[0];
+    is->AudioOut.Buf = frame->data[0];
     size = dataSize;
   }
 
-  if ((speedApplies || is->Pitch.load(kRelaxed) != 1.0f) && SoundTouchUsable(player, is)) {
+  if ((speedApplies || is->AudioOut.Pitch.load(kRelaxed) != 1.0f) && SoundTouchUsable(player, is)) {
     size = SoundTouchStep(player, is, size, externalMaster, speed);
     if (size < 0) return size;
   }
 
   const double framePts = slot->Pts;
-  is->AudioClock.store(std::isnan(framePts) ? NAN : framePts + static_cast<double>(frame->nb_samples) /
-                                                                   frame->sample_rate,
-                       kRelaxed);
+  is->AudioOut.Clock.store(
+      std::isnan(framePts) ? NAN
+                           : framePts + static_cast<double>(frame->nb_samples) / frame->sample_rate,
+      kRelaxed);
   pts = framePts;
-  is->AudioClockSerial.store(slot->Serial, kRelaxed);
-  is->AudioClockValid.store(TAudioClockState::kDelivered, kRelaxed);
+  is->AudioOut.ClockSerial.store(slot->Serial, kRelaxed);
+  is->AudioOut.ClockValid.store(TAudioClockState::kDelivered, kRelaxed);
   return size;
 }

@@ -12,7 +12,7 @@ class TFFBasePlayer;
 struct TVideoState;
 
 // Prepares the next buffer of device-format bytes (the video state's
-// AudioBuf, AudioBufSize is left to the caller). Returns its size in bytes
+// AudioOut.Buf, AudioOut.BufSize is left to the caller). Returns its size in bytes
 // and its pts (seconds, NaN unknown) in `pts`; -1 when nothing can be played
 // now, AVERROR_EOF at the end of input, AVERROR(ENOMEM) when a buffer cannot
 // grow.

@@ -141,16 +141,16 @@ int AudioOpen(TFFBasePlayer* player, TVideoState* is, int wantedChannels, TAudio
 }
 
 void InitAudioOutput(TVideoState* is, int hwBufSize) {
-  is->AudioHwBufSize = hwBufSize;
-  is->AudioSrc = is->AudioTgt;
-  is->AudioBuf = nullptr;
-  is->AudioBufSize = 0;
-  is->AudioBufIndex = 0;
-  is->AudioWriteBufSize.store(0, std::memory_order_relaxed);
-  is->AudioDiffAvgCoef = AudioDiffAvgCoefficient();
-  is->AudioDiffAvgCount = 0;
-  is->AudioDiffCum = 0;
-  is->AudioDiffThreshold = static_cast<double>(hwBufSize) / is->AudioTgt.BytesPerSec;
+  is->AudioOut.HwBufSize = hwBufSize;
+  is->AudioOut.Src = is->AudioOut.Tgt;
+  is->AudioOut.Buf = nullptr;
+  is->AudioOut.BufSize = 0;
+  is->AudioOut.BufIndex = 0;
+  is->AudioOut.WriteBufSize.store(0, std::memory_order_relaxed);
+  is->AudioOut.DiffAvgCoef = AudioDiffAvgCoefficient();
+  is->AudioOut.DiffAvgCount = 0;
+  is->AudioOut.DiffCum = 0;
+  is->AudioOut.DiffThreshold = static_cast<double>(hwBufSize) / is->AudioOut.Tgt.BytesPerSec;
 }
 
 void CloseAudioOutput(TFFBasePlayer* player, TVideoState* is) {
@@ -162,28 +162,28 @@ void CloseAudioOutput(TFFBasePlayer* player, TVideoState* is) {
       Internals(player).SetAudioDeviceId(0);
     }
   }
-  is->AudioBuf = nullptr;
-  is->AudioBufSize = 0;
-  is->AudioBufIndex = 0;
-  slot::av_freep(&is->AudioBuf1);
-  is->AudioBuf1Size = 0;
-  slot::av_freep(&is->SoundTouchBuf);
-  is->SoundTouchBufSize = 0;
-  slot::av_freep(&is->SoundTouchFloatBuf);
-  is->SoundTouchFloatBufSize = 0;
-  if (is->SwrCtx) slot::swr_free(&is->SwrCtx);
-  if (is->SoundTouch) {
-    slot::soundtouch_destroyInstance(is->SoundTouch);
-    is->SoundTouch = nullptr;
+  is->AudioOut.Buf = nullptr;
+  is->AudioOut.BufSize = 0;
+  is->AudioOut.BufIndex = 0;
+  slot::av_freep(&is->AudioOut.Buf1);
+  is->AudioOut.Buf1Size = 0;
+  slot::av_freep(&is->AudioOut.SoundTouchBuf);
+  is->AudioOut.SoundTouchBufSize = 0;
+  slot::av_freep(&is->AudioOut.SoundTouchFloatBuf);
+  is->AudioOut.SoundTouchFloatBufSize = 0;
+  if (is->AudioOut.SwrCtx) slot::swr_free(&is->AudioOut.SwrCtx);
+  if (is->AudioOut.SoundTouch) {
+    slot::soundtouch_destroyInstance(is->AudioOut.SoundTouch);
+    is->AudioOut.SoundTouch = nullptr;
   }
-  is->SoundTouchChannels = 0;
-  is->SoundTouchSampleRate = 0;
-  is->SoundTouchTempo = 1.0;
-  is->SoundTouchPitch = 1.0f;
-  if (is->RdftContext) {
-    slot::av_rdft_end(is->RdftContext);
-    is->RdftContext = nullptr;
+  is->AudioOut.SoundTouchChannels = 0;
+  is->AudioOut.SoundTouchSampleRate = 0;
+  is->AudioOut.SoundTouchTempo = 1.0;
+  is->AudioOut.SoundTouchPitch = 1.0f;
+  if (is->Visualisation.RdftContext) {
+    slot::av_rdft_end(is->Visualisation.RdftContext);
+    is->Visualisation.RdftContext = nullptr;
   }
-  slot::av_freep(&is->RdftData);
-  is->RdftBits = 0;
+  slot::av_freep(&is->Visualisation.RdftData);
+  is->Visualisation.RdftBits = 0;
 }

@@ -8,7 +8,7 @@
 // and the buffers after the device has been closed.
 //
 // The platform's SoundTouch works on float samples, so the packed 16-bit
-// samples are converted on the way in and out (SoundTouchFloatBuf).
+// samples are converted on the way in and out (AudioOut.SoundTouchFloatBuf).
 
 class TFFBasePlayer;
 struct TVideoState;

@@ -66,12 +66,12 @@ void LogFormatChange(TFFBasePlayer* player, const TAudioParams& from, int fromSe
 // the serial the graph was built for. >= 0, AVERROR(EAGAIN) or AVERROR_EOF
 // to go on; any other negative result ends the thread.
 int FilterAndQueue(TFFBasePlayer* player, TVideoState* is, AVFrame* frame, int& lastSerial) {
-  TDecoder& decoder = is->AudioDecoder;
+  TDecoder& decoder = is->AudioDecoding.Decoder;
   const int serial = decoder.PacketSerial.load(kRelaxed);
   const int channels = FrameChannelCount(frame);
   const int64_t layout = FrameChannelMask(frame);
   const auto format = static_cast<AVSampleFormat>(frame->format);
-  TAudioParams& source = is->AudioFilterSrc;
+  TAudioParams& source = is->AudioDecoding.FilterSrc;
 
   const bool reconfigure =
       SampleFormatsDiffer(source.Fmt, source.Channels, format, channels) ||
@@ -88,10 +88,10 @@ int FilterAndQueue(TFFBasePlayer* player, TVideoState* is, AVFrame* frame, int& 
     if (ret < 0) return ret;
   }
 
-  int ret = slot::av_buffersrc_add_frame(is->AudioInFilter, frame);
+  int ret = slot::av_buffersrc_add_frame(is->AudioDecoding.InFilter, frame);
   if (ret < 0) return ret;
-  while ((ret = slot::av_buffersink_get_frame_flags(is->AudioOutFilter, frame, 0)) >= 0) {
-    const AVRational timeBase = is->AudioOutFilter->inputs[0]->time_base;
+  while ((ret = slot::av_buffersink_get_frame_flags(is->AudioDecoding.OutFilter, frame, 0)) >= 0) {
+    const AVRational timeBase = is->AudioDecoding.OutFilter->inputs[0]->time_base;
     if (!QueueAudioFrame(is, frame, timeBase)) return AVERROR_EXIT;
     // A seek happened meanwhile: what is left in the graph is stale.
     if (is->AudioQueue.Serial.load(kRelaxed) != decoder.PacketSerial.load(kRelaxed)) break;
@@ -128,7 +128,7 @@ class TExactSoundGate {
   bool Pass(TVideoState* is, AVFrame* frame, int serial) {
     if (serial != serial_) {
       serial_ = serial;
-      skipping_ = serial == is->AudioExactSerial.load(kRelaxed);
+      skipping_ = serial == is->Seek.AudioExactSerial.load(kRelaxed);
     }
     if (!skipping_) return true;
     if (frame->pts == AV_NOPTS_VALUE) {
@@ -136,7 +136,7 @@ class TExactSoundGate {
       return true;
     }
     const int64_t skip = ExactAudioSkip(frame->pts, frame->nb_samples, frame->sample_rate,
-                                        is->ExactTarget.load(kRelaxed));
+                                        is->Seek.ExactTarget.load(kRelaxed));
     if (skip >= frame->nb_samples) return false;
     skipping_ = false;
     if (skip > 0) DropLeadingSamples(frame, static_cast<int>(skip));
@@ -155,7 +155,7 @@ bool QueueAudioFrame(TVideoState* is, AVFrame* frame, AVRational timeBase) {
   if (!slot) return false;
   slot->Pts = frame->pts == AV_NOPTS_VALUE ? NAN : frame->pts * av_q2d(timeBase);
   slot->Pos = frame->pkt_pos;
-  slot->Serial = is->AudioDecoder.PacketSerial.load(kRelaxed);
+  slot->Serial = is->AudioDecoding.Decoder.PacketSerial.load(kRelaxed);
   slot->Duration = av_q2d(AVRational{frame->nb_samples, frame->sample_rate});
   slot::av_frame_move_ref(slot->Frame, frame);
   FrameQueuePush(is->SampleQueue);
@@ -171,10 +171,10 @@ int AudioThread(void* videoState) {
   int ret = 0;
   TExactSoundGate soundGate;
   while (ret >= 0 || ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) {
-    const int got = DecodeFrame(player, is, is->AudioDecoder, frame.get(), nullptr);
+    const int got = DecodeFrame(player, is, is->AudioDecoding.Decoder, frame.get(), nullptr);
     if (got < 0) break;
     if (got == 0) continue;
-    if (!soundGate.Pass(is, frame.get(), is->AudioDecoder.PacketSerial.load(kRelaxed))) {
+    if (!soundGate.Pass(is, frame.get(), is->AudioDecoding.Decoder.PacketSerial.load(kRelaxed))) {
       slot::av_frame_unref(frame.get());
       continue;
     }
@@ -185,8 +185,8 @@ int AudioThread(void* videoState) {
     }
     ret = FilterAndQueue(player, is, frame.get(), lastSerial);
   }
-  is->AudioInFilter = nullptr;
-  is->AudioOutFilter = nullptr;
-  slot::avfilter_graph_free(&is->AudioGraph);
+  is->AudioDecoding.InFilter = nullptr;
+  is->AudioDecoding.OutFilter = nullptr;
+  slot::avfilter_graph_free(&is->AudioDecoding.Graph);
   return ret;
 }

@@ -72,7 +72,7 @@ void KeepPending(TDecoder& decoder, AVPacket* packet) {
 // than two packet durations, and at least 0.1 s is kept as a margin).
 bool FarBeforeExactTarget(TVideoState* is, TDecoder& decoder, const AVPacket& packet) {
   if (!packet.data || packet.pts == AV_NOPTS_VALUE ||
-      decoder.PacketSerial.load(kRelaxed) != is->VideoExactSerial.load(kRelaxed))
+      decoder.PacketSerial.load(kRelaxed) != is->Seek.VideoExactSerial.load(kRelaxed))
     return false;
   AVCodecContext* context = decoder.CodecContext;
   const AVRational micro{1, 1000000};
@@ -81,7 +81,7 @@ bool FarBeforeExactTarget(TVideoState* is, TDecoder& decoder, const AVPacket& pa
                        ? 2 * slot::av_rescale_q(packet.duration, context->pkt_timebase, micro)
                        : 0;
   if (margin < 100000) margin = 100000;
-  return pts < is->ExactTarget.load(kRelaxed) - margin;
+  return pts < is->Seek.ExactTarget.load(kRelaxed) - margin;
 }
 
 // Video: what the codec discards for `packet`: at least its own settings;
@@ -132,7 +132,7 @@ int DecodeFrame(TFFBasePlayer* player, TVideoState* is, TDecoder& decoder, AVFra
           return 0;
         }
         if (ret >= 0) {
-          if (!is->FrameDecoded.load(kRelaxed)) is->FrameDecoded.store(1, kRelaxed);
+          if (!is->Read.FrameDecoded.load(kRelaxed)) is->Read.FrameDecoded.store(true, kRelaxed);
           return 1;
         }
       } while (ret != AVERROR(EAGAIN));
@@ -143,7 +143,7 @@ int DecodeFrame(TFFBasePlayer* player, TVideoState* is, TDecoder& decoder, AVFra
 
     if (IsFlushPacket(&packet)) {
       slot::avcodec_flush_buffers(context);
-      is->FlushSeen.store(1, kRelaxed);
+      is->Seek.FlushSeen.store(true, kRelaxed);
       decoder.Finished.store(0, kRelaxed);
       decoder.NextPts = decoder.StartPts;
       decoder.NextPtsTb = decoder.StartPtsTb;
@@ -172,7 +172,8 @@ int DecodeFrame(TFFBasePlayer* player, TVideoState* is, TDecoder& decoder, AVFra
       }
     }
 
-    if (nullPacket && Internals(player).CurrentVideoState() == is && !is->EndReached.load(kRelaxed))
+    if (nullPacket && Internals(player).CurrentVideoState() == is &&
+        !is->Read.EndReached.load(kRelaxed))
       Internals(player).UpdatePosition();
     slot::av_packet_unref(&packet);
   }

@@ -16,5 +16,5 @@ int SubtitleThread(void* videoState) {
 }
 
 int DecodeSubtitleStep(TVideoState* is, AVSubtitle* subtitle) {
-  return DecodeFrame(is->Owner, is, is->SubtitleDecoder, nullptr, subtitle);
+  return DecodeFrame(is->Owner, is, is->SubtitleDecoding.Decoder, nullptr, subtitle);
 }

@@ -71,10 +71,10 @@ class TVideoFiltering {
     last_.OutputFormat = Internals(player).OutputPixelFormat();
   }
   ~TVideoFiltering() {
-    TLockGuard guard(is_->VideoGraphLock);
-    is_->VideoInFilter = nullptr;
-    is_->VideoOutFilter = nullptr;
-    is_->VideoGraph = nullptr;
+    TLockGuard guard(is_->VideoDecoding.GraphLock);
+    is_->VideoDecoding.InFilter = nullptr;
+    is_->VideoDecoding.OutFilter = nullptr;
+    is_->VideoDecoding.Graph = nullptr;
     slot::avfilter_graph_free(&graph_);
   }
   TVideoFiltering(const TVideoFiltering&) = delete;
@@ -98,20 +98,20 @@ class TVideoFiltering {
                           frame->width, frame->height, PixelFormatName(frame->format), serial);
     int ret = 0;
     {
-      TLockGuard guard(is_->VideoGraphLock);
-      is_->VideoInFilter = nullptr;
-      is_->VideoOutFilter = nullptr;
-      is_->VideoGraph = nullptr;
+      TLockGuard guard(is_->VideoDecoding.GraphLock);
+      is_->VideoDecoding.InFilter = nullptr;
+      is_->VideoDecoding.OutFilter = nullptr;
+      is_->VideoDecoding.Graph = nullptr;
       slot::avfilter_graph_free(&graph_);
       graph_ = AllocFilterGraph(filters);
       ret = graph_ ? ConfigureVideoFilters(player_, graph_, is_, frame, filters) : AVERROR(ENOMEM);
       if (ret < 0) {
-        is_->VideoInFilter = nullptr;
-        is_->VideoOutFilter = nullptr;
+        is_->VideoDecoding.InFilter = nullptr;
+        is_->VideoDecoding.OutFilter = nullptr;
         slot::avfilter_graph_free(&graph_);
       } else {
-        is_->VideoGraph = graph_;
-        frame_rate_ = is_->VideoOutFilter->inputs[0]->frame_rate;
+        is_->VideoDecoding.Graph = graph_;
+        frame_rate_ = is_->VideoDecoding.OutFilter->inputs[0]->frame_rate;
       }
     }
     if (ret < 0) {
@@ -130,24 +130,24 @@ class TVideoFiltering {
   int Run(AVFrame* frame, int serial) {
     int ret;
     {
-      TLockGuard guard(is_->VideoGraphLock);
-      ret = slot::av_buffersrc_add_frame(is_->VideoInFilter, frame);
+      TLockGuard guard(is_->VideoDecoding.GraphLock);
+      ret = slot::av_buffersrc_add_frame(is_->VideoDecoding.InFilter, frame);
     }
     while (ret >= 0) {
-      is_->LastFilterTime.store(ClockNow(), kRelaxed);
+      is_->VideoDecoding.LastFilterTime.store(ClockNow(), kRelaxed);
       AVRational timeBase{0, 1};
       {
-        TLockGuard guard(is_->VideoGraphLock);
-        ret = slot::av_buffersink_get_frame_flags(is_->VideoOutFilter, frame, 0);
-        timeBase = is_->VideoOutFilter->inputs[0]->time_base;
+        TLockGuard guard(is_->VideoDecoding.GraphLock);
+        ret = slot::av_buffersink_get_frame_flags(is_->VideoDecoding.OutFilter, frame, 0);
+        timeBase = is_->VideoDecoding.OutFilter->inputs[0]->time_base;
       }
       if (ret < 0) {
-        if (ret == AVERROR_EOF) is_->VideoDecoder.Finished.store(serial, kRelaxed);
+        if (ret == AVERROR_EOF) is_->VideoDecoding.Decoder.Finished.store(serial, kRelaxed);
         return 0;
       }
-      double delay = ClockNow() - is_->LastFilterTime.load(kRelaxed);
+      double delay = ClockNow() - is_->VideoDecoding.LastFilterTime.load(kRelaxed);
       if (std::fabs(delay) > kMaxFilterDelay) delay = 0;
-      is_->LastFilterDelay.store(delay, kRelaxed);
+      is_->VideoDecoding.LastFilterDelay.store(delay, kRelaxed);
       ret = Internals(player_).QueuePicture(is_, frame, PtsSeconds(frame, timeBase),
                                   PictureDuration(frame_rate_), frame->pkt_pos, serial);
       slot::av_frame_unref(frame);
@@ -166,17 +166,17 @@ class TVideoFiltering {
 // Feeds the decoder's pace with a picture of the serial it follows that
 // came out `late` seconds after its time; logs a change of quality.
 void FollowDecodePace(TFFBasePlayer* player, TVideoState* is, double late) {
-  TDecoder& decoder = is->VideoDecoder;
+  TDecoder& decoder = is->VideoDecoding.Decoder;
   if (decoder.PacketSerial.load(kRelaxed) != decoder.PacedSerial) return;
   const TDecodeQuality before = decoder.Pace.Quality();
   if (!decoder.Pace.OnPicture(ClockNow(), late)) return;
   const TDecodeQuality after = decoder.Pace.Quality();
   if (after > before) {
-    if (before == TDecodeQuality::kFull) is->DecodeQualityLowered.fetch_add(1, kRelaxed);
+    if (before == TDecodeQuality::kFull) is->VideoDecoding.QualityLowered.fetch_add(1, kRelaxed);
     GetLogger()->LogFmt(player, llVerbose, "Video decoding is behind (%.0f ms): %s", late * 1000.0,
                         DecodeQualityText(after));
   } else {
-    if (after == TDecodeQuality::kFull) is->DecodeQualityRestored.fetch_add(1, kRelaxed);
+    if (after == TDecodeQuality::kFull) is->VideoDecoding.QualityRestored.fetch_add(1, kRelaxed);
     GetLogger()->LogFmt(player, llVerbose, "Video decoding has caught up: %s",
                         DecodeQualityText(after));
   }
@@ -197,8 +197,8 @@ class TVideoPictureLoop {
         is_(is),
         frame_(frame),
         held_(held),
-        time_base_(is->VideoStream.load(kRelaxed)->time_base),
-        frame_rate_(GuessFrameRate(is->VideoStream.load(kRelaxed))),
+        time_base_(is->Streams.VideoStream.load(kRelaxed)->time_base),
+        frame_rate_(GuessFrameRate(is->Streams.VideoStream.load(kRelaxed))),
         filtering_(player, is, frame_rate_) {}
 
   // Decodes until the decoder ends (0) or a queueing fails (its error).
@@ -209,7 +209,7 @@ class TVideoPictureLoop {
         GetLogger()->LogFmt(player_, llError, "Error: get_video_frame() return %d", got);
         return 0;
       }
-      const int serial = is_->VideoDecoder.PacketSerial.load(kRelaxed);
+      const int serial = is_->VideoDecoding.Decoder.PacketSerial.load(kRelaxed);
       if (const int ret = got == 0 ? OnNoPicture(serial) : OnPicture(serial); ret < 0)
         return ret;
     }
@@ -219,7 +219,7 @@ class TVideoPictureLoop {
   // No picture this time (dropped, or the stream ended): an end before any
   // picture after the target makes the held one the target.
   int OnNoPicture(int serial) {
-    if (gate_.Holding() && is_->VideoDecoder.Finished.load(kRelaxed) == serial &&
+    if (gate_.Holding() && is_->VideoDecoding.Decoder.Finished.load(kRelaxed) == serial &&
         gate_.OnEnd(serial))
       return QueueTarget(held_, serial);
     return 0;
@@ -231,14 +231,15 @@ class TVideoPictureLoop {
     const int64_t ptsUs = frame_->pts == AV_NOPTS_VALUE
                               ? INT64_MIN
                               : slot::av_rescale_q(frame_->pts, time_base_, AVRational{1, 1000000});
-    const TExactPictureStep step = gate_.OnPicture(serial, is_->VideoExactSerial.load(kRelaxed),
-                                                   is_->ExactTarget.load(kRelaxed), ptsUs);
+    const TExactPictureStep step =
+        gate_.OnPicture(serial, is_->Seek.VideoExactSerial.load(kRelaxed),
+                        is_->Seek.ExactTarget.load(kRelaxed), ptsUs);
     if (gate_.DropHeld()) slot::av_frame_unref(held_);
     // The pace follows a serial from its first picture that is not held
     // back for an exact seek.
-    if (step != TExactPictureStep::kHold && is_->VideoDecoder.PacedSerial != serial) {
-      is_->VideoDecoder.Pace.Reset();
-      is_->VideoDecoder.PacedSerial = serial;
+    if (step != TExactPictureStep::kHold && is_->VideoDecoding.Decoder.PacedSerial != serial) {
+      is_->VideoDecoding.Decoder.Pace.Reset();
+      is_->VideoDecoding.Decoder.PacedSerial = serial;
     }
     switch (step) {
       case TExactPictureStep::kHold:
@@ -278,10 +279,10 @@ class TVideoPictureLoop {
   // is queued, so that the display neither takes it for a picture from
   // before a paused seek nor drops it to catch up.
   int QueueTarget(AVFrame* picture, int serial) {
-    is_->AfterSeek.store(0, kRelaxed);
+    is_->Seek.Served.store(false, kRelaxed);
     TPausedSeek requested = TPausedSeek::kRequested;
-    is_->PausedSeek.compare_exchange_strong(requested, TPausedSeek::kFirstPictureDecoded,
-                                            kRelaxed);
+    is_->Seek.WhilePaused.compare_exchange_strong(requested, TPausedSeek::kFirstPictureDecoded,
+                                                  kRelaxed);
     return Queue(picture, serial);
   }
 
@@ -298,28 +299,28 @@ class TVideoPictureLoop {
 }  // namespace
 
 int GetVideoFrame(TFFBasePlayer* player, TVideoState* is, AVFrame* frame) {
-  const int got = DecodeFrame(player, is, is->VideoDecoder, frame, nullptr);
+  const int got = DecodeFrame(player, is, is->VideoDecoding.Decoder, frame, nullptr);
   if (got < 0) return -1;
   if (got == 0) return 0;
 
-  AVStream* stream = is->VideoStream.load(kRelaxed);
+  AVStream* stream = is->Streams.VideoStream.load(kRelaxed);
   const double dpts = PtsSeconds(frame, stream->time_base);
   frame->sample_aspect_ratio = GuessSampleAspectRatio(stream, frame);
-  is->LastFrameWidth.store(frame->width, kRelaxed);
-  is->LastFrameHeight.store(frame->height, kRelaxed);
+  is->VideoDecoding.LastFrameWidth.store(frame->width, kRelaxed);
+  is->VideoDecoding.LastFrameHeight.store(frame->height, kRelaxed);
 
   const int32_t frameDrop = player->FrameDrop();
   if (frameDrop > 0 || (frameDrop != 0 && GetMasterSyncType(*is) != kSyncVideoMaster &&
-                        !is->Step.load(kRelaxed))) {
+                        is->Control.Step.load(kRelaxed) == TFrameStep::kNone)) {
     if (frame->pts != AV_NOPTS_VALUE) {
       const double diff = dpts - GetMasterClock(*is);
-      const double late = is->LastFilterDelay.load(kRelaxed) - diff;  // > 0: late
-      const bool comparable =
-          !std::isnan(diff) && std::fabs(diff) < kNoSyncThreshold &&
-          is->VideoDecoder.PacketSerial.load(kRelaxed) == is->VideoClk.Serial.load(kRelaxed);
+      const double late = is->VideoDecoding.LastFilterDelay.load(kRelaxed) - diff;  // > 0: late
+      const bool comparable = !std::isnan(diff) && std::fabs(diff) < kNoSyncThreshold &&
+                              is->VideoDecoding.Decoder.PacketSerial.load(kRelaxed) ==
+                                  is->VideoClk.Serial.load(kRelaxed);
       if (comparable) FollowDecodePace(player, is, late);
       if (comparable && late > 0 && is->VideoQueue.PacketCount.load(kRelaxed) != 0) {
-        is->FrameDropsEarly.fetch_add(1, kRelaxed);
+        is->VideoDecoding.FrameDropsEarly.fetch_add(1, kRelaxed);
         slot::av_frame_unref(frame);
         return 0;
       }
@@ -340,20 +341,19 @@ int VideoThread(void* videoState) {
 void VideoPictureHandled(TFFBasePlayer& player, TVideoState* is) {
   TPlayerInternals internals(player);
   internals.NoteStartupStep(ssFirstPictureDecoded);
-  if (is->AfterSeek.load(kRelaxed) && is->FlushSeen.load(kRelaxed)) {
-    is->AfterSeek.store(0, kRelaxed);
-    is->PausedSeek.store(TPausedSeek::kFirstPictureDecoded, kRelaxed);
+  if (is->Seek.Served.load(kRelaxed) && is->Seek.FlushSeen.load(kRelaxed)) {
+    is->Seek.Served.store(false, kRelaxed);
+    is->Seek.WhilePaused.store(TPausedSeek::kFirstPictureDecoded, kRelaxed);
   }
   internals.VideoFrameSignal().SetEvent();
   std::atomic<bool>& seeking = internals.Seeking();
-  if (seeking.load(kRelaxed) && !is->SeekRequest.load(kRelaxed)) seeking.store(false, kRelaxed);
+  if (seeking.load(kRelaxed) && !is->Seek.Request.load(kRelaxed)) seeking.store(false, kRelaxed);
   // The display clears the counter once it has shown the first picture; an
   // increment must not bring a cleared counter back (the display would then
   // show a second picture of a paused open).
-  int openPausedFrames = is->OpenPausedFrames.load(kRelaxed);
-  while (openPausedFrames != 0 &&
-         !is->OpenPausedFrames.compare_exchange_weak(openPausedFrames, openPausedFrames + 1,
-                                                     kRelaxed)) {
+  int openPausedFrames = is->Control.OpenPausedFrames.load(kRelaxed);
+  while (openPausedFrames != 0 && !is->Control.OpenPausedFrames.compare_exchange_weak(
+                                      openPausedFrames, openPausedFrames + 1, kRelaxed)) {
   }
   if (openPausedFrames == 1) internals.PostPlayState(psPause);
 }

@@ -12,7 +12,7 @@
 // Threads: VideoThread is the body of the video decoder thread (started by
 // DecoderStart with the video state as argument); it is the only consumer of
 // the video packet queue. It shares the video graph with
-// SendVideoFilterCommand through the video state's VideoGraphLock. It ends
+// SendVideoFilterCommand through the video state's VideoDecoding.GraphLock. It ends
 // when its packet queue is aborted, when the picture queue refuses a picture
 // or when a filter graph cannot be built.
 

@@ -41,18 +41,19 @@ int SetSinkFormats(AVFilterContext* sink, const TAudioParams& device, bool force
 
 int BuildAudioGraph(TFFBasePlayer* player, TVideoState* is, const std::string& description,
                     bool forceOutputFormat) {
-  AVFilterGraph* graph = is->AudioGraph;
+  AVFilterGraph* graph = is->AudioDecoding.Graph;
   int ret = slot::av_opt_set(graph, "aresample_swr_opts",
                              ResamplerOptionsText(Internals(player).Options().SwrOpts).c_str(), 0);
   if (ret < 0) return ret;
 
   AVFilterContext* source = nullptr;
   AVFilterContext* sink = nullptr;
-  ret = CreateNamedFilter(&source, graph, "abuffer", AudioSourceArguments(is->AudioFilterSrc).c_str());
+  ret = CreateNamedFilter(&source, graph, "abuffer",
+                          AudioSourceArguments(is->AudioDecoding.FilterSrc).c_str());
   if (ret < 0) return ret;
   ret = CreateNamedFilter(&sink, graph, "abuffersink", nullptr);
   if (ret < 0) return ret;
-  ret = SetSinkFormats(sink, is->AudioTgt, forceOutputFormat);
+  ret = SetSinkFormats(sink, is->AudioOut.Tgt, forceOutputFormat);
   if (ret < 0) return ret;
 
   if (!description.empty())
@@ -60,8 +61,8 @@ int BuildAudioGraph(TFFBasePlayer* player, TVideoState* is, const std::string& d
   ret = ConfigureFilterGraph(graph, description.empty() ? nullptr : description.c_str(), source, sink);
   if (ret < 0) return ret;
 
-  is->AudioInFilter = source;
-  is->AudioOutFilter = sink;
+  is->AudioDecoding.InFilter = source;
+  is->AudioDecoding.OutFilter = sink;
   return ret;
 }
 
@@ -81,17 +82,17 @@ std::string AudioSourceArguments(const TAudioParams& params) {
 int ConfigureAudioFilters(TFFBasePlayer* player, TVideoState* is, const std::string& description,
                           bool forceOutputFormat) {
   // The old graph's filters go with it.
-  is->AudioInFilter = nullptr;
-  is->AudioOutFilter = nullptr;
-  slot::avfilter_graph_free(&is->AudioGraph);
-  is->AudioGraph = AllocFilterGraph(description);
-  if (!is->AudioGraph) return AVERROR(ENOMEM);
+  is->AudioDecoding.InFilter = nullptr;
+  is->AudioDecoding.OutFilter = nullptr;
+  slot::avfilter_graph_free(&is->AudioDecoding.Graph);
+  is->AudioDecoding.Graph = AllocFilterGraph(description);
+  if (!is->AudioDecoding.Graph) return AVERROR(ENOMEM);
 
   const int ret = BuildAudioGraph(player, is, description, forceOutputFormat);
   if (ret < 0) {
-    is->AudioInFilter = nullptr;
-    is->AudioOutFilter = nullptr;
-    slot::avfilter_graph_free(&is->AudioGraph);
+    is->AudioDecoding.InFilter = nullptr;
+    is->AudioDecoding.OutFilter = nullptr;
+    slot::avfilter_graph_free(&is->AudioDecoding.Graph);
   }
   return ret;
 }

@@ -35,9 +35,9 @@ bool SendVideoGraphCommand(TFFBasePlayer& player, const std::string& target,
                            const std::string& command, const std::string& arg, int flags) {
   if (TVideoState* is = Internals(player).CurrentVideoState()) {
     // Logging under the lock is fine: the logger only queues the line.
-    TLockGuard guard(is->VideoGraphLock);
-    if (is->VideoGraph)
-      return SendFilterCommand(&player, is->VideoGraph, target, command, arg, flags);
+    TLockGuard guard(is->VideoDecoding.GraphLock);
+    if (is->VideoDecoding.Graph)
+      return SendFilterCommand(&player, is->VideoDecoding.Graph, target, command, arg, flags);
   }
   Internals(player).LogError("filter is not available", true);
   return false;

@@ -7,7 +7,7 @@
 //
 // Threads: the caller's thread. The caller keeps every other thread out of
 // the graph meanwhile (SendVideoGraphCommand holds the video state's
-// VideoGraphLock).
+// VideoDecoding.GraphLock).
 
 #include <string>
 
@@ -27,7 +27,7 @@ bool SendFilterCommand(TFFBasePlayer* player, AVFilterGraph* graph, const std::s
                        const std::string& command, const std::string& arg, int flags);
 
 // The player's SendVideoFilterCommand: SendFilterCommand to the current video
-// state's video graph under its VideoGraphLock (the video decoder thread
+// state's video graph under its VideoDecoding.GraphLock (the video decoder thread
 // waits meanwhile). Without a video graph: LogError (remembered) "filter is
 // not available" and False. Application's thread.
 bool SendVideoGraphCommand(TFFBasePlayer& player, const std::string& target,

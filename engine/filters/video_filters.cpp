@@ -65,7 +65,7 @@ std::string VideoSourceArguments(const AVFrame* frame, const AVStream* stream) {
 
 int ConfigureVideoFilters(TFFBasePlayer* player, AVFilterGraph* graph, TVideoState* is,
                           const AVFrame* frame, const std::string& description) {
-  const AVStream* stream = is->VideoStream.load(std::memory_order_relaxed);
+  const AVStream* stream = is->Streams.VideoStream.load(std::memory_order_relaxed);
   if (!stream) return AVERROR(EINVAL);
 
   slot::av_freep(&graph->scale_sws_opts);
@@ -110,7 +110,7 @@ int ConfigureVideoFilters(TFFBasePlayer* player, AVFilterGraph* graph, TVideoSta
   }
   if (ret < 0) return ret;
 
-  is->VideoInFilter = source;
-  is->VideoOutFilter = sink;
+  is->VideoDecoding.InFilter = source;
+  is->VideoDecoding.OutFilter = sink;
   return ret;
 }

@@ -6,7 +6,7 @@
 // (VideoFilters) first.
 //
 // Threads: the video decoder thread builds the graph while it holds the
-// video state's VideoGraphLock (the graph it builds may already be stored
+// video state's VideoDecoding.GraphLock (the graph it builds may already be stored
 // there; the source and sink pointers are written here). Ownership: the
 // caller owns the graph; the filters belong to it.
 
@@ -37,7 +37,7 @@ std::string VideoSourceArguments(const AVFrame* frame, const AVStream* stream);
 // are stored in the video state. >= 0, or the negative error of the failing
 // library call (also AVERROR(EINVAL) when the video state has no video
 // stream); on failure the caller frees the graph. The caller holds
-// is->VideoGraphLock (the video decoder thread while it rebuilds the graph).
+// is->VideoDecoding.GraphLock (the video decoder thread while it rebuilds the graph).
 int ConfigureVideoFilters(TFFBasePlayer* player, AVFilterGraph* graph, TVideoState* is,
                           const AVFrame* frame, const std::string& description)
-    SUITE_REQUIRES(is->VideoGraphLock);
+    SUITE_REQUIRES(is->VideoDecoding.GraphLock);

@@ -23,20 +23,20 @@ constexpr auto kRelaxed = std::memory_order_relaxed;
 void CloseVideoState(TFFBasePlayer& player, TVideoState* is) {
   // The abort also ends a blocking library call of the read thread (see
   // DecodeInterrupt).
-  is->AbortRequest.store(1, kRelaxed);
+  is->Control.AbortRequest.store(true, kRelaxed);
   if (is->ReadThread) {
     slot::SDL_WaitThread(is->ReadThread, nullptr);
     is->ReadThread = nullptr;
   }
 
-  if (const int index = is->AudioStreamIndex.load(kRelaxed); index >= 0)
+  if (const int index = is->Streams.AudioStreamIndex.load(kRelaxed); index >= 0)
     CloseStreamComponent(player, is, index);
-  if (const int index = is->VideoStreamIndex.load(kRelaxed); index >= 0)
+  if (const int index = is->Streams.VideoStreamIndex.load(kRelaxed); index >= 0)
     CloseStreamComponent(player, is, index);
-  if (const int index = is->SubtitleStreamIndex.load(kRelaxed); index >= 0)
+  if (const int index = is->Streams.SubtitleStreamIndex.load(kRelaxed); index >= 0)
     CloseStreamComponent(player, is, index);
 
-  if (AVFormatContext* ic = is->FormatContext.exchange(nullptr, kRelaxed)) {
+  if (AVFormatContext* ic = is->Read.FormatContext.exchange(nullptr, kRelaxed)) {
     // The media information must not outlive the input it describes.
     if (player.MediaInfo().FormatContext() == ic) player.MediaInfo().AttachFormatContext(nullptr);
     CloseFormatInput(&ic);

@@ -66,8 +66,8 @@ int TInputOpener::DecodeInterrupt(void* opaque) {
   // state, whose abort (the close) must end a blocking read as well.
   TVideoState* opening = opener->OpeningVideoState();
   TVideoState* current = Internals(player).CurrentVideoState();
-  if ((opening && opening->AbortRequest.load(kRelaxed)) ||
-      (current && current->AbortRequest.load(kRelaxed)))
+  if ((opening && opening->Control.AbortRequest.load(kRelaxed)) ||
+      (current && current->Control.AbortRequest.load(kRelaxed)))
     return interrupt(kReadingBroken);
   const int64_t timeoutMs = player->Timeout();
   if (start == INT64_MAX || timeoutMs <= 0) return 0;
@@ -80,7 +80,7 @@ void TInputOpener::FinishOpenPhase(TVideoState* is, int result, bool readingEnde
   if (!opened) is->OpenState.store(TOpenState::kFailed, std::memory_order_release);
   StopIOTimer();
   // The callback stays while packets are still read from the input.
-  AVFormatContext* ic = is->FormatContext.load(kRelaxed);
+  AVFormatContext* ic = is->Read.FormatContext.load(kRelaxed);
   if (ic && (readingEnded || !opened)) {
     ic->interrupt_callback.callback = nullptr;
     ic->interrupt_callback.opaque = nullptr;

@@ -53,7 +53,7 @@ void CancelPendingOpen(TInputOpener& opener) {
     opener.CancelIOTimer();
     TVideoState* opening = opener.OpeningVideoState();
     if (!opening) return;
-    opening->AbortRequest.store(1, std::memory_order_relaxed);
+    opening->Control.AbortRequest.store(true, std::memory_order_relaxed);
     if (opening->OpenState.load(std::memory_order_acquire) == TOpenState::kPending)
       fifoCandidate = LoadFileName(opening->FileName, kFileNameUnits);
   }

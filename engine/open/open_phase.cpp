@@ -67,15 +67,15 @@ TInputOpener::TOpenPhase::TOpenPhase(TFFBasePlayer& player, TInputOpener& opener
       file_name_(LoadFileName(is.FileName, kFileNameUnits)) {}
 
 TInputOpener::TOpenPhase::~TOpenPhase() {
-  if (ic_ && is_.FormatContext.load(kRelaxed) != ic_) CloseFormatInput(&ic_);
+  if (ic_ && is_.Read.FormatContext.load(kRelaxed) != ic_) CloseFormatInput(&ic_);
 }
 
 int TInputOpener::TOpenPhase::Run() {
-  for (auto* index : {&is_.VideoStreamIndex, &is_.AudioStreamIndex, &is_.SubtitleStreamIndex,
-                      &is_.LastVideoStreamIndex, &is_.LastAudioStreamIndex,
-                      &is_.LastSubtitleStreamIndex})
+  for (auto* index : {&is_.Streams.VideoStreamIndex, &is_.Streams.AudioStreamIndex,
+                      &is_.Streams.SubtitleStreamIndex, &is_.Streams.LastVideoStreamIndex,
+                      &is_.Streams.LastAudioStreamIndex, &is_.Streams.LastSubtitleStreamIndex})
     index->store(-1, kRelaxed);
-  is_.Eof.store(0, kRelaxed);
+  is_.Read.Eof.store(false, kRelaxed);
 
   if (const int result = Probe(); result < 0) return result;
   ReadInputTraits();
@@ -92,7 +92,7 @@ int TInputOpener::TOpenPhase::Fail(const std::string& text) {
 
 int TInputOpener::TOpenPhase::FailCanceled() { return Fail(file_name_ + ": " + kReadingCanceled); }
 
-bool TInputOpener::TOpenPhase::Canceled() const { return is_.AbortRequest.load(kRelaxed) != 0; }
+bool TInputOpener::TOpenPhase::Canceled() const { return is_.Control.AbortRequest.load(kRelaxed); }
 
 // ---- Probe
 
@@ -167,7 +167,7 @@ void TInputOpener::TOpenPhase::TakeBackFormatOptions() {
 }
 
 void TInputOpener::TOpenPhase::StoreContext() {
-  is_.FormatContext.store(ic_, kRelaxed);
+  is_.Read.FormatContext.store(ic_, kRelaxed);
   if (player_.GenPTS()) ic_->flags |= AVFMT_FLAG_GENPTS;
   slot::av_format_inject_global_side_data(ic_);
 }
@@ -225,14 +225,14 @@ void TInputOpener::TOpenPhase::ReadInputTraits() {
   const bool discontinuous = format && (format->flags & AVFMT_TS_DISCONT);
   if (player_.SeekByBytes() < 0)
     player_.SetSeekByBytes(discontinuous && !NameIs(format, "ogg") ? 1 : 0);
-  is_.MaxFrameDuration.store(discontinuous ? 10.0 : 3600.0, kRelaxed);
-  is_.ImageSequence.store(NameIs(format, "image2") ? 1 : 0, kRelaxed);
-  is_.CaptureDevice.store(
-      NameIs(format, "vfwcap") || NameIs(format, "vfwcapture") || NameIs(format, "dshow") ? 1 : 0,
+  is_.Read.MaxFrameDuration.store(discontinuous ? 10.0 : 3600.0, kRelaxed);
+  is_.Read.ImageSequence.store(NameIs(format, "image2"), kRelaxed);
+  is_.Read.CaptureDevice.store(
+      NameIs(format, "vfwcap") || NameIs(format, "vfwcapture") || NameIs(format, "dshow"),
       kRelaxed);
-  is_.MediaStartTime.store(ic_->start_time != AV_NOPTS_VALUE ? ic_->start_time : 0, kRelaxed);
-  is_.MediaDuration.store(ic_->duration != AV_NOPTS_VALUE ? ic_->duration : -1, kRelaxed);
-  is_.Realtime.store(IsRealtime(ic_) ? 1 : 0, kRelaxed);
+  is_.Read.MediaStartTime.store(ic_->start_time != AV_NOPTS_VALUE ? ic_->start_time : 0, kRelaxed);
+  is_.Read.MediaDuration.store(ic_->duration != AV_NOPTS_VALUE ? ic_->duration : -1, kRelaxed);
+  is_.Read.Realtime.store(IsRealtime(ic_), kRelaxed);
 }
 
 void TInputOpener::TOpenPhase::ApplyStartTime() {
@@ -240,7 +240,7 @@ void TInputOpener::TOpenPhase::ApplyStartTime() {
   if (startTime == AV_NOPTS_VALUE) return;
   int64_t timestamp = startTime;
   if (ic_->start_time != AV_NOPTS_VALUE) timestamp += ic_->start_time;
-  is_.StartedMidway.store(1, kRelaxed);
+  is_.Read.StartedMidway.store(true, kRelaxed);
   opener_.StartIOTimer();
   // An exact start decodes from a keyframe not after the start time.
   const bool exact = player_.ExactStartTime();
@@ -268,7 +268,7 @@ TStreamChoice TInputOpener::TOpenPhase::ChooseStreams() {
   settings.DisableAudio = player_.DisableAudio();
   settings.DisableSubtitle = player_.DisableSubtitle();
   const TStreamChoice choice = ::ChooseStreams(ic_, settings, &player_);
-  is_.ShowMode.store(player_.ShowMode(), kRelaxed);
+  is_.Display.ShowMode.store(player_.ShowMode(), kRelaxed);
   if (choice.Video >= 0) {
     AVStream* stream = ic_->streams[choice.Video];
     if (stream->codecpar->width)
@@ -279,17 +279,20 @@ TStreamChoice TInputOpener::TOpenPhase::ChooseStreams() {
 }
 
 int TInputOpener::TOpenPhase::OpenComponents(const TStreamChoice& choice) {
-  is_.AudioHeldForPicture.store(choice.Audio >= 0 && choice.Video >= 0, kRelaxed);
+  is_.AudioOut.HeldForPicture.store(choice.Audio >= 0 && choice.Video >= 0, kRelaxed);
   const int audioResult = choice.Audio >= 0 ? OpenStreamComponent(player_, &is_, choice.Audio) : -1;
   const int videoResult = choice.Video >= 0 ? OpenStreamComponent(player_, &is_, choice.Video) : -1;
-  if (videoResult < 0) is_.AudioHeldForPicture.store(false, kRelaxed);
-  if (is_.ShowMode.load(kRelaxed) == smDefault)
-    is_.ShowMode.store(player_.DefaultShowMode(videoResult >= 0, audioResult >= 0), kRelaxed);
+  if (videoResult < 0) is_.AudioOut.HeldForPicture.store(false, kRelaxed);
+  if (is_.Display.ShowMode.load(kRelaxed) == smDefault)
+    is_.Display.ShowMode.store(
+        static_cast<TShowMode>(player_.DefaultShowMode(videoResult >= 0, audioResult >= 0)),
+        kRelaxed);
   if (choice.Subtitle >= 0) OpenStreamComponent(player_, &is_, choice.Subtitle);
   // The decoders have started their queues; nothing is read yet.
   if (exact_start_ != INT64_MIN) ArmExactSeek(is_, exact_start_);
 
-  if (is_.VideoStreamIndex.load(kRelaxed) < 0 && is_.AudioStreamIndex.load(kRelaxed) < 0) {
+  if (is_.Streams.VideoStreamIndex.load(kRelaxed) < 0 &&
+      is_.Streams.AudioStreamIndex.load(kRelaxed) < 0) {
     const std::string text =
         NoStreamMessage(player_.DisableAudio(), player_.DisableVideo(), player_.DisableDisplay(),
                         file_name_, HasAudioOrVideoStream(ic_));
@@ -305,7 +308,8 @@ int TInputOpener::TOpenPhase::OpenComponents(const TStreamChoice& choice) {
 // ---- Report
 
 int TInputOpener::TOpenPhase::ReportOpened() {
-  if (player_.InfiniteBuffer() < 0 && is_.Realtime.load(kRelaxed)) player_.SetInfiniteBuffer(1);
+  if (player_.InfiniteBuffer() < 0 && is_.Read.Realtime.load(kRelaxed))
+    player_.SetInfiniteBuffer(1);
   player_.video_frame_.SetEvent();
   player_.NoteStartupStep(ssDecodersOpened);
   // The open succeeded: an earlier failure's text (a cancelled open's, for

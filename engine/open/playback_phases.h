@@ -37,3 +37,12 @@ enum class TPausedSeek : int8_t {
   kRequested,             // what waits in the picture queue is from before it
   kFirstPictureDecoded,   // the picture at the seek is queued, not yet shown
 };
+
+// A step to the next picture (StepToNextFrame).
+//   kNone -> kStepping  (the step: the playback resumes until a picture)
+//   kStepping -> kNone  (the next picture shown pauses it; a pause toggle,
+//                        a seek, Stop)
+enum class TFrameStep : int8_t {
+  kNone,
+  kStepping,
+};

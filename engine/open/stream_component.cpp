@@ -93,15 +93,15 @@ const AVCodec* FindStreamDecoder(TFFBasePlayer& player, TVideoState* is, int str
   std::string forcedName;
   switch (context.codec_type) {
     case AVMEDIA_TYPE_AUDIO:
-      is->LastAudioStreamIndex.store(streamIndex, kRelaxed);
+      is->Streams.LastAudioStreamIndex.store(streamIndex, kRelaxed);
       forcedName = player.AudioCodec();
       break;
     case AVMEDIA_TYPE_VIDEO:
-      is->LastVideoStreamIndex.store(streamIndex, kRelaxed);
+      is->Streams.LastVideoStreamIndex.store(streamIndex, kRelaxed);
       forcedName = player.VideoCodec();
       break;
     case AVMEDIA_TYPE_SUBTITLE:
-      is->LastSubtitleStreamIndex.store(streamIndex, kRelaxed);
+      is->Streams.LastSubtitleStreamIndex.store(streamIndex, kRelaxed);
       forcedName = player.SubtitleCodec();
       break;
     default:
@@ -179,14 +179,14 @@ int WantedAudioFormat(TFFBasePlayer& player, TVideoState* is, const AVCodecConte
               ValidChannelMask(context.ch_layout)};
     return 0;
   }
-  TAudioParams& source = is->AudioFilterSrc;
+  TAudioParams& source = is->AudioDecoding.FilterSrc;
   source.Freq = context.sample_rate;
   source.Channels = context.ch_layout.nb_channels;
   source.ChannelLayout = ValidChannelMask(context.ch_layout);
   source.Fmt = context.sample_fmt;
   const int ret = ConfigureAudioFilters(&player, is, player.AudioFilters(), false);
   if (ret < 0) return ret;
-  AVFilterContext* sink = is->AudioOutFilter;
+  AVFilterContext* sink = is->AudioDecoding.OutFilter;
   wanted = {slot::av_buffersink_get_sample_rate(sink), slot::av_buffersink_get_channels(sink),
             static_cast<int64_t>(slot::av_buffersink_get_channel_layout(sink))};
   return 0;
@@ -195,33 +195,33 @@ int WantedAudioFormat(TFFBasePlayer& player, TVideoState* is, const AVCodecConte
 // The audio graph, when the audio device did not open: it belongs to the
 // audio thread, which will not run.
 void DropAudioGraph(TVideoState* is) {
-  is->AudioInFilter = nullptr;
-  is->AudioOutFilter = nullptr;
-  slot::avfilter_graph_free(&is->AudioGraph);
+  is->AudioDecoding.InFilter = nullptr;
+  is->AudioDecoding.OutFilter = nullptr;
+  slot::avfilter_graph_free(&is->AudioDecoding.Graph);
 }
 
 int StartAudioComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex,
                         CodecContextPtr context) {
-  AVFormatContext* ic = is->FormatContext.load(kRelaxed);
+  AVFormatContext* ic = is->Read.FormatContext.load(kRelaxed);
   AVStream* stream = ic->streams[streamIndex];
   TWantedAudio wanted;
   int ret = WantedAudioFormat(player, is, *context, wanted);
   if (ret < 0) return ret;
-  ret = AudioOpen(&player, is, wanted.Channels, is->AudioTgt, wanted.SampleRate,
+  ret = AudioOpen(&player, is, wanted.Channels, is->AudioOut.Tgt, wanted.SampleRate,
                   wanted.ChannelLayout);
   if (ret < 0) {
     DropAudioGraph(is);
     return ret;
   }
   InitAudioOutput(is, ret);
-  is->AudioStreamIndex.store(streamIndex, kRelaxed);
-  is->AudioStream.store(stream, kRelaxed);
-  is->AudioStreamDuration.store(
+  is->Streams.AudioStreamIndex.store(streamIndex, kRelaxed);
+  is->Streams.AudioStream.store(stream, kRelaxed);
+  is->Streams.AudioStreamDuration.store(
       stream->duration != AV_NOPTS_VALUE
           ? slot::av_rescale_q(stream->duration, stream->time_base, AVRational{1, AV_TIME_BASE})
           : -1,
       kRelaxed);
-  TDecoder& decoder = is->AudioDecoder;
+  TDecoder& decoder = is->AudioDecoding.Decoder;
   DecoderInit(decoder, context.release(), &is->AudioQueue, is->ContinueReadCond);
   const AVInputFormat* format = ic->iformat;
   if ((format->flags & (AVFMT_NOBINSEARCH | AVFMT_NOGENSEARCH | AVFMT_NO_BYTE_SEEK)) &&
@@ -238,37 +238,38 @@ int StartAudioComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex,
 
 int StartVideoComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex,
                         CodecContextPtr context) {
-  AVStream* stream = is->FormatContext.load(kRelaxed)->streams[streamIndex];
-  is->VideoStreamIndex.store(streamIndex, kRelaxed);
-  is->VideoStream.store(stream, kRelaxed);
-  is->LastFrameWidth.store(context->width, kRelaxed);
-  is->LastFrameHeight.store(context->height, kRelaxed);
+  AVStream* stream = is->Read.FormatContext.load(kRelaxed)->streams[streamIndex];
+  is->Streams.VideoStreamIndex.store(streamIndex, kRelaxed);
+  is->Streams.VideoStream.store(stream, kRelaxed);
+  is->VideoDecoding.LastFrameWidth.store(context->width, kRelaxed);
+  is->VideoDecoding.LastFrameHeight.store(context->height, kRelaxed);
   // Streams no longer carry a codec context of their own, so there is no
   // second frame rate to compare with the container's.
-  DecoderInit(is->VideoDecoder, context.release(), &is->VideoQueue, is->ContinueReadCond);
-  const int ret = DecoderStart(&player, is->VideoDecoder, VideoThread, is);
-  if (ret >= 0) is->QueueAttachmentsRequest.store(1, kRelaxed);
+  DecoderInit(is->VideoDecoding.Decoder, context.release(), &is->VideoQueue, is->ContinueReadCond);
+  const int ret = DecoderStart(&player, is->VideoDecoding.Decoder, VideoThread, is);
+  if (ret >= 0) is->Read.QueueAttachmentsRequest.store(true, kRelaxed);
   return ret;
 }
 
 int StartSubtitleComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex,
                            CodecContextPtr context) {
-  AVFormatContext* ic = is->FormatContext.load(kRelaxed);
-  is->SubtitleStreamIndex.store(streamIndex, kRelaxed);
-  is->SubtitleStream.store(ic->streams[streamIndex], kRelaxed);
+  AVFormatContext* ic = is->Read.FormatContext.load(kRelaxed);
+  is->Streams.SubtitleStreamIndex.store(streamIndex, kRelaxed);
+  is->Streams.SubtitleStream.store(ic->streams[streamIndex], kRelaxed);
   if (TTextSubtitles::IsTextCodec(context.get())) {
     std::string why;
     if (!is->TextSubtitles.StartStream(context.get(), ic, why))
       GetLogger()->Log(&player, llWarning, why);
   }
-  DecoderInit(is->SubtitleDecoder, context.release(), &is->SubtitleQueue, is->ContinueReadCond);
-  return DecoderStart(&player, is->SubtitleDecoder, SubtitleThread, is);
+  DecoderInit(is->SubtitleDecoding.Decoder, context.release(), &is->SubtitleQueue,
+              is->ContinueReadCond);
+  return DecoderStart(&player, is->SubtitleDecoding.Decoder, SubtitleThread, is);
 }
 
 }  // namespace
 
 int OpenStreamComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex) {
-  AVFormatContext* ic = is->FormatContext.load(kRelaxed);
+  AVFormatContext* ic = is->Read.FormatContext.load(kRelaxed);
   if (!ic || streamIndex < 0 || streamIndex >= static_cast<int>(ic->nb_streams)) return -1;
   AVStream* stream = ic->streams[streamIndex];
 
@@ -281,7 +282,7 @@ int OpenStreamComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex)
   ret = OpenCodec(player, ic, stream, codec, context.get(), lowres);
   if (ret < 0) return ret;
 
-  is->Eof.store(0, kRelaxed);
+  is->Read.Eof.store(false, kRelaxed);
   stream->discard = AVDISCARD_DEFAULT;
   switch (context->codec_type) {
     case AVMEDIA_TYPE_AUDIO:
@@ -297,27 +298,27 @@ int OpenStreamComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex)
 }
 
 void CloseStreamComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex) {
-  AVFormatContext* ic = is->FormatContext.load(kRelaxed);
+  AVFormatContext* ic = is->Read.FormatContext.load(kRelaxed);
   if (!ic || streamIndex < 0 || streamIndex >= static_cast<int>(ic->nb_streams)) return;
   AVStream* stream = ic->streams[streamIndex];
 
   switch (stream->codecpar->codec_type) {
     case AVMEDIA_TYPE_AUDIO:
-      DecoderAbort(is->AudioDecoder, is->SampleQueue);
+      DecoderAbort(is->AudioDecoding.Decoder, is->SampleQueue);
       CloseAudioOutput(&player, is);
-      DecoderDestroy(is->AudioDecoder);
+      DecoderDestroy(is->AudioDecoding.Decoder);
       // Left by the open when the audio thread never ran; else already gone.
-      is->AudioInFilter = nullptr;
-      is->AudioOutFilter = nullptr;
-      slot::avfilter_graph_free(&is->AudioGraph);
+      is->AudioDecoding.InFilter = nullptr;
+      is->AudioDecoding.OutFilter = nullptr;
+      slot::avfilter_graph_free(&is->AudioDecoding.Graph);
       break;
     case AVMEDIA_TYPE_VIDEO:
-      DecoderAbort(is->VideoDecoder, is->PictureQueue);
-      DecoderDestroy(is->VideoDecoder);
+      DecoderAbort(is->VideoDecoding.Decoder, is->PictureQueue);
+      DecoderDestroy(is->VideoDecoding.Decoder);
       break;
     case AVMEDIA_TYPE_SUBTITLE:
-      DecoderAbort(is->SubtitleDecoder, is->SubtitleFrameQueue);
-      DecoderDestroy(is->SubtitleDecoder);
+      DecoderAbort(is->SubtitleDecoding.Decoder, is->SubtitleFrameQueue);
+      DecoderDestroy(is->SubtitleDecoding.Decoder);
       is->TextSubtitles.StopStream();
       break;
     default:
@@ -327,18 +328,18 @@ void CloseStreamComponent(TFFBasePlayer& player, TVideoState* is, int streamInde
   stream->discard = AVDISCARD_ALL;
   switch (stream->codecpar->codec_type) {
     case AVMEDIA_TYPE_AUDIO:
-      is->AudioStream.store(nullptr, kRelaxed);
-      is->AudioStreamIndex.store(-1, kRelaxed);
-      is->AudioStreamDuration.store(-1, kRelaxed);
+      is->Streams.AudioStream.store(nullptr, kRelaxed);
+      is->Streams.AudioStreamIndex.store(-1, kRelaxed);
+      is->Streams.AudioStreamDuration.store(-1, kRelaxed);
       break;
     case AVMEDIA_TYPE_VIDEO:
-      is->VideoStream.store(nullptr, kRelaxed);
-      is->VideoStreamIndex.store(-1, kRelaxed);
-      is->AudioHeldForPicture.store(false, kRelaxed);  // no picture will come
+      is->Streams.VideoStream.store(nullptr, kRelaxed);
+      is->Streams.VideoStreamIndex.store(-1, kRelaxed);
+      is->AudioOut.HeldForPicture.store(false, kRelaxed);  // no picture will come
       break;
     case AVMEDIA_TYPE_SUBTITLE:
-      is->SubtitleStream.store(nullptr, kRelaxed);
-      is->SubtitleStreamIndex.store(-1, kRelaxed);
+      is->Streams.SubtitleStream.store(nullptr, kRelaxed);
+      is->Streams.SubtitleStreamIndex.store(-1, kRelaxed);
       break;
     default:
       break;

@@ -40,9 +40,9 @@ TVideoState* NewVideoState(TFFBasePlayer& player, const std::string& fileName,
   is->Owner = &player;
   is->OpenPlan = plan;
   if (openPaused) {
-    is->Paused.store(1, kRelaxed);
-    is->OpenPausedFrames.store(1, kRelaxed);
-    is->Step.store(0, kRelaxed);
+    is->Control.Paused.store(true, kRelaxed);
+    is->Control.OpenPausedFrames.store(1, kRelaxed);
+    is->Control.Step.store(TFrameStep::kNone, kRelaxed);
   }
   // A longer name is refused rather than cut: a cut name opens another file.
   if (!StoreFileName(is->FileName, kFileNameUnits, fileName)) {
@@ -64,7 +64,7 @@ bool PrepareVideoState(TFFBasePlayer& player, TVideoState& is) {
     return false;
   }
   InitVideoStateClocks(is, player.SyncType(), player.PlaybackSpeed());
-  is.Pitch.store(player.AudioPitch(), kRelaxed);
+  is.AudioOut.Pitch.store(player.AudioPitch(), kRelaxed);
   return true;
 }
 

@@ -27,15 +27,15 @@ bool SwitchStream(TFFBasePlayer* player, TVideoState* is, AVMediaType mediaType,
   int current;
   int lowest = 0;  // subtitles may be switched off (-1) and on again
   if (mediaType == AVMEDIA_TYPE_VIDEO) {
-    current = is->VideoStreamIndex.load(kRelaxed);
+    current = is->Streams.VideoStreamIndex.load(kRelaxed);
   } else if (mediaType == AVMEDIA_TYPE_AUDIO) {
-    current = is->AudioStreamIndex.load(kRelaxed);
+    current = is->Streams.AudioStreamIndex.load(kRelaxed);
   } else {
-    current = is->SubtitleStreamIndex.load(kRelaxed);
+    current = is->Streams.SubtitleStreamIndex.load(kRelaxed);
     lowest = -1;
   }
   if (current < lowest) return Refuse(player, "the current stream is invalid.");
-  AVFormatContext* ic = is->FormatContext.load(kRelaxed);
+  AVFormatContext* ic = is->Read.FormatContext.load(kRelaxed);
   const int streamCount = ic ? static_cast<int>(ic->nb_streams) : 0;
   // Subtitle files added to the playback follow the container's streams.
   const int externalCount =

@@ -31,12 +31,12 @@ void DestroyVideoStateQueues(TVideoState& is) {
   is.ContinueReadCond = nullptr;
 }
 
-void InitVideoStateClocks(TVideoState& is, int syncType, double playbackSpeed) {
+void InitVideoStateClocks(TVideoState& is, TSyncType syncType, double playbackSpeed) {
   InitClock(is.VideoClk, &is.VideoQueue.Serial);
   InitClock(is.AudioClk, &is.AudioQueue.Serial);
   InitClock(is.ExternalClk, nullptr);
-  is.AudioClockSerial.store(-1, std::memory_order_relaxed);
-  is.SyncType.store(syncType, std::memory_order_relaxed);
+  is.AudioOut.ClockSerial.store(-1, std::memory_order_relaxed);
+  is.Sync.Type.store(syncType, std::memory_order_relaxed);
   DropMasterSyncCache(is);
   is.ExternalClk.Speed.store(playbackSpeed, std::memory_order_relaxed);
 }
@@ -44,7 +44,7 @@ void InitVideoStateClocks(TVideoState& is, int syncType, double playbackSpeed) {
 bool TextOnScreenChanged(TVideoState& is) {
   if (!is.PictureQueue.Shown.load(std::memory_order_relaxed)) return false;
   const uint64_t shown = is.TextSubtitles.ShownAt(FrameQueuePeekLast(is.PictureQueue)->Pts);
-  if (shown == is.TextOnScreen) return false;
-  is.TextOnScreen = shown;
+  if (shown == is.Play.TextOnScreen) return false;
+  is.Play.TextOnScreen = shown;
   return true;
 }

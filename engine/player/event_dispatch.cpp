@@ -35,7 +35,7 @@ void TEventDispatch::FireFrameHook(uint8_t* const planes[3], const int lineSizes
   // Decoders may queue pictures before the open has made the state current.
   TVideoState* is = player_.CurrentVideoState();
   if (!is) is = player_.Opener().OpeningVideoState();
-  const int64_t start = is ? is->MediaStartTime.load(std::memory_order_relaxed) : 0;
+  const int64_t start = is ? is->Read.MediaStartTime.load(std::memory_order_relaxed) : 0;
   const int64_t stamp = std::llround(pts * 1000000.0) - start;
   try {
     player_.OnFrameHook(&player_, &picture, pixFmt, width, height, stamp);

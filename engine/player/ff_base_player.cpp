@@ -98,7 +98,7 @@ bool TFFBasePlayer::SendVideoFilterCommand(const std::string& target, const std:
 void TFFBasePlayer::CycleShowMode() {
   TVideoState* is = CurrentVideoState();
   if (!is) return;
-  SetShowMode(is->ShowMode.load(std::memory_order_relaxed) % 4 + 1);
+  SetShowMode(is->Display.ShowMode.load(std::memory_order_relaxed) % 4 + 1);
 }
 
 int32_t TFFBasePlayer::DefaultShowMode(bool videoOpen, bool) const {
@@ -110,10 +110,10 @@ TVideoState* TFFBasePlayer::ApplyShowMode(int32_t mode) {
   TVideoState* is = CurrentVideoState();
   if (!is) return nullptr;
   if (mode == smDefault)
-    mode = DefaultShowMode(is->VideoStream.load(std::memory_order_relaxed),
-                           is->AudioStream.load(std::memory_order_relaxed));
-  if (mode == is->ShowMode.load(std::memory_order_relaxed)) return nullptr;
-  is->ShowMode.store(mode, std::memory_order_relaxed);
+    mode = DefaultShowMode(is->Streams.VideoStream.load(std::memory_order_relaxed),
+                           is->Streams.AudioStream.load(std::memory_order_relaxed));
+  if (mode == is->Display.ShowMode.load(std::memory_order_relaxed)) return nullptr;
+  is->Display.ShowMode.store(static_cast<TShowMode>(mode), std::memory_order_relaxed);
   return is;
 }
 
@@ -347,7 +347,7 @@ void TFFBasePlayer::StartPlayback() {
   } clearOpening{this};
 
   TVideoState* is = CurrentVideoState();
-  MediaInfo().AttachFormatContext(is ? is->FormatContext.load(kRelaxed) : nullptr);
+  MediaInfo().AttachFormatContext(is ? is->Read.FormatContext.load(kRelaxed) : nullptr);
   // The input's options were consumed by the open. The scaler and
   // resampler dictionaries stay: the decoder threads, already running, build
   // their graphs from them.
@@ -384,8 +384,8 @@ void TFFBasePlayer::Stop(bool waitForStop) {
       CancelPendingOpen(Opener());
     return;
   }
-  if (is->Paused.load(kRelaxed)) ToggleStreamPause(MakePauseLink(), *is);
-  is->Step.store(0, kRelaxed);
+  if (is->Control.Paused.load(kRelaxed)) ToggleStreamPause(MakePauseLink(), *is);
+  is->Control.Step.store(TFrameStep::kNone, kRelaxed);
   RequestClose(is);
   if (!waitForStop) return;
 
@@ -406,7 +406,7 @@ void TFFBasePlayer::Stop(bool waitForStop) {
       UnlockPlayer();
       break;
     }
-    if ((attempts > 10 && current->Reading.load(kRelaxed)) || attempts > 20) {
+    if ((attempts > 10 && current->Read.Reading.load(kRelaxed)) || attempts > 20) {
       // The play thread does not react: close from here.
       try {
         CloseMedia();
@@ -428,9 +428,9 @@ void TFFBasePlayer::Stop(bool waitForStop) {
 
 void TFFBasePlayer::Pause() {
   TVideoState* is = CurrentVideoState();
-  if (!is || is->Paused.load(kRelaxed)) return;
+  if (!is || is->Control.Paused.load(kRelaxed)) return;
   ToggleStreamPause(MakePauseLink(), *is);
-  is->Step.store(0, kRelaxed);
+  is->Control.Step.store(TFrameStep::kNone, kRelaxed);
   PostPlayState(psPause);
 }
 
@@ -438,17 +438,18 @@ void TFFBasePlayer::TogglePause() {
   TVideoState* is = CurrentVideoState();
   if (!is) return;
   ToggleStreamPause(MakePauseLink(), *is);
-  is->Step.store(0, kRelaxed);
-  PostPlayState(is->Paused.load(kRelaxed) ? psPause : psResume);
+  is->Control.Step.store(TFrameStep::kNone, kRelaxed);
+  PostPlayState(is->Control.Paused.load(kRelaxed) ? psPause : psResume);
 }
 
 void TFFBasePlayer::StepToNextFrame() {
   TVideoState* is = CurrentVideoState();
   if (!is) return;
-  is->OpenPausedFrames.store(0, kRelaxed);
-  is->PausedSeek.store(TPausedSeek::kNone, kRelaxed);
-  if (is->Paused.load(kRelaxed)) ToggleStreamPause(MakePauseLink(), *is);
-  if (is->Step.exchange(1, kRelaxed) == 0) PostPlayState(psStep);
+  is->Control.OpenPausedFrames.store(0, kRelaxed);
+  is->Seek.WhilePaused.store(TPausedSeek::kNone, kRelaxed);
+  if (is->Control.Paused.load(kRelaxed)) ToggleStreamPause(MakePauseLink(), *is);
+  if (is->Control.Step.exchange(TFrameStep::kStepping, kRelaxed) == TFrameStep::kNone)
+    PostPlayState(psStep);
 }
 
 // ---- Seek ----
@@ -458,7 +459,7 @@ void TFFBasePlayer::Seek(int64_t pts, TSeekFlags flags, bool waitForSeek) {
   if (!is || pts == AV_NOPTS_VALUE) return;
   int64_t target = pts;
   if (!(flags & sfByte)) {
-    AVFormatContext* ic = is->FormatContext.load(kRelaxed);
+    AVFormatContext* ic = is->Read.FormatContext.load(kRelaxed);
     if (ic && ic->start_time != AV_NOPTS_VALUE && ic->start_time != 0) target += ic->start_time;
   }
   // The low flag bits are the library's seek flags, sfExact the engine's.
@@ -476,13 +477,13 @@ TBitmap* TFFBasePlayer::CaptureFrame() {
 
 void TFFBasePlayer::SetVideoStreamIndex(int32_t value) {
   TVideoState* is = CurrentVideoState();
-  if (!is || value == is->VideoStreamIndex.load(kRelaxed)) return;
+  if (!is || value == is->Streams.VideoStreamIndex.load(kRelaxed)) return;
   SwitchStream(this, is, AVMEDIA_TYPE_VIDEO, value);
 }
 
 void TFFBasePlayer::SetAudioStreamIndex(int32_t value) {
   TVideoState* is = CurrentVideoState();
-  if (!is || value == is->AudioStreamIndex.load(kRelaxed)) return;
+  if (!is || value == is->Streams.AudioStreamIndex.load(kRelaxed)) return;
   RunChannelSwitch(*this, is, AVMEDIA_TYPE_AUDIO, value, SwitchStream);
 }
 

@@ -126,8 +126,8 @@ void TPlayerProperties::ResetOpenSettings() {
 
 void TFFBasePlayer::SyncTypeChanged(int32_t value) {
   if (TVideoState* is = CurrentVideoState()) {
-    is->SyncType.store(value, std::memory_order_relaxed);
-    is->MasterSyncCacheValid.store(0, std::memory_order_relaxed);
+    is->Sync.Type.store(static_cast<TSyncType>(value), std::memory_order_relaxed);
+    is->Sync.MasterCacheValid.store(false, std::memory_order_relaxed);
   }
 }
 
@@ -141,23 +141,23 @@ void TFFBasePlayer::VerticalFlipChanged() { SetVideoFiltersChanged(true); }
 
 int32_t TFFBasePlayer::VideoStreamIndex() const {
   TVideoState* is = CurrentVideoState();
-  return is ? is->VideoStreamIndex.load(std::memory_order_relaxed) : -1;
+  return is ? is->Streams.VideoStreamIndex.load(std::memory_order_relaxed) : -1;
 }
 int32_t TFFBasePlayer::AudioStreamIndex() const {
   TVideoState* is = CurrentVideoState();
-  return is ? is->AudioStreamIndex.load(std::memory_order_relaxed) : -1;
+  return is ? is->Streams.AudioStreamIndex.load(std::memory_order_relaxed) : -1;
 }
 int32_t TFFBasePlayer::SubtitleStreamIndex() const {
   TVideoState* is = CurrentVideoState();
   if (!is) return -1;
-  const int index = is->SubtitleStreamIndex.load(std::memory_order_relaxed);
+  const int index = is->Streams.SubtitleStreamIndex.load(std::memory_order_relaxed);
   const int external = index < 0 ? is->TextSubtitles.Selected() : -1;
   if (external < 0) return index;
-  AVFormatContext* ic = is->FormatContext.load(std::memory_order_relaxed);
+  AVFormatContext* ic = is->Read.FormatContext.load(std::memory_order_relaxed);
   return ic ? static_cast<int32_t>(ic->nb_streams) + external : -1;
 }
 
 bool TFFBasePlayer::Paused() const {
   TVideoState* is = CurrentVideoState();
-  return !is || is->Paused.load(std::memory_order_relaxed) != 0;
+  return !is || is->Control.Paused.load(std::memory_order_relaxed);
 }

@@ -40,7 +40,7 @@ std::string Lower(std::string text) {
 std::vector<TTrackInfo> TFFBasePlayer::Tracks() const {
   std::vector<TTrackInfo> tracks;
   TVideoState* is = CurrentVideoState();
-  AVFormatContext* ic = is ? is->FormatContext.load(std::memory_order_relaxed) : nullptr;
+  AVFormatContext* ic = is ? is->Read.FormatContext.load(std::memory_order_relaxed) : nullptr;
   if (!ic) return tracks;
   const int selected[] = {VideoStreamIndex(), AudioStreamIndex(), SubtitleStreamIndex()};
   auto isSelected = [&](int index) {
@@ -83,14 +83,14 @@ std::vector<TTrackInfo> TFFBasePlayer::Tracks() const {
 
 int32_t TFFBasePlayer::AddSubtitleFile(const std::string& fileName, bool select) {
   TVideoState* is = CurrentVideoState();
-  AVFormatContext* ic = is ? is->FormatContext.load(std::memory_order_relaxed) : nullptr;
+  AVFormatContext* ic = is ? is->Read.FormatContext.load(std::memory_order_relaxed) : nullptr;
   if (!ic) {
     LogError("Cannot add a subtitle file: nothing is playing", true);
     return -1;
   }
   std::string error;
   const int number = is->TextSubtitles.AddExternalTrack(
-      fileName, is->MediaStartTime.load(std::memory_order_relaxed), ic, error);
+      fileName, is->Read.MediaStartTime.load(std::memory_order_relaxed), ic, error);
   if (number < 0) {
     LogError(error, true);
     return -1;

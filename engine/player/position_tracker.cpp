@@ -19,8 +19,8 @@ constexpr auto kRelaxed = std::memory_order_relaxed;
 // queued, the input has not ended and nothing holds the clock. (At the end
 // of the input the clock runs on to the media's end.)
 bool VideoStarved(const TVideoState& is) {
-  return FrameQueueRemaining(is.PictureQueue) == 0 && !is.Eof.load(kRelaxed) &&
-         !is.Paused.load(kRelaxed) && !is.SeekRequest.load(kRelaxed);
+  return FrameQueueRemaining(is.PictureQueue) == 0 && !is.Read.Eof.load(kRelaxed) &&
+         !is.Control.Paused.load(kRelaxed) && !is.Seek.Request.load(kRelaxed);
 }
 
 // The clock the position is read from.
@@ -31,13 +31,13 @@ enum class TPositionClock { kNone, kVideo, kAudio };
 // external clock runs at another speed); the sound's clock otherwise. None
 // while neither has a value yet.
 TPositionClock PositionClock(TVideoState& is, bool preferAudio, bool videoStarved) {
-  const bool hasVideo = is.VideoStream.load(kRelaxed) != nullptr;
-  const bool hasAudio = is.AudioStream.load(kRelaxed) != nullptr;
+  const bool hasVideo = is.Streams.VideoStream.load(kRelaxed) != nullptr;
+  const bool hasAudio = is.Streams.AudioStream.load(kRelaxed) != nullptr;
   bool useVideo = false;
   if (hasVideo) {
     if (!hasAudio) {
       useVideo = true;
-    } else if (is.PicturesSinceSeek.load(kRelaxed) >= 2) {
+    } else if (is.Seek.PicturesShown.load(kRelaxed) >= 2) {
       useVideo = !preferAudio || (GetMasterSyncType(is) == kSyncExternalClock &&
                                   is.ExternalClk.Speed.load(kRelaxed) != 1.0);
     }
@@ -46,7 +46,7 @@ TPositionClock PositionClock(TVideoState& is, bool preferAudio, bool videoStarve
   // clock runs on past the last picture; the sound's clock holds where the
   // sound stopped.
   const auto audioDelivered = [&is] {
-    return is.AudioClockValid.load(kRelaxed) == TAudioClockState::kDelivered;
+    return is.AudioOut.ClockValid.load(kRelaxed) == TAudioClockState::kDelivered;
   };
   if (useVideo && hasAudio && videoStarved && audioDelivered()) useVideo = false;
   if (!useVideo && !audioDelivered()) {
@@ -67,7 +67,7 @@ int64_t PlaybackBytePosition(TVideoState& is, bool useVideo, bool hasAudio, bool
   if (bytePos == -1 && (useVideo ? hasAudio : hasVideo))
     bytePos = FrameQueueLastPos(useVideo ? is.SampleQueue : is.PictureQueue);
   if (bytePos == -1) {
-    AVFormatContext* ic = is.FormatContext.load(kRelaxed);
+    AVFormatContext* ic = is.Read.FormatContext.load(kRelaxed);
     if (ic && ic->pb) bytePos = slot::avio_seek(ic->pb, 0, SEEK_CUR);
   }
   return bytePos;
@@ -77,10 +77,10 @@ int64_t PlaybackBytePosition(TVideoState& is, bool useVideo, bool hasAudio, bool
 
 void TPositionTracker::UpdatePosition() {
   TVideoState* is = player_.CurrentVideoState();
-  if (!is || is->ImageSequence.load(kRelaxed)) return;
+  if (!is || is->Read.ImageSequence.load(kRelaxed)) return;
 
-  const bool hasVideo = is->VideoStream.load(kRelaxed) != nullptr;
-  const bool hasAudio = is->AudioStream.load(kRelaxed) != nullptr;
+  const bool hasVideo = is->Streams.VideoStream.load(kRelaxed) != nullptr;
+  const bool hasAudio = is->Streams.AudioStream.load(kRelaxed) != nullptr;
   const bool videoStarved = hasVideo && VideoStarved(*is);
   const TPositionClock source = PositionClock(*is, player_.PreferAudioPosition(), videoStarved);
   if (source == TPositionClock::kNone) return;
@@ -91,9 +91,9 @@ void TPositionTracker::UpdatePosition() {
   double v = GetClockIgnoringSerial(clock);
   // Without sound the position holds at the end of the last picture.
   if (useVideo && videoStarved)
-    v = std::min(v, clock.Pts.load(kRelaxed) + is->ClockPictureDuration.load(kRelaxed));
-  const int64_t mediaStart = is->MediaStartTime.load(kRelaxed);
-  const int64_t mediaDuration = is->MediaDuration.load(kRelaxed);
+    v = std::min(v, clock.Pts.load(kRelaxed) + is->Play.ClockPictureDuration.load(kRelaxed));
+  const int64_t mediaStart = is->Read.MediaStartTime.load(kRelaxed);
+  const int64_t mediaDuration = is->Read.MediaDuration.load(kRelaxed);
   // The audio decoder marks its clock valid when it hands over the first
   // frame; the callback sets the clock itself only after it has played the
   // frame's bytes. Until a clock has a value there is no position to report
@@ -107,7 +107,7 @@ void TPositionTracker::UpdatePosition() {
 
   if (!useVideo) {
     // The audio stream may end before the container does.
-    const int64_t audioDuration = is->AudioStreamDuration.load(kRelaxed);
+    const int64_t audioDuration = is->Streams.AudioStreamDuration.load(kRelaxed);
     if (audioDuration > 0 && pos >= audioDuration && mediaDuration > pos) pos = mediaDuration;
   }
 
@@ -169,7 +169,7 @@ void TPositionTracker::DoEndAction() {
 }
 
 void TPositionTracker::NotePictureShown(TVideoState* is) {
-  is->AudioHeldForPicture.store(false, kRelaxed);
+  is->AudioOut.HeldForPicture.store(false, kRelaxed);
   const double video = GetClock(is->VideoClk);
   const double master = GetMasterClock(*is);
   stats_.NotePictureShown(video - master);
@@ -177,8 +177,10 @@ void TPositionTracker::NotePictureShown(TVideoState* is) {
 }
 
 void TPositionTracker::StoreDrops(const TVideoState& is) {
-  stats_.StoreDrops(is.FrameDropsEarly.load(kRelaxed), is.FrameDropsLate.load(kRelaxed));
-  stats_.StorePaceCounters(is.DecodeQualityLowered.load(kRelaxed),
-                           is.DecodeQualityRestored.load(kRelaxed), is.AudioStarved.load(kRelaxed));
+  stats_.StoreDrops(is.VideoDecoding.FrameDropsEarly.load(kRelaxed),
+                    is.Play.FrameDropsLate.load(kRelaxed));
+  stats_.StorePaceCounters(is.VideoDecoding.QualityLowered.load(kRelaxed),
+                           is.VideoDecoding.QualityRestored.load(kRelaxed),
+                           is.AudioOut.Starved.load(kRelaxed));
 }
 

@@ -21,8 +21,8 @@ constexpr auto kRelaxed = std::memory_order_relaxed;
 
 void TFFBasePlayer::StepToPreviousFrame() {
   TVideoState* is = CurrentVideoState();
-  if (!is || !is->VideoStream.load(kRelaxed) || is->SeekRequest.load(kRelaxed)) return;
-  if (!is->Paused.load(kRelaxed)) Pause();
+  if (!is || !is->Streams.VideoStream.load(kRelaxed) || is->Seek.Request.load(kRelaxed)) return;
+  if (!is->Control.Paused.load(kRelaxed)) Pause();
   double shownPts = NAN;
   int shownSerial = -1;
   {
@@ -38,8 +38,8 @@ void TFFBasePlayer::StepToPreviousFrame() {
   if (std::isnan(shownPts) || shownSerial != is->VideoQueue.Serial.load(kRelaxed)) return;
   const int64_t shown = std::llround(shownPts * 1000000.0);
   // Nothing comes before the stream's first picture.
-  const AVStream* video = is->VideoStream.load(kRelaxed);
-  const AVFormatContext* ic = is->FormatContext.load(kRelaxed);
+  const AVStream* video = is->Streams.VideoStream.load(kRelaxed);
+  const AVFormatContext* ic = is->Read.FormatContext.load(kRelaxed);
   int64_t first = INT64_MIN;
   if (video->start_time != AV_NOPTS_VALUE)
     first = slot::av_rescale_q(video->start_time, video->time_base, AVRational{1, 1000000});

@@ -30,19 +30,19 @@ TSeekRange ExactSeekRange(const TSeekRange& range) {
 }
 
 void ArmExactSeek(TVideoState& is, int64_t target) {
-  is.ExactTarget.store(target, kRelaxed);
-  const bool video = is.VideoStreamIndex.load(kRelaxed) >= 0;
-  const bool audio = is.AudioStreamIndex.load(kRelaxed) >= 0;
-  is.VideoExactSerial.store(video ? is.VideoQueue.Serial.load(kRelaxed) : -1, kRelaxed);
-  is.AudioExactSerial.store(audio ? is.AudioQueue.Serial.load(kRelaxed) : -1, kRelaxed);
+  is.Seek.ExactTarget.store(target, kRelaxed);
+  const bool video = is.Streams.VideoStreamIndex.load(kRelaxed) >= 0;
+  const bool audio = is.Streams.AudioStreamIndex.load(kRelaxed) >= 0;
+  is.Seek.VideoExactSerial.store(video ? is.VideoQueue.Serial.load(kRelaxed) : -1, kRelaxed);
+  is.Seek.AudioExactSerial.store(audio ? is.AudioQueue.Serial.load(kRelaxed) : -1, kRelaxed);
   // The picture at the target may take a while to decode (a long way from
   // its keyframe); the sound from the target waits for it.
-  if (video && audio) is.AudioHeldForPicture.store(true, kRelaxed);
+  if (video && audio) is.AudioOut.HeldForPicture.store(true, kRelaxed);
 }
 
 void DisarmExactSeek(TVideoState& is) {
-  is.VideoExactSerial.store(-1, kRelaxed);
-  is.AudioExactSerial.store(-1, kRelaxed);
+  is.Seek.VideoExactSerial.store(-1, kRelaxed);
+  is.Seek.AudioExactSerial.store(-1, kRelaxed);
 }
 
 void TExactLanding::Start(int64_t target, int64_t mediaStart) {

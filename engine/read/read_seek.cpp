@@ -32,16 +32,16 @@ void RequestSeek(TFFBasePlayer& player, TVideoState* is, int seekFlags, bool wai
   TEvent& seekDone = internals.SeekDoneSignal();
   // Nothing serves a seek once the read loop has ended (a read error under
   // StopOnReadError): a waiting caller would never return.
-  if (is->SeekRequest.load(kRelaxed) || is->ReadLoopEnded.load(kRelaxed)) return;
+  if (is->Seek.Request.load(kRelaxed) || is->Read.LoopEnded.load(kRelaxed)) return;
   internals.Seeking().store(true, kRelaxed);
-  is->PausedSeek.store(is->Paused.load(kRelaxed) ? TPausedSeek::kRequested : TPausedSeek::kNone,
-                       kRelaxed);
-  is->Step.store(0, kRelaxed);
-  is->SeekPos.store(target, kRelaxed);
-  is->SeekRel.store(relative, kRelaxed);
-  is->SeekFlags.store(seekFlags & (kLibrarySeekFlagBits | kExactSeekFlag), kRelaxed);
+  is->Seek.WhilePaused.store(
+      is->Control.Paused.load(kRelaxed) ? TPausedSeek::kRequested : TPausedSeek::kNone, kRelaxed);
+  is->Control.Step.store(TFrameStep::kNone, kRelaxed);
+  is->Seek.Pos.store(target, kRelaxed);
+  is->Seek.Rel.store(relative, kRelaxed);
+  is->Seek.Flags.store(seekFlags & (kLibrarySeekFlagBits | kExactSeekFlag), kRelaxed);
   seekDone.ResetEvent();
-  is->SeekRequest.store(1, kRelaxed);
+  is->Seek.Request.store(true, kRelaxed);
   slot::SDL_CondSignal(is->ContinueReadCond);
   if (!wait) return;
 
@@ -50,11 +50,11 @@ void RequestSeek(TFFBasePlayer& player, TVideoState* is, int seekFlags, bool wai
     WaitWhileServing(
         [&player, is, &event] {
           return event.IsSet() || Internals(player).CurrentVideoState() != is ||
-                 is->ReadLoopEnded.load(kRelaxed) != 0;
+                 is->Read.LoopEnded.load(kRelaxed);
         },
         kInfinite, kSeekPollMs, true);
   };
   waitFor(seekDone);
-  if (internals.CurrentVideoState() == is && is->VideoStream.load(kRelaxed))
+  if (internals.CurrentVideoState() == is && is->Streams.VideoStream.load(kRelaxed))
     waitFor(internals.VideoFrameSignal());
 }

@@ -71,7 +71,7 @@ class TReadLoop {
         is_(is),
         links_(links),
         wait_mutex_(waitMutex),
-        ic_(is.FormatContext.load(kRelaxed)),
+        ic_(is.Read.FormatContext.load(kRelaxed)),
         file_name_(LoadFileName(is.FileName, kFileNameUnits)) {}
 
   // 0 when the loop ended on the abort, else the error that ends the
@@ -96,8 +96,8 @@ class TReadLoop {
   // Whether an exact seek's landing is checked: the video stream's packets
   // are read (an attached picture is not).
   bool LandingChecked() const {
-    return is_.VideoStreamIndex.load(kRelaxed) >= 0 &&
-           !IsAttachedPicture(is_.VideoStream.load(kRelaxed));
+    return is_.Streams.VideoStreamIndex.load(kRelaxed) >= 0 &&
+           !IsAttachedPicture(is_.Streams.VideoStream.load(kRelaxed));
   }
   int QueueAttachedPicture();
   bool ShouldThrottle() const;
@@ -129,17 +129,17 @@ int TReadLoop::Run() {
   AVPacket packet;
   ResetPacket(packet);
   // An exact start (armed by the open phase) lands like an exact seek.
-  if (is_.VideoExactSerial.load(kRelaxed) >= 0 && LandingChecked())
-    landing_.Start(is_.ExactTarget.load(kRelaxed),
+  if (is_.Seek.VideoExactSerial.load(kRelaxed) >= 0 && LandingChecked())
+    landing_.Start(is_.Seek.ExactTarget.load(kRelaxed),
                    ic_->start_time != AV_NOPTS_VALUE ? ic_->start_time : 0);
-  while (!is_.AbortRequest.load(kRelaxed)) {
+  while (!is_.Control.AbortRequest.load(kRelaxed)) {
     TrackPause();
     if (PausedNetworkInput()) {
       slot::av_usleep(kIdleWaitUs);
       continue;
     }
-    if (is_.SeekRequest.load(kRelaxed)) Seek();
-    if (is_.QueueAttachmentsRequest.load(kRelaxed)) {
+    if (is_.Seek.Request.load(kRelaxed)) Seek();
+    if (is_.Read.QueueAttachmentsRequest.load(kRelaxed)) {
       if (const int result = QueueAttachedPicture(); result < 0) return result;
     }
     if (ShouldThrottle()) {
@@ -148,11 +148,11 @@ int TReadLoop::Run() {
     }
     if (const int result = CheckEnd(); result < 0) return result;
 
-    is_.Reading.store(1, kRelaxed);
+    is_.Read.Reading.store(true, kRelaxed);
     Internals(player_).StartIOTimer();
     int result = slot::av_read_frame(ic_, &packet);
-    is_.Reading.store(0, kRelaxed);
-    if (is_.AbortRequest.load(kRelaxed)) {
+    is_.Read.Reading.store(false, kRelaxed);
+    if (is_.Control.AbortRequest.load(kRelaxed)) {
       if (result >= 0) slot::av_packet_unref(&packet);
       break;
     }
@@ -165,42 +165,42 @@ int TReadLoop::Run() {
     }
     if (result < 0) {
       if (!HandleReadFailure(result)) {
-        is_.PausedSeek.store(TPausedSeek::kNone, kRelaxed);
+        is_.Seek.WhilePaused.store(TPausedSeek::kNone, kRelaxed);
         Internals(player_).StopIOTimer();
         return result;
       }
       WaitForMore();
       continue;
     }
-    is_.Eof.store(0, kRelaxed);
+    is_.Read.Eof.store(false, kRelaxed);
     failures_in_a_row_ = 0;
     Dispatch(packet);
   }
-  is_.PausedSeek.store(TPausedSeek::kNone, kRelaxed);
+  is_.Seek.WhilePaused.store(TPausedSeek::kNone, kRelaxed);
   Internals(player_).StopIOTimer();
   return 0;
 }
 
 void TReadLoop::TrackPause() {
-  const int paused = is_.Paused.load(kRelaxed);
-  if (paused == is_.LastPaused.load(kRelaxed)) return;
-  is_.LastPaused.store(paused, kRelaxed);
+  const bool paused = is_.Control.Paused.load(kRelaxed);
+  if (paused == is_.Read.LastPaused.load(kRelaxed)) return;
+  is_.Read.LastPaused.store(paused, kRelaxed);
   if (paused)
-    is_.ReadPauseReturn.store(slot::av_read_pause(ic_), kRelaxed);
+    is_.Read.PauseReturn.store(slot::av_read_pause(ic_), kRelaxed);
   else
     slot::av_read_play(ic_);
 }
 
 bool TReadLoop::PausedNetworkInput() const {
-  if (!is_.Paused.load(kRelaxed)) return false;
+  if (!is_.Control.Paused.load(kRelaxed)) return false;
   const bool rtsp = ic_->iformat && ic_->iformat->name && std::strcmp(ic_->iformat->name, "rtsp") == 0;
   return rtsp || (ic_->pb && file_name_.rfind("mmsh:", 0) == 0);
 }
 
 void TReadLoop::Seek() {
-  const TSeekRange wide = SeekRange(is_.SeekPos.load(kRelaxed), is_.SeekRel.load(kRelaxed));
+  const TSeekRange wide = SeekRange(is_.Seek.Pos.load(kRelaxed), is_.Seek.Rel.load(kRelaxed));
   TSeekRange range = wide;
-  const int requested = is_.SeekFlags.load(kRelaxed);
+  const int requested = is_.Seek.Flags.load(kRelaxed);
   int flags = requested & kLibrarySeekFlagBits;
   bool exact = (requested & kExactSeekFlag) != 0;
   if (exact) {
@@ -229,14 +229,14 @@ void TReadLoop::Seek() {
     result = slot::avformat_seek_file(ic_, -1, range.Min, range.Target, range.Max,
                                       flags ^ AVSEEK_FLAG_BACKWARD);
   }
-  const bool hasVideo = is_.VideoStreamIndex.load(kRelaxed) >= 0;
+  const bool hasVideo = is_.Streams.VideoStreamIndex.load(kRelaxed) >= 0;
   if (result < 0) {
     // A seek the time-out ended says so.
     const std::string reason = Internals(player_).Opener().TimedOut()
                                    ? Internals(player_).LibraryFailureText("", result)
                                    : std::string();
     Internals(player_).LogError(file_name_ + ": error while seeking" + reason, false);
-    is_.PausedSeek.store(TPausedSeek::kNone, kRelaxed);
+    is_.Seek.WhilePaused.store(TPausedSeek::kNone, kRelaxed);
     if (hasVideo) links_.VideoFrame.SetEvent();
   } else {
     RestartQueues(flags, range.Target, exact);
@@ -245,35 +245,35 @@ void TReadLoop::Seek() {
     else
       landing_.Stop();
   }
-  is_.EofLogged.store(0, kRelaxed);
-  is_.ReadErrorLogged.store(0, kRelaxed);
-  is_.EndReached.store(0, kRelaxed);
-  is_.AfterSeek.store(1, kRelaxed);
-  is_.PicturesSinceSeek.store(0, kRelaxed);
-  is_.StartedMidway.store(1, kRelaxed);
-  is_.QueueAttachmentsRequest.store(1, kRelaxed);
-  is_.Eof.store(0, kRelaxed);
+  is_.Read.EofLogged.store(false, kRelaxed);
+  is_.Read.ErrorLogged.store(false, kRelaxed);
+  is_.Read.EndReached.store(false, kRelaxed);
+  is_.Seek.Served.store(true, kRelaxed);
+  is_.Seek.PicturesShown.store(0, kRelaxed);
+  is_.Read.StartedMidway.store(true, kRelaxed);
+  is_.Read.QueueAttachmentsRequest.store(true, kRelaxed);
+  is_.Read.Eof.store(false, kRelaxed);
   // With video the decoder clears the seeking flag at its first picture.
   if (!hasVideo) links_.Seeking.store(false, kRelaxed);
   // The request is cleared before the waiter is released, so a seek the
   // waiter asks for next is never taken for this one and dropped.
-  is_.SeekRequest.store(0, kRelaxed);
+  is_.Seek.Request.store(false, kRelaxed);
   links_.SeekDone.SetEvent();
 }
 
 void TReadLoop::RestartQueues(int flags, int64_t target, bool exact) {
-  const bool hasVideo = is_.VideoStreamIndex.load(kRelaxed) >= 0;
-  is_.AudioClockValid.store(TAudioClockState::kStaleAfterSeek, kRelaxed);
-  if (is_.AudioStreamIndex.load(kRelaxed) >= 0) {
+  const bool hasVideo = is_.Streams.VideoStreamIndex.load(kRelaxed) >= 0;
+  is_.AudioOut.ClockValid.store(TAudioClockState::kStaleAfterSeek, kRelaxed);
+  if (is_.Streams.AudioStreamIndex.load(kRelaxed) >= 0) {
     PacketQueueFlush(is_.AudioQueue);
     PacketQueueStart(is_.AudioQueue);
   }
-  if (is_.SubtitleStreamIndex.load(kRelaxed) >= 0) {
+  if (is_.Streams.SubtitleStreamIndex.load(kRelaxed) >= 0) {
     PacketQueueFlush(is_.SubtitleQueue);
     PacketQueueStart(is_.SubtitleQueue);
   }
   if (hasVideo) {
-    is_.FlushSeen.store(0, kRelaxed);
+    is_.Seek.FlushSeen.store(false, kRelaxed);
     PacketQueueFlush(is_.VideoQueue);
     PacketQueueStart(is_.VideoQueue);
     links_.VideoFrame.ResetEvent();
@@ -288,10 +288,10 @@ void TReadLoop::RestartQueues(int flags, int64_t target, bool exact) {
 }
 
 bool TReadLoop::PassLanding(const AVPacket& packet) {
-  if (!landing_.Active() || packet.stream_index != is_.VideoStreamIndex.load(kRelaxed))
+  if (!landing_.Active() || packet.stream_index != is_.Streams.VideoStreamIndex.load(kRelaxed))
     return true;
   const int64_t time = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
-  const AVStream* video = is_.VideoStream.load(kRelaxed);
+  const AVStream* video = is_.Streams.VideoStream.load(kRelaxed);
   const int64_t timeUs =
       time == AV_NOPTS_VALUE ? INT64_MIN
                              : slot::av_rescale_q(time, video->time_base, AVRational{1, 1000000});
@@ -322,21 +322,21 @@ void TReadLoop::SeekBackForLanding() {
     landing_.Stop();  // decode on from the next keyframe
     return;
   }
-  RestartQueues(0, is_.ExactTarget.load(kRelaxed), true);
-  is_.Eof.store(0, kRelaxed);
+  RestartQueues(0, is_.Seek.ExactTarget.load(kRelaxed), true);
+  is_.Read.Eof.store(false, kRelaxed);
 }
 
 int TReadLoop::QueueAttachedPicture() {
-  AVStream* video = is_.VideoStream.load(kRelaxed);
-  if (is_.VideoStreamIndex.load(kRelaxed) >= 0 && IsAttachedPicture(video)) {
+  AVStream* video = is_.Streams.VideoStream.load(kRelaxed);
+  if (is_.Streams.VideoStreamIndex.load(kRelaxed) >= 0 && IsAttachedPicture(video)) {
     AVPacket copy;
     ResetPacket(copy);
     if (const int result = slot::av_packet_ref(&copy, &video->attached_pic); result < 0)
       return result;
     PacketQueuePut(is_.VideoQueue, &copy);
-    PacketQueuePutNull(is_.VideoQueue, is_.VideoStreamIndex.load(kRelaxed));
+    PacketQueuePutNull(is_.VideoQueue, is_.Streams.VideoStreamIndex.load(kRelaxed));
   }
-  is_.QueueAttachmentsRequest.store(0, kRelaxed);
+  is_.Read.QueueAttachmentsRequest.store(false, kRelaxed);
   return 0;
 }
 
@@ -345,17 +345,17 @@ bool TReadLoop::ShouldThrottle() const {
   const int64_t queued = int64_t{is_.AudioQueue.Size.load(kRelaxed)} +
                          is_.VideoQueue.Size.load(kRelaxed) + is_.SubtitleQueue.Size.load(kRelaxed);
   if (queued > kMaxQueueSize) return true;
-  return StreamHasEnoughPackets(is_.AudioStream.load(kRelaxed),
-                                is_.AudioStreamIndex.load(kRelaxed), is_.AudioQueue) &&
-         StreamHasEnoughPackets(is_.VideoStream.load(kRelaxed),
-                                is_.VideoStreamIndex.load(kRelaxed), is_.VideoQueue) &&
-         StreamHasEnoughPackets(is_.SubtitleStream.load(kRelaxed),
-                                is_.SubtitleStreamIndex.load(kRelaxed), is_.SubtitleQueue);
+  return StreamHasEnoughPackets(is_.Streams.AudioStream.load(kRelaxed),
+                                is_.Streams.AudioStreamIndex.load(kRelaxed), is_.AudioQueue) &&
+         StreamHasEnoughPackets(is_.Streams.VideoStream.load(kRelaxed),
+                                is_.Streams.VideoStreamIndex.load(kRelaxed), is_.VideoQueue) &&
+         StreamHasEnoughPackets(is_.Streams.SubtitleStream.load(kRelaxed),
+                                is_.Streams.SubtitleStreamIndex.load(kRelaxed), is_.SubtitleQueue);
 }
 
 int TReadLoop::CheckEnd() {
-  if (is_.Paused.load(kRelaxed) || is_.CaptureDevice.load(kRelaxed) ||
-      is_.EndReached.load(kRelaxed))
+  if (is_.Control.Paused.load(kRelaxed) || is_.Read.CaptureDevice.load(kRelaxed) ||
+      is_.Read.EndReached.load(kRelaxed))
     return 0;
   const auto drained = [](const AVStream* stream, const TDecoder& decoder,
                           const TPacketQueue& queue, const TFrameQueue& frames) {
@@ -365,13 +365,15 @@ int TReadLoop::CheckEnd() {
   // Sound taken from the sample queue is not played yet: a frame may hold a
   // second of it. The audio output has played out once two callbacks in a
   // row found nothing left.
-  const bool soundPlayedOut = is_.AudioIdleCallbacks.load(kRelaxed) >= 2;
-  if (!drained(is_.AudioStream.load(kRelaxed), is_.AudioDecoder, is_.AudioQueue, is_.SampleQueue) ||
-      (is_.AudioStream.load(kRelaxed) && !soundPlayedOut) ||
-      !drained(is_.VideoStream.load(kRelaxed), is_.VideoDecoder, is_.VideoQueue, is_.PictureQueue))
+  const bool soundPlayedOut = is_.AudioOut.IdleCallbacks.load(kRelaxed) >= 2;
+  if (!drained(is_.Streams.AudioStream.load(kRelaxed), is_.AudioDecoding.Decoder, is_.AudioQueue,
+               is_.SampleQueue) ||
+      (is_.Streams.AudioStream.load(kRelaxed) && !soundPlayedOut) ||
+      !drained(is_.Streams.VideoStream.load(kRelaxed), is_.VideoDecoding.Decoder, is_.VideoQueue,
+               is_.PictureQueue))
     return 0;
-  is_.EndReached.store(1, kRelaxed);
-  if (!is_.FrameDecoded.load(kRelaxed) && !is_.StartedMidway.load(kRelaxed)) {
+  is_.Read.EndReached.store(true, kRelaxed);
+  if (!is_.Read.FrameDecoded.load(kRelaxed) && !is_.Read.StartedMidway.load(kRelaxed)) {
     // A cut-short or broken file whose streams gave no picture and no sound.
     Internals(player_).LogError(
         "Nothing could be decoded from \"" + file_name_ + "\": no picture and no sound.", true);
@@ -383,7 +385,7 @@ int TReadLoop::CheckEnd() {
 }
 
 bool TReadLoop::HandleReadFailure(int result) {
-  if (is_.VideoStreamIndex.load(kRelaxed) >= 0) links_.VideoFrame.SetEvent();
+  if (is_.Streams.VideoStreamIndex.load(kRelaxed) >= 0) links_.VideoFrame.SetEvent();
   AVIOContext* pb = ic_->pb;
   if (result == kStalled) {
     // A read error whatever the I/O context's marks say (the demuxer may
@@ -432,8 +434,8 @@ bool TReadLoop::HandleReadFailure(int result) {
 }
 
 void TReadLoop::ReportReadError(int result, bool remember) {
-  if (is_.ImageSequence.load(kRelaxed)) return;
-  if (is_.ReadErrorLogged.exchange(1, kRelaxed) && !remember) return;
+  if (is_.Read.ImageSequence.load(kRelaxed)) return;
+  if (is_.Read.ErrorLogged.exchange(true, kRelaxed) && !remember) return;
   // A stalled connection names the time-out rather than the library's exit.
   Internals(player_).LogError(
       Internals(player_).LibraryFailureText("error while reading file " + file_name_, result),
@@ -441,22 +443,23 @@ void TReadLoop::ReportReadError(int result, bool remember) {
 }
 
 void TReadLoop::EndOfInput() {
-  if (!is_.Eof.load(kRelaxed)) {
-    if (const int index = is_.VideoStreamIndex.load(kRelaxed); index >= 0)
+  if (!is_.Read.Eof.load(kRelaxed)) {
+    if (const int index = is_.Streams.VideoStreamIndex.load(kRelaxed); index >= 0)
       PacketQueuePutNull(is_.VideoQueue, index);
-    if (const int index = is_.AudioStreamIndex.load(kRelaxed); index >= 0)
+    if (const int index = is_.Streams.AudioStreamIndex.load(kRelaxed); index >= 0)
       PacketQueuePutNull(is_.AudioQueue, index);
-    if (const int index = is_.SubtitleStreamIndex.load(kRelaxed); index >= 0)
+    if (const int index = is_.Streams.SubtitleStreamIndex.load(kRelaxed); index >= 0)
       PacketQueuePutNull(is_.SubtitleQueue, index);
-    is_.Eof.store(1, kRelaxed);
+    is_.Read.Eof.store(true, kRelaxed);
   }
   // An audio output waiting for samples that will never come stops waiting.
-  if (is_.AudioStreamIndex.load(kRelaxed) >= 0 && is_.AudioQueue.PacketCount.load(kRelaxed) == 0) {
+  if (is_.Streams.AudioStreamIndex.load(kRelaxed) >= 0 &&
+      is_.AudioQueue.PacketCount.load(kRelaxed) == 0) {
     is_.AudioQueue.NoMoreData.store(1, kRelaxed);
     FrameQueueSignal(is_.SampleQueue);
   }
-  if (!is_.ImageSequence.load(kRelaxed) && !is_.EofLogged.load(kRelaxed)) {
-    is_.EofLogged.store(1, kRelaxed);
+  if (!is_.Read.ImageSequence.load(kRelaxed) && !is_.Read.EofLogged.load(kRelaxed)) {
+    is_.Read.EofLogged.store(true, kRelaxed);
     GetLogger()->LogFmt(&player_, llInfo, "reach end of file: %s", file_name_.c_str());
   }
   if (ic_->pb) ic_->pb->error = 0;
@@ -466,12 +469,12 @@ void TReadLoop::Dispatch(AVPacket& packet) {
   const int index = packet.stream_index;
   if (!PassLanding(packet))
     slot::av_packet_unref(&packet);
-  else if (index == is_.AudioStreamIndex.load(kRelaxed))
+  else if (index == is_.Streams.AudioStreamIndex.load(kRelaxed))
     PacketQueuePut(is_.AudioQueue, &packet);
-  else if (index == is_.VideoStreamIndex.load(kRelaxed) &&
-           !IsAttachedPicture(is_.VideoStream.load(kRelaxed)))
+  else if (index == is_.Streams.VideoStreamIndex.load(kRelaxed) &&
+           !IsAttachedPicture(is_.Streams.VideoStream.load(kRelaxed)))
     PacketQueuePut(is_.VideoQueue, &packet);
-  else if (index == is_.SubtitleStreamIndex.load(kRelaxed))
+  else if (index == is_.Streams.SubtitleStreamIndex.load(kRelaxed))
     PacketQueuePut(is_.SubtitleQueue, &packet);
   else
     slot::av_packet_unref(&packet);
@@ -511,7 +514,7 @@ int ReadThread(TFFBasePlayer& player, TVideoState* is) {
     }
   }
   // Seek waiters stop waiting for a loop that is gone.
-  is->ReadLoopEnded.store(1, kRelaxed);
+  is->Read.LoopEnded.store(true, kRelaxed);
   internals.SeekDoneSignal().SetEvent();
   internals.VideoFrameSignal().SetEvent();
   opener.FinishOpenPhase(is, result, true);  // may hand `is` to the fail thread

@@ -15,8 +15,8 @@ namespace {
 constexpr auto kRelaxed = std::memory_order_relaxed;
 constexpr uint32_t kPauseWaitMs = 250;
 
-bool HasVideo(const TVideoState& is) { return is.VideoStream.load(kRelaxed) != nullptr; }
-bool HasAudio(const TVideoState& is) { return is.AudioStream.load(kRelaxed) != nullptr; }
+bool HasVideo(const TVideoState& is) { return is.Streams.VideoStream.load(kRelaxed) != nullptr; }
+bool HasAudio(const TVideoState& is) { return is.Streams.AudioStream.load(kRelaxed) != nullptr; }
 
 // Waits for a manual-reset signal; a timed-out wait sets it so later waiters
 // do not hang on a thread that will never set it.
@@ -29,24 +29,24 @@ bool StillCurrent(const TPauseLink& link) { return !link.HasVideoState || link.H
 void TogglePause(const TPauseLink& link, TVideoState& is, const std::function<double()>& now) {
   WaitOrSet(link.SeekDone);
   if (!StillCurrent(link)) return;
-  if (is.Paused.load(kRelaxed)) {
+  if (is.Control.Paused.load(kRelaxed)) {
     double t = now();
-    is.FrameTimer.store(is.FrameTimer.load(kRelaxed) + t - is.VideoClk.LastUpdated.load(kRelaxed),
-                        kRelaxed);
-    if (link.UnpauseVideoClock && is.ReadPauseReturn.load(kRelaxed) != AVERROR(ENOSYS))
+    is.Play.FrameTimer.store(
+        is.Play.FrameTimer.load(kRelaxed) + t - is.VideoClk.LastUpdated.load(kRelaxed), kRelaxed);
+    if (link.UnpauseVideoClock && is.Read.PauseReturn.load(kRelaxed) != AVERROR(ENOSYS))
       is.VideoClk.Paused.store(0, kRelaxed);
     SetClockAt(is.VideoClk, GetClockAt(is.VideoClk, t), is.VideoClk.Serial.load(kRelaxed), t);
-    is.Paused.store(0, kRelaxed);
+    is.Control.Paused.store(false, kRelaxed);
   } else {
     if (HasVideo(is)) {
       WaitOrSet(link.VideoFrame);
       if (!StillCurrent(link)) return;
     }
-    is.Paused.store(1, kRelaxed);
+    is.Control.Paused.store(true, kRelaxed);
   }
   double t = now();
   SetClockAt(is.ExternalClk, GetClockAt(is.ExternalClk, t), is.ExternalClk.Serial.load(kRelaxed), t);
-  int paused = is.Paused.load(kRelaxed);
+  const bool paused = is.Control.Paused.load(kRelaxed);
   is.AudioClk.Paused.store(paused, kRelaxed);
   is.VideoClk.Paused.store(paused, kRelaxed);
   is.ExternalClk.Paused.store(paused, kRelaxed);
@@ -55,10 +55,10 @@ void TogglePause(const TPauseLink& link, TVideoState& is, const std::function<do
 }  // namespace
 
 int GetMasterSyncType(TVideoState& is) {
-  if (is.MasterSyncCacheValid.load(std::memory_order_acquire))
-    return is.MasterSyncTypeCache.load(kRelaxed);
-  int type;
-  switch (is.SyncType.load(kRelaxed)) {
+  if (is.Sync.MasterCacheValid.load(std::memory_order_acquire))
+    return is.Sync.MasterTypeCache.load(kRelaxed);
+  TSyncType type;
+  switch (is.Sync.Type.load(kRelaxed)) {
     case kSyncVideoMaster:
       type = HasVideo(is) ? kSyncVideoMaster : HasAudio(is) ? kSyncAudioMaster : kSyncExternalClock;
       break;
@@ -68,12 +68,14 @@ int GetMasterSyncType(TVideoState& is) {
     default:
       type = kSyncExternalClock;
   }
-  is.MasterSyncTypeCache.store(type, kRelaxed);
-  is.MasterSyncCacheValid.store(1, std::memory_order_release);
+  is.Sync.MasterTypeCache.store(type, kRelaxed);
+  is.Sync.MasterCacheValid.store(true, std::memory_order_release);
   return type;
 }
 
-void DropMasterSyncCache(TVideoState& is) { is.MasterSyncCacheValid.store(0, std::memory_order_release); }
+void DropMasterSyncCache(TVideoState& is) {
+  is.Sync.MasterCacheValid.store(false, std::memory_order_release);
+}
 
 double GetMasterClockAt(TVideoState& is, double now) {
   switch (GetMasterSyncType(is)) {
@@ -115,8 +117,9 @@ void CheckExternalClockSpeedAt(TVideoState& is, double now) {
 void CheckExternalClockSpeed(TVideoState& is) { CheckExternalClockSpeedAt(is, ClockNow()); }
 
 void FollowRealtimeInput(TVideoState& is) {
-  if (!is.Paused.load(std::memory_order_relaxed) && GetMasterSyncType(is) == kSyncExternalClock &&
-      is.Realtime.load(std::memory_order_relaxed))
+  if (!is.Control.Paused.load(std::memory_order_relaxed) &&
+      GetMasterSyncType(is) == kSyncExternalClock &&
+      is.Read.Realtime.load(std::memory_order_relaxed))
     CheckExternalClockSpeed(is);
 }
 
@@ -126,7 +129,7 @@ TSyncSnapshot TakeSyncSnapshot(TVideoState& is, double now) {
   sync.VideoClock = GetClockAt(is.VideoClk, now);
   sync.MasterClock = GetMasterClockAt(is, now);
   sync.ExternalClockSpeed = is.ExternalClk.Speed.load(kRelaxed);
-  sync.MaxFrameDuration = is.MaxFrameDuration.load(kRelaxed);
+  sync.MaxFrameDuration = is.Read.MaxFrameDuration.load(kRelaxed);
   return sync;
 }
 
@@ -172,7 +175,7 @@ TPictureTime PictureTimeOf(const TFrameSlot& slot) {
 
 double FrameDuration(const TVideoState& is, const TFrameSlot& slot, const TFrameSlot& next) {
   return PictureDuration(PictureTimeOf(slot), PictureTimeOf(next),
-                         is.MaxFrameDuration.load(kRelaxed));
+                         is.Read.MaxFrameDuration.load(kRelaxed));
 }
 
 void UpdateVideoPTSAt(TVideoState& is, double pts, int serial, double now) {

@@ -32,10 +32,10 @@ class TPlayLockHolder {
 };
 
 bool NeedsRefresh(const TVideoState& is) {
-  return !is.Paused.load(std::memory_order_relaxed) ||
-         is.ForceRefresh.load(std::memory_order_relaxed) ||
-         is.OpenPausedFrames.load(std::memory_order_relaxed) ||
-         is.PausedSeek.load(std::memory_order_relaxed) != TPausedSeek::kNone;
+  return !is.Control.Paused.load(std::memory_order_relaxed) ||
+         is.Control.ForceRefresh.load(std::memory_order_relaxed) ||
+         is.Control.OpenPausedFrames.load(std::memory_order_relaxed) ||
+         is.Seek.WhilePaused.load(std::memory_order_relaxed) != TPausedSeek::kNone;
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ void TPlayThread::RepeatPauseOfAnEarlyFirstPicture() {
   // The decoder counts the pictures of a paused open from 1 and posts
   // psPause at the first; a count above 1 means that happened already.
   const TVideoState* is = player_.CurrentVideoState();
-  if (is && is->OpenPausedFrames.load(std::memory_order_relaxed) > 1)
+  if (is && is->Control.OpenPausedFrames.load(std::memory_order_relaxed) > 1)
     player_.PostPlayState(psPause);
 }
 
@@ -107,16 +107,16 @@ bool TPlayThread::HandleCommand_Locked(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_RESIZED) {
         player_.SetScreenWidth(event.window.data1);
         player_.SetScreenHeight(event.window.data2);
-        is->Width.store(event.window.data1, std::memory_order_relaxed);
-        is->Height.store(event.window.data2, std::memory_order_relaxed);
+        is->Display.Width.store(event.window.data1, std::memory_order_relaxed);
+        is->Display.Height.store(event.window.data2, std::memory_order_relaxed);
         player_.DisplayResized();
-        is->ForceRefresh.store(1, std::memory_order_relaxed);
+        is->Control.ForceRefresh.store(true, std::memory_order_relaxed);
       } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-        is->ForceRefresh.store(1, std::memory_order_relaxed);
+        is->Control.ForceRefresh.store(true, std::memory_order_relaxed);
       }
       return true;
     case kRedisplayEvent:
-      is->ForceRefresh.store(1, std::memory_order_relaxed);
+      is->Control.ForceRefresh.store(true, std::memory_order_relaxed);
       return true;
     case kAllocatePictureEvent:
       player_.AllocatePicture(is);
@@ -140,8 +140,8 @@ bool TPlayThread::WaitForCommand(SDL_Event& event) {
     if (!is) return false;
     // Only while paused: playing, the next picture comes soon anyway, and
     // the look would wait for a decoder thread blending text.
-    if (is->Paused.load(std::memory_order_relaxed) && TextOnScreenChanged(*is))
-      is->ForceRefresh.store(1, std::memory_order_relaxed);
+    if (is->Control.Paused.load(std::memory_order_relaxed) && TextOnScreenChanged(*is))
+      is->Control.ForceRefresh.store(true, std::memory_order_relaxed);
     if (NeedsRefresh(*is)) player_.RefreshVideo(is, remainingTime);
     // After the refresh: a window it has just made has its events read
     // even when a command ends the loop next.

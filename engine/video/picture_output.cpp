@@ -28,7 +28,7 @@ void TPictureOutput::CommitPictureSlot(TVideoState* is, TFrameSlot& slot, AVFram
     slot::av_frame_move_ref(slot.Frame, frame);
   }
   FrameQueuePush(is->PictureQueue);
-  is->PicturesSinceSeek.fetch_add(1, std::memory_order_relaxed);
+  is->Seek.PicturesShown.fetch_add(1, std::memory_order_relaxed);
 }
 
 int TPictureOutput::QueuePictureSteps(TVideoState* is, AVFrame* frame, double pts, double duration,
@@ -55,16 +55,16 @@ void TPictureOutput::DecodeSubtitleLoop(TVideoState* is,
       slot->Pts = slot->Subtitle.pts != AV_NOPTS_VALUE
                       ? static_cast<double>(slot->Subtitle.pts) / 1000000.0
                       : 0.0;
-      slot->Serial = is->SubtitleDecoder.PacketSerial.load(std::memory_order_relaxed);
-      AVCodecContext* context = is->SubtitleDecoder.CodecContext;
+      slot->Serial = is->SubtitleDecoding.Decoder.PacketSerial.load(std::memory_order_relaxed);
+      AVCodecContext* context = is->SubtitleDecoding.Decoder.CodecContext;
       slot->Width = context ? context->width : 0;
       slot->Height = context ? context->height : 0;
       slot->Uploaded = 0;
       if (prepare && !prepare(*slot)) return;
       FrameQueuePush(is->SubtitleFrameQueue);
     } else {
-      is->TextSubtitles.AddEvents(
-          slot->Subtitle, is->SubtitleDecoder.PacketSerial.load(std::memory_order_relaxed));
+      is->TextSubtitles.AddEvents(slot->Subtitle, is->SubtitleDecoding.Decoder.PacketSerial.load(
+                                                      std::memory_order_relaxed));
       slot::avsubtitle_free(&slot->Subtitle);
     }
   }
@@ -72,13 +72,13 @@ void TPictureOutput::DecodeSubtitleLoop(TVideoState* is,
 
 void TPictureOutput::FileOpenFacts(TVideoState* is, int64_t& duration, int& frameWidth,
                                   int& frameHeight) {
-  AVFormatContext* ic = is->FormatContext.load(std::memory_order_relaxed);
+  AVFormatContext* ic = is->Read.FormatContext.load(std::memory_order_relaxed);
   const bool imageSequence =
       ic && ic->iformat && ic->iformat->name && std::strcmp(ic->iformat->name, "image2") == 0;
-  duration = imageSequence ? 0 : is->MediaDuration.load(std::memory_order_relaxed);
+  duration = imageSequence ? 0 : is->Read.MediaDuration.load(std::memory_order_relaxed);
   frameWidth = -1;
   frameHeight = -1;
-  AVStream* video = is->VideoStream.load(std::memory_order_relaxed);
+  AVStream* video = is->Streams.VideoStream.load(std::memory_order_relaxed);
   if (video && video->codecpar->width > 0) {
     frameWidth = video->codecpar->width;
     frameHeight = video->codecpar->height;
@@ -89,7 +89,7 @@ TBitmap* TPictureOutput::CurrentFrame(
     int64_t& pts, const std::function<bool(TFrameSlot& slot, TBitmap& bitmap)>& fill) {
   pts = -1;
   TVideoState* is = player_.CurrentVideoState();
-  AVStream* video = is ? is->VideoStream.load(std::memory_order_relaxed) : nullptr;
+  AVStream* video = is ? is->Streams.VideoStream.load(std::memory_order_relaxed) : nullptr;
   TBitmap& bitmap = player_.converter_.Bitmap();
   {
     TLockGuard canvas(bitmap.Canvas());
@@ -106,7 +106,8 @@ TBitmap* TPictureOutput::CurrentFrame(
   TFrameSlot* vp = player_.displayed_picture_;
   if (!vp) return &bitmap;
   if (!std::isnan(vp->Pts))
-    pts = std::llround(vp->Pts * 1000000.0) - is->MediaStartTime.load(std::memory_order_relaxed);
+    pts =
+        std::llround(vp->Pts * 1000000.0) - is->Read.MediaStartTime.load(std::memory_order_relaxed);
   if (!fill(*vp, bitmap)) {
     TLockGuard canvas(bitmap.Canvas());
     bitmap.SetSize(0, 0);

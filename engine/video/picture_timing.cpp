@@ -26,20 +26,20 @@ TPictureSchedulerInput GatherSchedulerInput(TVideoState& is, bool catchUp, int f
   in.HasNext = FrameQueueRemaining(queue) > 1;
   if (in.HasNext) in.Next = PictureTimeOf(*FrameQueuePeekNext(queue));
   in.QueueSerial = is.VideoQueue.Serial.load(kRelaxed);
-  in.Paused = is.Paused.load(kRelaxed) != 0;
-  in.OpenPausedWait = is.OpenPausedFrames.load(kRelaxed) != 0;
-  in.PausedSeek = is.PausedSeek.load(kRelaxed);
-  in.Step = is.Step.load(kRelaxed) != 0;
-  in.ForceRefresh = is.ForceRefresh.load(kRelaxed) != 0;
+  in.Paused = is.Control.Paused.load(kRelaxed);
+  in.OpenPausedWait = is.Control.OpenPausedFrames.load(kRelaxed) != 0;
+  in.PausedSeek = is.Seek.WhilePaused.load(kRelaxed);
+  in.Step = is.Control.Step.load(kRelaxed) == TFrameStep::kStepping;
+  in.ForceRefresh = is.Control.ForceRefresh.load(kRelaxed);
   in.CatchUp = catchUp;
-  in.CaptureDevice = is.CaptureDevice.load(kRelaxed) != 0;
-  in.SubtitleStream = is.SubtitleStream.load(kRelaxed) != nullptr;
+  in.CaptureDevice = is.Read.CaptureDevice.load(kRelaxed);
+  in.SubtitleStream = is.Streams.SubtitleStream.load(kRelaxed) != nullptr;
   in.FrameDrop = frameDrop;
-  in.FrameTimer = is.FrameTimer.load(kRelaxed);
+  in.FrameTimer = is.Play.FrameTimer.load(kRelaxed);
   in.Sync = TakeSyncSnapshot(is, now);
   in.Now = now;
   in.RemainingTime = remainingTime;
-  in.PresentLead = is.PresentCost.load(kRelaxed);
+  in.PresentLead = is.Play.PresentCost.load(kRelaxed);
   return in;
 }
 
@@ -48,26 +48,26 @@ TPictureSchedulerInput GatherSchedulerInput(TVideoState& is, bool catchUp, int f
 bool TPictureTiming::AdvancePictures(TFFBasePlayer& player, TVideoState* is,
                                      double& remainingTime) {
   TFrameQueue& queue = is->PictureQueue;
-  bool catchUp = is->AfterSeek.load(kRelaxed) != 0;
+  bool catchUp = is->Seek.Served.load(kRelaxed);
   for (;;) {
-    if (is->AfterSeek.load(kRelaxed)) catchUp = true;
+    if (is->Seek.Served.load(kRelaxed)) catchUp = true;
     if (FrameQueueRemaining(queue) == 0) return false;
 
     TFrameSlot* vp = FrameQueuePeek(queue);
     // An exact seek's decoder queued nothing before its target: none of its
     // pictures is there to be caught up with.
     const bool exactSerial =
-        vp->Serial.load(kRelaxed) == is->VideoExactSerial.load(kRelaxed) &&
+        vp->Serial.load(kRelaxed) == is->Seek.VideoExactSerial.load(kRelaxed) &&
         vp->Serial.load(kRelaxed) >= 0;
     const double now = ClockNow();
     const TPictureDecision decision = SchedulePicture(GatherSchedulerInput(
         *is, catchUp && !exactSerial, player.FrameDrop(), remainingTime, now));
     if (decision.MarkHeadStale) vp->Serial = -1;
-    if (decision.FrameTimerChanged) is->FrameTimer.store(decision.FrameTimer, kRelaxed);
+    if (decision.FrameTimerChanged) is->Play.FrameTimer.store(decision.FrameTimer, kRelaxed);
     if (decision.UpdateVideoClock) {
       TSDLMutexGuard guard(queue.Mutex);
       UpdateVideoPTS(*is, vp->Pts, vp->Serial);
-      is->ClockPictureDuration.store(vp->Duration, kRelaxed);
+      is->Play.ClockPictureDuration.store(vp->Duration, kRelaxed);
     }
     remainingTime = decision.RemainingTime;
 
@@ -76,7 +76,7 @@ bool TPictureTiming::AdvancePictures(TFFBasePlayer& player, TVideoState* is,
         NextPicture(player, queue);
         continue;
       case TPictureAction::kDropLate:
-        is->FrameDropsLate.fetch_add(1, kRelaxed);
+        is->Play.FrameDropsLate.fetch_add(1, kRelaxed);
         NextPicture(player, queue);
         continue;
       case TPictureAction::kHoldPaused:
@@ -86,24 +86,24 @@ bool TPictureTiming::AdvancePictures(TFFBasePlayer& player, TVideoState* is,
         break;
     }
 
-    is->ShowChosenAt.store(now, kRelaxed);
+    is->Play.ShowChosenAt.store(now, kRelaxed);
     if (decision.ExpireSubtitles) player.ExpireSubtitles(is);
     NextPicture(player, queue);
     if (decision.PauseAfterStep) ToggleStreamPause(player.MakePauseLink(), *is);
-    is->ForceRefresh.store(1, kRelaxed);
+    is->Control.ForceRefresh.store(true, kRelaxed);
     // Only a picture shown by this refresh ends an open-paused or paused-seek
     // wait: the one on screen may be from before the seek.
-    is->OpenPausedFrames.store(0, kRelaxed);
-    is->PausedSeek.store(TPausedSeek::kNone, kRelaxed);
+    is->Control.OpenPausedFrames.store(0, kRelaxed);
+    is->Seek.WhilePaused.store(TPausedSeek::kNone, kRelaxed);
     return true;
   }
 }
 
 void TPictureTiming::NotePresented(TVideoState* is) {
-  const double chosen = is->ShowChosenAt.exchange(NAN, kRelaxed);
+  const double chosen = is->Play.ShowChosenAt.exchange(NAN, kRelaxed);
   if (std::isnan(chosen)) return;
-  is->PresentCost.store(NextPresentCost(is->PresentCost.load(kRelaxed), ClockNow() - chosen),
-                        kRelaxed);
+  is->Play.PresentCost.store(
+      NextPresentCost(is->Play.PresentCost.load(kRelaxed), ClockNow() - chosen), kRelaxed);
 }
 
 void TPictureTiming::NextPicture(TFFBasePlayer& player, TFrameQueue& queue) {

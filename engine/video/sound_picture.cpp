@@ -25,21 +25,21 @@ int Wrap(int64_t index) {
 }
 
 int16_t Sample(const TVideoState& is, int index) {
-  return is.SampleArray[static_cast<size_t>(index)].load(std::memory_order_relaxed);
+  return is.Visualisation.SampleArray[static_cast<size_t>(index)].load(std::memory_order_relaxed);
 }
 
 // Where the drawing starts in the ring: the samples the device is playing
 // now, moved back far enough that `dataUsed` samples per channel fit.
 int PlayingStart(const TVideoState& is, int channels, int dataUsed, int64_t lastCallbackTime,
                  int64_t now) {
-  int64_t delay = is.AudioWriteBufSize.load(std::memory_order_relaxed) / (2 * channels);
+  int64_t delay = is.AudioOut.WriteBufSize.load(std::memory_order_relaxed) / (2 * channels);
   if (lastCallbackTime != 0) {
     if (now == 0) now = slot::av_gettime_relative();
-    delay -= (now - lastCallbackTime) * is.AudioTgt.Freq / 1000000;
+    delay -= (now - lastCallbackTime) * is.AudioOut.Tgt.Freq / 1000000;
   }
   delay += 2 * dataUsed;
   if (delay < dataUsed) delay = dataUsed;
-  return Wrap(is.SampleArrayIndex.load(std::memory_order_relaxed) - delay * channels);
+  return Wrap(is.Visualisation.SampleArrayIndex.load(std::memory_order_relaxed) - delay * channels);
 }
 
 // The waves start at a rising zero crossing close before `start`, so that a
@@ -88,16 +88,17 @@ void DrawWaves(const TVideoState& is, TSoundSurface& surface, int start, int cha
 // Makes sure the transform and its buffer fit `bits`. False when either is
 // missing afterwards.
 bool PrepareTransform(TVideoState& is, int bits, int nbFreq) {
-  if (bits != is.RdftBits) {
-    slot::av_rdft_end(is.RdftContext);
-    slot::av_free(is.RdftData);
-    is.RdftData = nullptr;
-    is.RdftContext = slot::av_rdft_init(bits, DFT_R2C);
-    is.RdftBits = bits;
+  if (bits != is.Visualisation.RdftBits) {
+    slot::av_rdft_end(is.Visualisation.RdftContext);
+    slot::av_free(is.Visualisation.RdftData);
+    is.Visualisation.RdftData = nullptr;
+    is.Visualisation.RdftContext = slot::av_rdft_init(bits, DFT_R2C);
+    is.Visualisation.RdftBits = bits;
     if (nbFreq < 134217727)
-      is.RdftData = static_cast<float*>(slot::av_malloc(static_cast<size_t>(nbFreq) * 16));
+      is.Visualisation.RdftData =
+          static_cast<float*>(slot::av_malloc(static_cast<size_t>(nbFreq) * 16));
   }
-  return is.RdftContext && is.RdftData;
+  return is.Visualisation.RdftContext && is.Visualisation.RdftData;
 }
 
 int Magnitude(double f, float re, float im) {
@@ -108,7 +109,7 @@ int Magnitude(double f, float re, float im) {
 // The colours of one spectrogram column, row 0 at the top.
 void SpectrumColumn(TVideoState& is, int start, int channels, int displayChannels, int nbFreq,
                     int height, std::vector<uint32_t>& colours) {
-  float* data[2] = {is.RdftData, is.RdftData + 2 * nbFreq};
+  float* data[2] = {is.Visualisation.RdftData, is.Visualisation.RdftData + 2 * nbFreq};
   for (int ch = 0; ch < displayChannels; ++ch) {
     int i = Wrap(static_cast<int64_t>(start) + ch);
     for (int x = 0; x < 2 * nbFreq; ++x) {
@@ -117,7 +118,7 @@ void SpectrumColumn(TVideoState& is, int start, int channels, int displayChannel
       i += channels;
       if (i >= kRing) i -= kRing;
     }
-    slot::av_rdft_calc(is.RdftContext, data[ch]);
+    slot::av_rdft_calc(is.Visualisation.RdftContext, data[ch]);
   }
   colours.resize(static_cast<size_t>(height));
   const double f = 1.0 / std::sqrt(static_cast<double>(nbFreq));
@@ -139,23 +140,23 @@ int RdftBitsForHeight(int height) {
 
 void DrawSoundPicture(TVideoState& is, TSoundSurface& surface, int64_t lastCallbackTime,
                       int64_t now) {
-  const int width = is.Width.load(std::memory_order_relaxed);
-  const int height = is.Height.load(std::memory_order_relaxed);
-  const int showMode = is.ShowMode.load(std::memory_order_relaxed);
+  const int width = is.Display.Width.load(std::memory_order_relaxed);
+  const int height = is.Display.Height.load(std::memory_order_relaxed);
+  const int showMode = is.Display.ShowMode.load(std::memory_order_relaxed);
   if (height < 5 || width <= 0 || showMode == smNone) return;
   const int rdftBits = RdftBitsForHeight(height);
   const int nbFreq = 1 << (rdftBits - 1);
-  const int channels = is.AudioTgt.Channels > 0 ? is.AudioTgt.Channels : 1;
-  const bool paused = is.Paused.load(std::memory_order_relaxed) != 0;
+  const int channels = is.AudioOut.Tgt.Channels > 0 ? is.AudioOut.Tgt.Channels : 1;
+  const bool paused = is.Control.Paused.load(std::memory_order_relaxed);
 
   int start;
   if (!paused) {
     const int dataUsed = showMode == smWaves ? width : 2 * nbFreq;
     start = PlayingStart(is, channels, dataUsed, lastCallbackTime, now);
     if (showMode == smWaves) start = RisingZeroCrossing(is, start, channels);
-    is.LastIStart = start;
+    is.Visualisation.LastIStart = start;
   } else {
-    start = is.LastIStart;
+    start = is.Visualisation.LastIStart;
   }
 
   if (showMode == smWaves) {
@@ -166,16 +167,16 @@ void DrawSoundPicture(TVideoState& is, TSoundSurface& surface, int64_t lastCallb
   // Other modes (pictures) draw no sound.
   if (showMode != smRDFT || !surface.BeginSpectrum(width, height)) return;
   // A narrower output leaves the column past the new right edge.
-  if (is.XPos >= width || is.XPos < 0) is.XPos = 0;
+  if (is.Visualisation.XPos >= width || is.Visualisation.XPos < 0) is.Visualisation.XPos = 0;
   const int displayChannels = channels < 2 ? channels : 2;
   if (!PrepareTransform(is, rdftBits, nbFreq)) {
     GetLogger()->Log(nullptr, llError,
                      "Failed to allocate buffers for RDFT, switching to waves display");
-    is.ShowMode.store(smWaves, std::memory_order_relaxed);
+    is.Display.ShowMode.store(smWaves, std::memory_order_relaxed);
   } else {
     std::vector<uint32_t> colours;
     SpectrumColumn(is, start, channels, displayChannels, nbFreq, height, colours);
-    surface.PutSpectrumColumn(is.XPos, colours.data(), height);
+    surface.PutSpectrumColumn(is.Visualisation.XPos, colours.data(), height);
   }
-  if (!paused && ++is.XPos >= width) is.XPos = 0;
+  if (!paused && ++is.Visualisation.XPos >= width) is.Visualisation.XPos = 0;
 }

@@ -8,8 +8,8 @@
 // Threads: DrawSoundPicture runs on the play thread (the display refresh).
 // It reads the sample ring, its index and the audio write buffer size, which
 // the audio callback writes (relaxed atomics: a drawing may mix old and new
-// samples). It alone uses the visualisation fields of the video state
-// (LastIStart, RdftContext, RdftBits, RdftData, XPos).
+// samples). It alone uses the video state's visualisation fields
+// (TVisualisationState).
 //
 // Ownership: the transform and its buffer are stored in the video state,
 // which frees them when the stream closes.
@@ -39,7 +39,7 @@ class TSoundSurface {
 };
 
 // Draws the visualisation of `is` (its ShowMode, Width, Height, Paused and
-// AudioTgt) on `surface`. Nothing below a height of 5 or in show mode 4.
+// AudioOut.Tgt) on `surface`. Nothing below a height of 5 or in show mode 4.
 // When the spectrogram's transform cannot be set up, logs "Failed to
 // allocate buffers for RDFT, switching to waves display" and sets the video
 // state's show mode to 2. lastCallbackTime: av_gettime_relative() µs of the

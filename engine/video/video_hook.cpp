@@ -14,7 +14,7 @@ bool RaiseVideoHook(TFFBasePlayer* player, const std::function<TVideoHookEvent>&
   TPlayerInternals internals = Internals(player);
   TVideoState* is = internals.CurrentVideoState() ? internals.CurrentVideoState()
                                                   : internals.OpeningVideoState();
-  const int64_t startTime = is ? is->MediaStartTime.load(std::memory_order_relaxed) : 0;
+  const int64_t startTime = is ? is->Read.MediaStartTime.load(std::memory_order_relaxed) : 0;
   bool update = true;
   bitmap.Canvas().Lock();
   try {

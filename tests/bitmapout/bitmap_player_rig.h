@@ -133,7 +133,7 @@ class BitmapPlayerTest : public ::testing::Test {
 
   int VideoStateShowMode() {
     TVideoState* is = Internals(Player()).CurrentVideoState();
-    return is ? is->ShowMode.load() : 0;
+    return is ? is->Display.ShowMode.load() : 0;
   }
 
   std::unique_ptr<DIRUzurad> player_;

@@ -70,8 +70,8 @@ class ExactSeekBitmapTest : public BitmapPlayerTest {
   TCountedPicture NextShown(size_t before) {
     const bool shown = WaitUntil([&] {
       TVideoState* is = Internals(Player()).CurrentVideoState();
-      return is && CountedSize() > before && is->PausedSeek.load() == TPausedSeek::kNone &&
-             !is->SeekRequest.load();
+      return is && CountedSize() > before && is->Seek.WhilePaused.load() == TPausedSeek::kNone &&
+             !is->Seek.Request.load();
     });
     EXPECT_TRUE(shown) << "no picture shown";
     return LastCounted();

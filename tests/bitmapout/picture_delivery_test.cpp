@@ -162,7 +162,7 @@ TEST_F(BitmapPlayerTest, ConvertOnDecodeConvertsEachPictureOnce) {
     const size_t shown = PictureCount();
     std::set<int64_t> distinct;
     for (const TDeliveredPicture& p : Pictures()) distinct.insert(p.Pts);
-    const int64_t lateDrops = Internals(Player()).CurrentVideoState()->FrameDropsLate.load();
+    const int64_t lateDrops = Internals(Player()).CurrentVideoState()->Play.FrameDropsLate.load();
     for (int i = 0; i < 5; ++i) {
       const size_t count = PictureCount();
       Player().Redraw();

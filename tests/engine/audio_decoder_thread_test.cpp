@@ -38,9 +38,9 @@ TEST_F(AudioDecoderThreadTest, QueuesSampleFramesThroughOrAroundTheGraph) {
     NewVideoState(kSyncExternalClock);
     player_->SetDisableAudioFilter(c.disableFilter);
     player_->SetAudioFilters("volume=0.5");
-    is_->AudioTgt = {8000, 1, AV_CH_LAYOUT_MONO, AV_SAMPLE_FMT_S16, 2, 16000};
-    OpenPcmDecoder(is_->AudioDecoder, is_->AudioQueue);  // serial 1; the thread's start: 2
-    ASSERT_EQ(DecoderStart(player_.get(), is_->AudioDecoder, AudioThread, is_.get()), 0);
+    is_->AudioOut.Tgt = {8000, 1, AV_CH_LAYOUT_MONO, AV_SAMPLE_FMT_S16, 2, 16000};
+    OpenPcmDecoder(is_->AudioDecoding.Decoder, is_->AudioQueue);  // serial 1; the thread's start: 2
+    ASSERT_EQ(DecoderStart(player_.get(), is_->AudioDecoding.Decoder, AudioThread, is_.get()), 0);
     Put(is_->AudioQueue, PcmPacket(1000, 0));
     Put(is_->AudioQueue, PcmPacket(1000, 10));
 
@@ -56,8 +56,8 @@ TEST_F(AudioDecoderThreadTest, QueuesSampleFramesThroughOrAroundTheGraph) {
                 c.expectedSample);
       FrameQueueNext(is_->SampleQueue);
     }
-    DecoderAbort(is_->AudioDecoder, is_->SampleQueue);
-    EXPECT_EQ(is_->AudioGraph, nullptr) << "the thread frees its graph";
+    DecoderAbort(is_->AudioDecoding.Decoder, is_->SampleQueue);
+    EXPECT_EQ(is_->AudioDecoding.Graph, nullptr) << "the thread frees its graph";
   }
 }
 

@@ -80,40 +80,40 @@ TEST_F(AudioFiltersTest, SinkFormatWithAndWithoutTheDeviceFormat) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    is_->AudioFilterSrc = c.source;
-    is_->AudioTgt = c.device;
+    is_->AudioDecoding.FilterSrc = c.source;
+    is_->AudioOut.Tgt = c.device;
     ASSERT_GE(ConfigureAudioFilters(player_.get(), is_.get(), "", c.force), 0);
-    ASSERT_NE(is_->AudioGraph, nullptr);
-    EXPECT_STREQ(is_->AudioInFilter->name, "roruza_abuffer");
-    EXPECT_STREQ(is_->AudioOutFilter->name, "roruza_abuffersink");
-    EXPECT_EQ(slot::av_buffersink_get_format(is_->AudioOutFilter), AV_SAMPLE_FMT_S16);
-    EXPECT_EQ(slot::av_buffersink_get_sample_rate(is_->AudioOutFilter), c.rate);
-    EXPECT_EQ(slot::av_buffersink_get_channels(is_->AudioOutFilter), c.channels);
+    ASSERT_NE(is_->AudioDecoding.Graph, nullptr);
+    EXPECT_STREQ(is_->AudioDecoding.InFilter->name, "roruza_abuffer");
+    EXPECT_STREQ(is_->AudioDecoding.OutFilter->name, "roruza_abuffersink");
+    EXPECT_EQ(slot::av_buffersink_get_format(is_->AudioDecoding.OutFilter), AV_SAMPLE_FMT_S16);
+    EXPECT_EQ(slot::av_buffersink_get_sample_rate(is_->AudioDecoding.OutFilter), c.rate);
+    EXPECT_EQ(slot::av_buffersink_get_channels(is_->AudioDecoding.OutFilter), c.channels);
   }
 }
 
 TEST_F(AudioFiltersTest, DescriptionActsOnTheSamples) {
   TFilterLogCapture log;
   const TAudioParams mono = Params(48000, AV_SAMPLE_FMT_S16, 1, AV_CH_LAYOUT_MONO);
-  is_->AudioFilterSrc = mono;
-  is_->AudioTgt = mono;
+  is_->AudioDecoding.FilterSrc = mono;
+  is_->AudioOut.Tgt = mono;
   ASSERT_GE(ConfigureAudioFilters(player_.get(), is_.get(), "volume=0.5", true), 0);
   EXPECT_TRUE(log.Contains(llInfo, "Parse afilters: volume=0.5"));
 
   FramePtr in = MakeSamples(mono, 1000);
-  FramePtr out = RunThrough(is_->AudioInFilter, is_->AudioOutFilter, in.get());
+  FramePtr out = RunThrough(is_->AudioDecoding.InFilter, is_->AudioDecoding.OutFilter, in.get());
   ASSERT_TRUE(out);
   ASSERT_EQ(out->format, AV_SAMPLE_FMT_S16);
   EXPECT_EQ(reinterpret_cast<const int16_t*>(out->data[0])[0], 500);
 }
 
 TEST_F(AudioFiltersTest, FailureFreesTheGraph) {
-  is_->AudioFilterSrc = Params(48000, AV_SAMPLE_FMT_S16, 2, AV_CH_LAYOUT_STEREO);
+  is_->AudioDecoding.FilterSrc = Params(48000, AV_SAMPLE_FMT_S16, 2, AV_CH_LAYOUT_STEREO);
   ASSERT_GE(ConfigureAudioFilters(player_.get(), is_.get(), "", false), 0);
   EXPECT_LT(ConfigureAudioFilters(player_.get(), is_.get(), "nosuchfilter", false), 0);
-  EXPECT_EQ(is_->AudioGraph, nullptr);
-  EXPECT_EQ(is_->AudioInFilter, nullptr);
-  EXPECT_EQ(is_->AudioOutFilter, nullptr);
+  EXPECT_EQ(is_->AudioDecoding.Graph, nullptr);
+  EXPECT_EQ(is_->AudioDecoding.InFilter, nullptr);
+  EXPECT_EQ(is_->AudioDecoding.OutFilter, nullptr);
 }
 
 }  // namespace

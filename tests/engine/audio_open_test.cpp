@@ -41,12 +41,12 @@ TEST_F(AudioOpenTest, AgreesOnPacked16BitAndReportsTheDeviceBuffer) {
       std::to_string(static_cast<int>(Internals(player_).AudioDeviceId()) - 1) + "): " + out_path_;
   EXPECT_TRUE(log.Contains(llInfo, line)) << line;
 
-  is_->AudioTgt = target;
+  is_->AudioOut.Tgt = target;
   InitAudioOutput(is_, hw);
-  EXPECT_EQ(is_->AudioSrc.Freq, 44100);
-  EXPECT_EQ(is_->AudioSrc.Channels, 2);
-  EXPECT_NEAR(is_->AudioDiffAvgCoef, 0.904837, 1e-6);
-  EXPECT_DOUBLE_EQ(is_->AudioDiffThreshold, 8192.0 / 176400);
+  EXPECT_EQ(is_->AudioOut.Src.Freq, 44100);
+  EXPECT_EQ(is_->AudioOut.Src.Channels, 2);
+  EXPECT_NEAR(is_->AudioOut.DiffAvgCoef, 0.904837, 1e-6);
+  EXPECT_DOUBLE_EQ(is_->AudioOut.DiffThreshold, 8192.0 / 176400);
 
   CloseAudioOutput(&player_, is_);
   EXPECT_EQ(Internals(player_).AudioDeviceId(), 0u);

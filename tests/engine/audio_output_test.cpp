@@ -47,17 +47,17 @@ TEST_F(AudioOutputTest, PlaysAToneWithItsLengthFrequencyAndLevelThroughTheResamp
   EXPECT_EQ(left.Mono, right.Mono);
 
   // The clock ends at the end of the last frame; it was set from the device.
-  EXPECT_NEAR(is_->AudioClock.load(), 1.5, 1e-9);
-  EXPECT_EQ(is_->AudioClockValid.load(), TAudioClockState::kDelivered);
-  EXPECT_EQ(is_->AudioClockSerial.load(), is_->AudioQueue.Serial.load());
+  EXPECT_NEAR(is_->AudioOut.Clock.load(), 1.5, 1e-9);
+  EXPECT_EQ(is_->AudioOut.ClockValid.load(), TAudioClockState::kDelivered);
+  EXPECT_EQ(is_->AudioOut.ClockSerial.load(), is_->AudioQueue.Serial.load());
   EXPECT_FALSE(std::isnan(is_->AudioClk.Pts.load()));
   EXPECT_NE(Internals(player_).AudioCallbackTime(), 0);
 
   // The visualisation ring holds the played samples, in order.
-  const int ringCount = is_->SampleArrayIndex.load();
+  const int ringCount = is_->Visualisation.SampleArrayIndex.load();
   ASSERT_GT(ringCount, 4000);
   std::vector<int16_t> ring(ringCount);
-  for (int i = 0; i < ringCount; ++i) ring[i] = is_->SampleArray[i].load();
+  for (int i = 0; i < ringCount; ++i) ring[i] = is_->Visualisation.SampleArray[i].load();
   EXPECT_NEAR(ringCount, 2 * static_cast<int>(SoundSpan(left.Runs)), 64);
   const auto at = std::search(samples.begin(), samples.end(), ring.begin() + 2000, ring.begin() + 4000);
   EXPECT_NE(at, samples.end()) << "ring samples not found in the output";
@@ -102,9 +102,9 @@ TEST_F(AudioOutputTest, MuteIsSilentWhileTheClockHookAndRingRun) {
   EXPECT_TRUE(ptsInOrder.load());
   // The hook's time is the clock after the data: the last frame ends the tone.
   EXPECT_EQ(lastPts.load(), 500000);
-  EXPECT_NEAR(is_->AudioClock.load(), 0.5, 1e-9);
+  EXPECT_NEAR(is_->AudioOut.Clock.load(), 0.5, 1e-9);
   EXPECT_FALSE(std::isnan(is_->AudioClk.Pts.load()));
-  EXPECT_EQ(is_->SampleArrayIndex.load(), std::llround(0.5 * 44100));
+  EXPECT_EQ(is_->Visualisation.SampleArrayIndex.load(), std::llround(0.5 * 44100));
 }
 
 TEST_F(AudioOutputTest, AudioHookThatChangesTheBytesChangesWhatIsPlayed) {
@@ -146,10 +146,11 @@ TEST_F(AudioOutputTest, OnAudioHookExceptionIsLoggedAndPlaybackGoesOn) {
 }
 
 TEST_F(AudioOutputTest, SyncCompensationFollowsAForeignMasterOnly) {
-  is_->AudioTgt = {48000, 2, static_cast<int64_t>(AV_CH_LAYOUT_STEREO), AV_SAMPLE_FMT_S16, 4, 192000};
+  is_->AudioOut.Tgt = {48000, 2,     static_cast<int64_t>(AV_CH_LAYOUT_STEREO), AV_SAMPLE_FMT_S16,
+                       4,     192000};
   InitAudioOutput(is_, 8192);
   AVStream video{};
-  is_->VideoStream.store(&video);
+  is_->Streams.VideoStream.store(&video);
   // Audio runs 50 ms ahead of the video clock.
   SetClock(is_->VideoClk, 10.0, is_->VideoQueue.Serial.load());
   SetClock(is_->AudioClk, 10.05, is_->AudioQueue.Serial.load());
@@ -159,11 +160,11 @@ TEST_F(AudioOutputTest, SyncCompensationFollowsAForeignMasterOnly) {
 
   // Video master: after 20 differences the frame is stretched, by 10 % at
   // most.
-  is_->SyncType.store(kSyncVideoMaster);
+  is_->Sync.Type.store(kSyncVideoMaster);
   DropMasterSyncCache(*is_);
   for (int i = 0; i < 20; ++i) ASSERT_EQ(SynchronizeAudio(is_, 1024), 1024) << i;
   EXPECT_EQ(SynchronizeAudio(is_, 1024), 1024 * 110 / 100);
-  is_->VideoStream.store(nullptr);
+  is_->Streams.VideoStream.store(nullptr);
 }
 
 // Double speed on the external clock.
@@ -197,7 +198,7 @@ TEST_F(AudioSpeedTest, WithoutSoundTouchTheResamplerRaisesThePitch) {
 
 TEST_F(AudioSpeedTest, PitchAloneKeepsTheDuration) {
   if (SoundTouchVersionId() <= 0) GTEST_SKIP() << "SoundTouch is not available";
-  is_->Pitch.store(2.0f);
+  is_->AudioOut.Pitch.store(2.0f);
   TToneSpec tone;
   tone.Seconds = 1.0;
   tone.Channels = 2;

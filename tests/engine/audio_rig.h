@@ -104,7 +104,7 @@ class AudioRigTest : public EngineLibrariesTest {
     InitVideoStateClocks(*is_, kSyncAudioMaster, 1.0);
     // Marks an audio stream as open for the master clock choice; never
     // dereferenced.
-    is_->AudioStream.store(&fake_stream_);
+    is_->Streams.AudioStream.store(&fake_stream_);
   }
 
   void TearDown() override {
@@ -113,7 +113,7 @@ class AudioRigTest : public EngineLibrariesTest {
       FrameQueueSignal(is_->SampleQueue);
       if (feeder_.joinable()) feeder_.join();
       CloseAudioOutput(&player_, is_);
-      is_->AudioStream.store(nullptr);
+      is_->Streams.AudioStream.store(nullptr);
       Internals(player_).FreeVideoState(is_);
       is_ = nullptr;
     }
@@ -128,7 +128,7 @@ class AudioRigTest : public EngineLibrariesTest {
   // open does; the device stays paused.
   int OpenDevice(int channels, int rate) {
     const int64_t layout = channels == 1 ? AV_CH_LAYOUT_MONO : AV_CH_LAYOUT_STEREO;
-    const int hw = AudioOpen(&player_, is_, channels, is_->AudioTgt, rate, layout);
+    const int hw = AudioOpen(&player_, is_, channels, is_->AudioOut.Tgt, rate, layout);
     if (hw > 0) InitAudioOutput(is_, hw);
     return hw;
   }

@@ -34,10 +34,10 @@ std::unique_ptr<TVideoState> MakeState(const Playback& p) {
   InitClockAt(is->VideoClk, &is->VideoQueue.Serial, 0);
   InitClockAt(is->AudioClk, &is->AudioQueue.Serial, 0);
   InitClockAt(is->ExternalClk, nullptr, 0);
-  is->SyncType = p.sync;
-  is->VideoStream = p.video ? &video_stream : nullptr;
-  is->AudioStream = p.audio ? &audio_stream : nullptr;
-  is->MaxFrameDuration = p.maxFrameDuration;
+  is->Sync.Type = static_cast<TSyncType>(p.sync);
+  is->Streams.VideoStream = p.video ? &video_stream : nullptr;
+  is->Streams.AudioStream = p.audio ? &audio_stream : nullptr;
+  is->Read.MaxFrameDuration = p.maxFrameDuration;
   return is;
 }
 
@@ -211,14 +211,14 @@ TEST(ClockSyncTest, WorkedCases) {
       {"a stream switch keeps the cached master", {},
        [](TVideoState& is) {
          GetMasterSyncType(is);
-         is.AudioStream = nullptr;
+         is.Streams.AudioStream = nullptr;
          return double(GetMasterSyncType(is));
        },
        kSyncAudioMaster},
       {"setting the sync type drops the cache", {},
        [](TVideoState& is) {
          GetMasterSyncType(is);
-         is.AudioStream = nullptr;
+         is.Streams.AudioStream = nullptr;
          DropMasterSyncCache(is);
          return double(GetMasterSyncType(is));
        },
@@ -256,14 +256,14 @@ TEST(ClockSyncTest, PauseToggleFreezesAndResumesClocks) {
   SetClockAt(is->AudioClk, 10.0, 1, kNow);
   SetClockAt(is->VideoClk, 10.0, 1, kNow);
   SetClockAt(is->ExternalClk, 10.0, 1, kNow);
-  is->FrameTimer = kNow;
+  is->Play.FrameTimer = kNow;
 
   TEvent seekDone(true);
   TEvent videoFrame(false);  // no picture was handled: the toggle sets it after its wait
   TPauseLink link{&seekDone, &videoFrame, [] { return true; }, false};
 
   ToggleStreamPauseAt(link, *is, kNow + 1.0);
-  EXPECT_EQ(is->Paused, 1);
+  EXPECT_EQ(is->Control.Paused, 1);
   EXPECT_TRUE(videoFrame.IsSet());
   for (TClock* clock : {&is->AudioClk, &is->VideoClk, &is->ExternalClk}) EXPECT_EQ(clock->Paused, 1);
   // Audio and video stand at their last update, the external clock where it
@@ -273,16 +273,16 @@ TEST(ClockSyncTest, PauseToggleFreezesAndResumesClocks) {
   EXPECT_NEAR(GetClockAt(is->ExternalClk, kNow + 6.0), 11.0, 1e-9);
 
   ToggleStreamPauseAt(link, *is, kNow + 6.0);
-  EXPECT_EQ(is->Paused, 0);
+  EXPECT_EQ(is->Control.Paused, 0);
   // The frame timer moves by the time since the video clock's last update.
-  EXPECT_NEAR(is->FrameTimer, kNow + 6.0, 1e-9);
+  EXPECT_NEAR(is->Play.FrameTimer, kNow + 6.0, 1e-9);
   EXPECT_NEAR(GetClockAt(is->VideoClk, kNow + 7.0), 11.0, 1e-9);
   EXPECT_NEAR(GetClockAt(is->ExternalClk, kNow + 7.0), 12.0, 1e-9);
 
   // The player dropped its video state meanwhile: nothing changes.
   TPauseLink gone{&seekDone, &videoFrame, [] { return false; }, false};
   ToggleStreamPauseAt(gone, *is, kNow + 8.0);
-  EXPECT_EQ(is->Paused, 0);
+  EXPECT_EQ(is->Control.Paused, 0);
 }
 
 }  // namespace

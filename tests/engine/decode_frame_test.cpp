@@ -20,7 +20,7 @@ using DecodeFrameTest = DecoderTest;
 constexpr int kPcmPacketBytes = 160;  // 80 mono 16-bit samples
 
 TEST_F(DecodeFrameTest, AudioSkipsOlderSerialsAndPredictsPtsFromTheStartAfterEachFlush) {
-  TDecoder& decoder = is_->AudioDecoder;
+  TDecoder& decoder = is_->AudioDecoding.Decoder;
   OpenPcmDecoder(decoder, is_->AudioQueue);
   decoder.StartPts = 500;  // ms
   decoder.StartPtsTb = {1, 1000};
@@ -39,7 +39,7 @@ TEST_F(DecodeFrameTest, AudioSkipsOlderSerialsAndPredictsPtsFromTheStartAfterEac
 
   // A seek: a packet still queued from before, then the flush (serial 2).
   Put(is_->AudioQueue, MakePacket(kPcmPacketBytes, 9, 9000));
-  is_->FlushSeen = 0;
+  is_->Seek.FlushSeen = false;
   PacketQueueStart(is_->AudioQueue);
   Put(is_->AudioQueue, MakePacket(kPcmPacketBytes, 2, 2000));
   Put(is_->AudioQueue, MakePacket(kPcmPacketBytes, 2, AV_NOPTS_VALUE));
@@ -50,7 +50,7 @@ TEST_F(DecodeFrameTest, AudioSkipsOlderSerialsAndPredictsPtsFromTheStartAfterEac
     slot::av_frame_unref(frame.get());
   }
   EXPECT_EQ(decoder.PacketSerial, 2);
-  EXPECT_EQ(is_->FlushSeen, 1);
+  EXPECT_EQ(is_->Seek.FlushSeen, 1);
 
   // After a flush without a start pts, a packet without pts has none.
   PacketQueueStart(is_->AudioQueue);
@@ -90,13 +90,14 @@ TEST_F(DecodeFrameTest, VideoPtsFollowDecoderReorderPTS) {
     player_->SetDecoderReorderPTS(c.reorder);
     FrameHolder frame(slot::av_frame_alloc());
     Put(is_->VideoQueue, MakePacket(4, 100, c.pts, c.dts));
-    ASSERT_EQ(DecodeFrame(player_.get(), is_.get(), is_->VideoDecoder, frame.get(), nullptr), 1);
+    ASSERT_EQ(
+        DecodeFrame(player_.get(), is_.get(), is_->VideoDecoding.Decoder, frame.get(), nullptr), 1);
     EXPECT_EQ(frame->pts, c.expected);
   }
 }
 
 TEST_F(DecodeFrameTest, SubtitlesComeFromTheCurrentSerialAndEndAtTheNullPacket) {
-  TDecoder& decoder = is_->SubtitleDecoder;
+  TDecoder& decoder = is_->SubtitleDecoding.Decoder;
   OpenDecoder(decoder, is_->SubtitleQueue, AV_CODEC_ID_TEXT,
               [](AVCodecContext* context) { context->pkt_timebase = {1, 1000}; });
   auto putText = [&](const char* text, int64_t pts) {

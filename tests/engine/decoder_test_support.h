@@ -116,17 +116,17 @@ class DecoderTest : public EngineLibrariesTest {
     is_->Owner = player_.get();
     ASSERT_EQ(CreateVideoStateQueues(*is_, player_.get()), 0);
     is_->ContinueReadCond = slot::SDL_CreateCond();
-    InitVideoStateClocks(*is_, syncType, 1.0);
+    InitVideoStateClocks(*is_, static_cast<TSyncType>(syncType), 1.0);
   }
 
   void FreeVideoState() {
     if (!is_) return;
-    DecoderAbort(is_->AudioDecoder, is_->SampleQueue);
-    DecoderAbort(is_->VideoDecoder, is_->PictureQueue);
-    DecoderAbort(is_->SubtitleDecoder, is_->SubtitleFrameQueue);
-    DecoderDestroy(is_->AudioDecoder);
-    DecoderDestroy(is_->VideoDecoder);
-    DecoderDestroy(is_->SubtitleDecoder);
+    DecoderAbort(is_->AudioDecoding.Decoder, is_->SampleQueue);
+    DecoderAbort(is_->VideoDecoding.Decoder, is_->PictureQueue);
+    DecoderAbort(is_->SubtitleDecoding.Decoder, is_->SubtitleFrameQueue);
+    DecoderDestroy(is_->AudioDecoding.Decoder);
+    DecoderDestroy(is_->VideoDecoding.Decoder);
+    DecoderDestroy(is_->SubtitleDecoding.Decoder);
     is_.reset();
   }
 
@@ -156,7 +156,7 @@ class DecoderTest : public EngineLibrariesTest {
 
   // 2 x 2 grey pictures of 4 bytes, packet time base 1/25.
   void OpenRawVideoDecoder() {
-    OpenDecoder(is_->VideoDecoder, is_->VideoQueue, AV_CODEC_ID_RAWVIDEO,
+    OpenDecoder(is_->VideoDecoding.Decoder, is_->VideoQueue, AV_CODEC_ID_RAWVIDEO,
                 [](AVCodecContext* context) {
                   context->width = 2;
                   context->height = 2;

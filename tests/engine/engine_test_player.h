@@ -45,7 +45,7 @@ class TTestPlayer : public TFFBasePlayer {
   void RefreshVideo(TVideoState* is, double& remainingTime) override {
     refreshes.fetch_add(1);
     if (on_refresh) on_refresh(is, remainingTime);
-    is->ForceRefresh.store(0);
+    is->Control.ForceRefresh.store(false);
   }
   void AllocatePicture(TVideoState*) override {
     allocations.fetch_add(1);
@@ -56,8 +56,8 @@ class TTestPlayer : public TFFBasePlayer {
     StoreShowMode(mode);
     TVideoState* is = CurrentVideoState();
     if (!is) return;
-    if (mode == smDefault) mode = is->VideoStreamIndex >= 0 ? smVideo : smWaves;
-    if (mode != is->ShowMode) is->ShowMode.store(mode);
+    if (mode == smDefault) mode = is->Streams.VideoStreamIndex >= 0 ? smVideo : smWaves;
+    if (mode != is->Display.ShowMode) is->Display.ShowMode.store(static_cast<TShowMode>(mode));
   }
   TBitmap* GetCurrentFrame(int64_t& pts) override {
     pts = -1;

@@ -20,7 +20,8 @@ inline int64_t SeekPicture(THeadlessPlayer& player) {
   int64_t pts = -1;
   const bool shown = WaitUntil([&] {
     TVideoState* is = Internals(player).CurrentVideoState();
-    if (!is || is->SeekRequest.load() || is->PausedSeek.load() != TPausedSeek::kNone) return false;
+    if (!is || is->Seek.Request.load() || is->Seek.WhilePaused.load() != TPausedSeek::kNone)
+      return false;
     const auto pictures = player.ShownPictures();
     if (pictures.empty() || pictures.back().Serial != is->VideoQueue.Serial.load()) return false;
     pts = pictures.back().Pts;

@@ -231,7 +231,7 @@ TEST_F(ExactSeekTest, StepToPreviousFrameGoesBackOnePictureAtATime) {
   ASSERT_EQ(SeekPicture(rig.Player), CounterPts(0));
   const size_t shownBefore = rig.Player.ShownPictures().size();
   rig.Player.StepToPreviousFrame();
-  EXPECT_FALSE(Internals(rig.Player).CurrentVideoState()->SeekRequest.load());
+  EXPECT_FALSE(Internals(rig.Player).CurrentVideoState()->Seek.Request.load());
   EXPECT_EQ(rig.Player.ShownPictures().size(), shownBefore);
   EXPECT_TRUE(rig.Player.Paused());
 }

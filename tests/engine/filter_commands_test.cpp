@@ -33,17 +33,18 @@ class FilterCommandsTest : public FilterGraphTest {
   // Builds the video graph for grey pictures with `description` and makes
   // the video state current.
   void BuildGraph(const std::string& description) {
-    is_->VideoStream = stream_->get();
+    is_->Streams.VideoStream = stream_->get();
     player_->SetAutoRotate(false);
-    is_->VideoGraph = NewVideoGraph();
-    ASSERT_GE(ConfigureVideoFilters(player_.get(), is_->VideoGraph, is_.get(), grey_.get(),
+    is_->VideoDecoding.Graph = NewVideoGraph();
+    ASSERT_GE(ConfigureVideoFilters(player_.get(), is_->VideoDecoding.Graph, is_.get(), grey_.get(),
                                     description),
               0);
     Internals(*player_).SetCurrentVideoState(is_.get());
   }
   // Luma of the grey picture after the graph, -1 when nothing came out.
   int FilteredLuma() {
-    FramePtr out = RunThrough(is_->VideoInFilter, is_->VideoOutFilter, grey_.get());
+    FramePtr out =
+        RunThrough(is_->VideoDecoding.InFilter, is_->VideoDecoding.OutFilter, grey_.get());
     return out ? out->data[0][0] : -1;
   }
 
@@ -64,12 +65,12 @@ TEST_F(FilterCommandsTest, WithoutAGraphTheFilterIsNotAvailable) {
 TEST_F(FilterCommandsTest, HueBrightnessChangesTheFollowingPictures) {
   TFilterLogCapture log;
   BuildGraph("hue");
-  AVFilterGraph* graph = is_->VideoGraph;
+  AVFilterGraph* graph = is_->VideoDecoding.Graph;
   EXPECT_EQ(FilteredLuma(), 100);
 
   EXPECT_TRUE(player_->SendVideoFilterCommand("hue", "b", "2", 0));
   EXPECT_GT(FilteredLuma(), 140);
-  EXPECT_EQ(is_->VideoGraph, graph);
+  EXPECT_EQ(is_->VideoDecoding.Graph, graph);
   // The filter answered nothing, so there is no reply line.
   EXPECT_FALSE(log.Contains(llInfo, "Command reply"));
 
@@ -100,7 +101,7 @@ TEST_F(FilterCommandsTest, CommandWhileTheVideoThreadFilters) {
       const bool afterCommand = sent.load();
       int luma;
       {
-        TLockGuard guard(is_->VideoGraphLock);
+        TLockGuard guard(is_->VideoDecoding.GraphLock);
         luma = FilteredLuma();
       }
       if (afterCommand) {

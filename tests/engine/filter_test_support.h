@@ -169,8 +169,8 @@ class FilterGraphTest : public EngineLibrariesTest {
   void TearDown() override {
     if (player_) Internals(*player_).SetCurrentVideoState(nullptr);
     if (is_) {
-      slot::avfilter_graph_free(&is_->VideoGraph);
-      slot::avfilter_graph_free(&is_->AudioGraph);
+      slot::avfilter_graph_free(&is_->VideoDecoding.Graph);
+      slot::avfilter_graph_free(&is_->AudioDecoding.Graph);
     }
     is_.reset();
     player_.reset();

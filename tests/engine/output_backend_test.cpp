@@ -35,7 +35,7 @@ class OutputBackendTest : public EngineLibrariesTest {
 };
 
 TEST_F(OutputBackendTest, QueuePictureFillsAnEvenSizedSlotAfterTheHooks) {
-  is_->MediaStartTime = 500000;
+  is_->Read.MediaStartTime = 500000;
   player_.SetFrameHook(true);
   int hookWidth = 0, hookHeight = 0, queuedAtHook = -1;
   int64_t hookPts = 0;
@@ -63,7 +63,7 @@ TEST_F(OutputBackendTest, QueuePictureFillsAnEvenSizedSlotAfterTheHooks) {
   EXPECT_EQ(slot->Serial, 7);
   EXPECT_EQ(slot->Frame->data[0], planes);  // the reference moved into the slot
   EXPECT_EQ(frame_->data[0], nullptr);
-  EXPECT_EQ(is_->PicturesSinceSeek, 1);
+  EXPECT_EQ(is_->Seek.PicturesShown, 1);
 
   EXPECT_EQ(hookWidth, 1280);
   EXPECT_EQ(hookHeight, 720);
@@ -85,7 +85,7 @@ TEST_F(OutputBackendTest, QueuePictureSurvivesAThrowingFrameHook) {
 TEST_F(OutputBackendTest, QueuePictureOnAnAbortedQueueReturnsMinusOne) {
   PacketQueueAbort(is_->VideoQueue);
   EXPECT_EQ(player_.QueuePicture(is_, frame_, 0.0, 0.0, -1, 1), -1);
-  EXPECT_EQ(is_->PicturesSinceSeek, 0);
+  EXPECT_EQ(is_->Seek.PicturesShown, 0);
   EXPECT_NE(frame_->data[0], nullptr);  // the caller still owns its frame
 }
 
@@ -93,8 +93,8 @@ TEST_F(OutputBackendTest, DecodeSubtitlesQueuesBitmapSubtitlesAndFreesOthers) {
   AVCodecContext* context = slot::avcodec_alloc_context3(nullptr);
   context->width = 720;
   context->height = 576;
-  is_->SubtitleDecoder.CodecContext = context;
-  is_->SubtitleDecoder.PacketSerial = 3;
+  is_->SubtitleDecoding.Decoder.CodecContext = context;
+  is_->SubtitleDecoding.Decoder.PacketSerial = 3;
 
   int call = 0;
   Internals(player_).SubtitleDecodeStep() = [&](TVideoState*, AVSubtitle* sub) -> int {
@@ -134,16 +134,16 @@ TEST_F(OutputBackendTest, DecodeSubtitlesQueuesBitmapSubtitlesAndFreesOthers) {
     EXPECT_EQ(slot->Uploaded, 0);
     FrameQueueNext(is_->SubtitleFrameQueue);
   }
-  is_->SubtitleDecoder.CodecContext = nullptr;
+  is_->SubtitleDecoding.Decoder.CodecContext = nullptr;
   slot::avcodec_free_context(&context);
 }
 
 TEST_F(OutputBackendTest, CycleShowModeGoesRoundFromOneToFour) {
   const int cases[][2] = {{1, 2}, {2, 3}, {3, 4}, {4, 1}};
   for (const auto& c : cases) {
-    is_->ShowMode = c[0];
+    is_->Display.ShowMode = static_cast<TShowMode>(c[0]);
     player_.CycleShowMode();
-    EXPECT_EQ(is_->ShowMode, c[1]) << "from " << c[0];
+    EXPECT_EQ(is_->Display.ShowMode, c[1]) << "from " << c[0];
     EXPECT_EQ(player_.ShowMode(), c[1]);
   }
 }

@@ -73,10 +73,10 @@ TEST_F(PlayThreadTest, RefreshRunsOnlyWhenPlayingForcedOrAPausedPictureIsPending
     SCOPED_TRACE(c.name);
     TTestPlayer player;
     TVideoState* is = player.OpenVideoState();
-    is->Paused = c.paused;
-    is->ForceRefresh = c.forceRefresh;
-    is->OpenPausedFrames = c.openPausedFrames;
-    is->PausedSeek = c.pausedSeek;
+    is->Control.Paused = c.paused;
+    is->Control.ForceRefresh = c.forceRefresh;
+    is->Control.OpenPausedFrames = c.openPausedFrames;
+    is->Seek.WhilePaused = c.pausedSeek;
     Internals(player).StartPlayThread();
     if (c.refreshes) {
       EXPECT_TRUE(WaitUntil([&] { return player.refreshes >= 1; }));
@@ -89,7 +89,7 @@ TEST_F(PlayThreadTest, RefreshRunsOnlyWhenPlayingForcedOrAPausedPictureIsPending
 }
 
 TEST_F(PlayThreadTest, PausedLoopRefreshesOnceForEachExposeOrResize) {
-  is_->Paused = 1;
+  is_->Control.Paused = true;
   Internals(player_).StartPlayThread();
   LetTheLoopIdle();
   EXPECT_EQ(player_.refreshes, 0);
@@ -111,8 +111,8 @@ TEST_F(PlayThreadTest, PausedLoopRefreshesOnceForEachExposeOrResize) {
   ASSERT_TRUE(WaitForRefreshes(2));
   EXPECT_EQ(player_.ScreenWidth(), 800);
   EXPECT_EQ(player_.ScreenHeight(), 600);
-  EXPECT_EQ(is_->Width, 800);
-  EXPECT_EQ(is_->Height, 600);
+  EXPECT_EQ(is_->Display.Width, 800);
+  EXPECT_EQ(is_->Display.Height, 600);
   LetTheLoopIdle();
   EXPECT_EQ(player_.refreshes, 2);
 }

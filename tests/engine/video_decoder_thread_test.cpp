@@ -32,13 +32,13 @@ class VideoDecoderThreadTest : public DecoderTest {
     ASSERT_FALSE(path.empty()) << "ffmpeg could not make the clip";
     input_ = std::make_unique<TestInput>(path);
     ASSERT_NE(input_->get(), nullptr);
-    is_->FormatContext = input_->get();
+    is_->Read.FormatContext = input_->get();
     const AVStream* stream = input_->StreamOf(AVMEDIA_TYPE_VIDEO);
     ASSERT_NE(stream, nullptr);
     index_ = stream->index;
   }
   void TearDown() override {
-    if (is_ && is_->VideoStreamIndex >= 0)
+    if (is_ && is_->Streams.VideoStreamIndex >= 0)
       Internals(*player_).CloseStreamComponent(is_.get(), index_);
     DecoderTest::TearDown();
     input_.reset();
@@ -67,19 +67,19 @@ TEST_F(VideoDecoderThreadTest, QueuesEveryPictureWithPtsAndFrameDuration) {
     FreeVideoState();
     player_ = std::make_unique<TRecordingPlayer>();
     NewVideoState(kSyncExternalClock);
-    is_->FormatContext = input_->get();
+    is_->Read.FormatContext = input_->get();
     ASSERT_GE(slot::av_seek_frame(input_->get(), -1, 0, AVSEEK_FLAG_BACKWARD), 0);
     player_->SetDisableVideoFilter(disableFilter);
 
     ASSERT_EQ(Internals(*player_).OpenStreamComponent(is_.get(), index_), 0);
-    EXPECT_EQ(is_->VideoStreamIndex, index_);
-    EXPECT_EQ(is_->QueueAttachmentsRequest, 1);
+    EXPECT_EQ(is_->Streams.VideoStreamIndex, index_);
+    EXPECT_EQ(is_->Read.QueueAttachmentsRequest, 1);
     Feed(kPictures);
     ASSERT_TRUE(player_->WaitForPictures(kPictures));
     Internals(*player_).CloseStreamComponent(is_.get(), index_);
-    EXPECT_EQ(is_->VideoStreamIndex, -1);
-    EXPECT_EQ(is_->VideoStream, nullptr);
-    EXPECT_EQ(is_->VideoGraph, nullptr);
+    EXPECT_EQ(is_->Streams.VideoStreamIndex, -1);
+    EXPECT_EQ(is_->Streams.VideoStream, nullptr);
+    EXPECT_EQ(is_->VideoDecoding.Graph, nullptr);
 
     const auto pictures = player_->Pictures();
     ASSERT_EQ(pictures.size(), size_t{kPictures});
@@ -118,7 +118,7 @@ TEST_F(VideoDecoderThreadTest, LowResIsCappedAtTheDecodersMaximum) {
   player_->SetLowRes(8);
   ASSERT_EQ(Internals(*player_).OpenStreamComponent(is_.get(), index_), 0);
   EXPECT_TRUE(log.Contains(llWarning, "The maximum value for lowres supported by the decoder is 3"));
-  EXPECT_EQ(is_->VideoDecoder.CodecContext->lowres, 3);
+  EXPECT_EQ(is_->VideoDecoding.Decoder.CodecContext->lowres, 3);
   Feed(1);
   ASSERT_TRUE(player_->WaitForPictures(1));
   EXPECT_EQ(player_->Pictures()[0].Width, 8);  // 64 >> 3
@@ -131,8 +131,8 @@ TEST_F(VideoDecoderThreadTest, MissingForcedDecoderLeavesTheStreamClosed) {
   EXPECT_EQ(Internals(*player_).OpenStreamComponent(is_.get(), index_), AVERROR(EINVAL));
   EXPECT_TRUE(log.Contains(llError, "No codec could be found with name \"no_such_decoder\""));
   EXPECT_EQ(player_->LastErrorMessage(), "");
-  EXPECT_EQ(is_->VideoStreamIndex, -1);
-  EXPECT_EQ(is_->LastVideoStreamIndex, index_);
+  EXPECT_EQ(is_->Streams.VideoStreamIndex, -1);
+  EXPECT_EQ(is_->Streams.LastVideoStreamIndex, index_);
   EXPECT_EQ(Internals(*player_).OpenStreamComponent(is_.get(), 99), -1);
 }
 

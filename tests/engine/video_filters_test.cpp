@@ -113,20 +113,22 @@ TEST_F(VideoFiltersTest, PicturesComeOutTurnedFlippedAndCropped) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TTestVideoStream stream(c.rotation);
-    is_->VideoStream = stream.get();
+    is_->Streams.VideoStream = stream.get();
     player_->SetAutoRotate(c.autoRotate);
     player_->SetVerticalFlip(c.verticalFlip);
     TRenderDriverHint hint(c.renderDriver);
     FramePtr in = MakeNumberedPicture(c.width, 8);
 
-    slot::avfilter_graph_free(&is_->VideoGraph);
-    is_->VideoGraph = NewVideoGraph();
-    ASSERT_GE(ConfigureVideoFilters(player_.get(), is_->VideoGraph, is_.get(), in.get(), c.description), 0);
+    slot::avfilter_graph_free(&is_->VideoDecoding.Graph);
+    is_->VideoDecoding.Graph = NewVideoGraph();
+    ASSERT_GE(ConfigureVideoFilters(player_.get(), is_->VideoDecoding.Graph, is_.get(), in.get(),
+                                    c.description),
+              0);
     std::set<std::string> expectedNames = c.inserted;
     expectedNames.insert({"roruza_buffer", "roruza_buffersink"});
-    EXPECT_EQ(EngineFilters(is_->VideoGraph), expectedNames);
+    EXPECT_EQ(EngineFilters(is_->VideoDecoding.Graph), expectedNames);
 
-    FramePtr out = RunThrough(is_->VideoInFilter, is_->VideoOutFilter, in.get());
+    FramePtr out = RunThrough(is_->VideoDecoding.InFilter, is_->VideoDecoding.OutFilter, in.get());
     ASSERT_TRUE(out);
     EXPECT_EQ(out->format, AV_PIX_FMT_YUV420P);
     EXPECT_EQ(LumaOf(out.get()), c.expected(LumaOf(in.get())));
@@ -140,24 +142,27 @@ TEST_F(VideoFiltersTest, SinkDeliversTheOutputPixelFormat) {
     AVPixelFormat formats_[2] = {AV_PIX_FMT_RGB24, AV_PIX_FMT_NONE};
   } rgbPlayer;
   TTestVideoStream stream;
-  is_->VideoStream = stream.get();
+  is_->Streams.VideoStream = stream.get();
   rgbPlayer.SetAutoRotate(false);
   FramePtr in = MakePicture(16, 8, [](int, int) { return 128; });
-  is_->VideoGraph = NewVideoGraph();
-  ASSERT_GE(ConfigureVideoFilters(&rgbPlayer, is_->VideoGraph, is_.get(), in.get(), ""), 0);
-  FramePtr out = RunThrough(is_->VideoInFilter, is_->VideoOutFilter, in.get());
+  is_->VideoDecoding.Graph = NewVideoGraph();
+  ASSERT_GE(ConfigureVideoFilters(&rgbPlayer, is_->VideoDecoding.Graph, is_.get(), in.get(), ""),
+            0);
+  FramePtr out = RunThrough(is_->VideoDecoding.InFilter, is_->VideoDecoding.OutFilter, in.get());
   ASSERT_TRUE(out);
   EXPECT_EQ(out->format, AV_PIX_FMT_RGB24);
 }
 
 TEST_F(VideoFiltersTest, UnparsableDescriptionFailsWithTheLibraryError) {
   TTestVideoStream stream;
-  is_->VideoStream = stream.get();
+  is_->Streams.VideoStream = stream.get();
   FramePtr in = MakeNumberedPicture(16, 8);
-  is_->VideoGraph = NewVideoGraph();
-  EXPECT_LT(ConfigureVideoFilters(player_.get(), is_->VideoGraph, is_.get(), in.get(), "nosuchfilter=1"), 0);
-  EXPECT_EQ(is_->VideoInFilter, nullptr);
-  EXPECT_EQ(is_->VideoOutFilter, nullptr);
+  is_->VideoDecoding.Graph = NewVideoGraph();
+  EXPECT_LT(ConfigureVideoFilters(player_.get(), is_->VideoDecoding.Graph, is_.get(), in.get(),
+                                  "nosuchfilter=1"),
+            0);
+  EXPECT_EQ(is_->VideoDecoding.InFilter, nullptr);
+  EXPECT_EQ(is_->VideoDecoding.OutFilter, nullptr);
 }
 
 TEST_F(VideoFiltersTest, ScalerOptionsNameSwsFlagsFlags) {
@@ -177,12 +182,13 @@ TEST_F(VideoFiltersTest, ScalerOptionsNameSwsFlagsFlags) {
 
   // The graph's scalers receive the text.
   TTestVideoStream stream;
-  is_->VideoStream = stream.get();
+  is_->Streams.VideoStream = stream.get();
   FramePtr in = MakeNumberedPicture(16, 8);
-  is_->VideoGraph = NewVideoGraph();
-  ASSERT_GE(ConfigureVideoFilters(player_.get(), is_->VideoGraph, is_.get(), in.get(), ""), 0);
-  ASSERT_NE(is_->VideoGraph->scale_sws_opts, nullptr);
-  EXPECT_STREQ(is_->VideoGraph->scale_sws_opts, "flags=bilinear:param0=3");
+  is_->VideoDecoding.Graph = NewVideoGraph();
+  ASSERT_GE(ConfigureVideoFilters(player_.get(), is_->VideoDecoding.Graph, is_.get(), in.get(), ""),
+            0);
+  ASSERT_NE(is_->VideoDecoding.Graph->scale_sws_opts, nullptr);
+  EXPECT_STREQ(is_->VideoDecoding.Graph->scale_sws_opts, "flags=bilinear:param0=3");
 }
 
 TEST_F(VideoFiltersTest, SourceArguments) {

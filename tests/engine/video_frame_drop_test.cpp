@@ -58,7 +58,7 @@ TEST_F(VideoFrameDropTest, DropsOnlyLatePicturesThatMayBeDropped) {
   for (const DropCase& c : kCases) {
     SCOPED_TRACE(c.name);
     NewVideoState(c.syncType);
-    is_->VideoStream = stream.get();
+    is_->Streams.VideoStream = stream.get();
     player_->SetFrameDrop(c.frameDrop);
     OpenRawVideoDecoder();  // queue serial 1
     Put(is_->VideoQueue, MakePacket(4, 50, std::lround(c.pts * 25)));
@@ -67,17 +67,17 @@ TEST_F(VideoFrameDropTest, DropsOnlyLatePicturesThatMayBeDropped) {
     const int clockSerial = c.clockOnDecoderSerial ? 1 : 0;
     SetClock(is_->VideoClk, c.syncType == kSyncVideoMaster ? c.master : kNone, clockSerial);
     SetClock(is_->ExternalClk, c.master, 0);
-    is_->LastFilterDelay = c.filterDelay;
-    is_->Step = c.step;
+    is_->VideoDecoding.LastFilterDelay = c.filterDelay;
+    is_->Control.Step = c.step ? TFrameStep::kStepping : TFrameStep::kNone;
 
     FrameHolder frame(slot::av_frame_alloc());
     const int got = GetVideoFrame(player_.get(), is_.get(), frame.get());
     EXPECT_EQ(got, c.dropped ? 0 : 1);
-    EXPECT_EQ(is_->FrameDropsEarly, c.dropped ? 1 : 0);
+    EXPECT_EQ(is_->VideoDecoding.FrameDropsEarly, c.dropped ? 1 : 0);
     if (got == 1) {
       EXPECT_EQ(frame->pts, std::lround(c.pts * 25));
-      EXPECT_EQ(is_->LastFrameWidth, 2);
-      EXPECT_EQ(is_->LastFrameHeight, 2);
+      EXPECT_EQ(is_->VideoDecoding.LastFrameWidth, 2);
+      EXPECT_EQ(is_->VideoDecoding.LastFrameHeight, 2);
     } else {
       EXPECT_EQ(frame->buf[0], nullptr) << "a dropped picture keeps its buffer";
     }

@@ -36,9 +36,9 @@ TEST_F(VideoStateTest, CreatesQueuesAndClocks) {
     EXPECT_EQ(e.packets.AbortRequest, 1);  // packet queues start aborted
   }
 
-  EXPECT_EQ(is->SyncType, kSyncExternalClock);
+  EXPECT_EQ(is->Sync.Type, kSyncExternalClock);
   EXPECT_EQ(is->ExternalClk.Speed, 1.5);
-  EXPECT_EQ(is->AudioClockSerial, -1);
+  EXPECT_EQ(is->AudioOut.ClockSerial, -1);
   // The video clock follows the video queue: a start (serial 1) leaves the
   // new clock (serial -1) without a value until it is set on serial 1.
   PacketQueueStart(is->VideoQueue);

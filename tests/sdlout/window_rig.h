@@ -144,7 +144,7 @@ class SDLWindowTest : public ::testing::Test {
   // The video state's show mode, 0 without playback.
   int VideoStateShowMode() {
     TVideoState* is = Internals(Player()).CurrentVideoState();
-    return is ? is->ShowMode.load() : 0;
+    return is ? is->Display.ShowMode.load() : 0;
   }
 
   std::unique_ptr<TRIZovedi> player_;

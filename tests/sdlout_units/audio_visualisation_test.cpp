@@ -36,39 +36,39 @@ class VisualisationTest : public SoftwareCanvasTest {
   void SetUp() override {
     SoftwareCanvasTest::SetUp();
     is_ = std::make_unique<TVideoState>();
-    is_->AudioTgt.Freq = 48000;
+    is_->AudioOut.Tgt.Freq = 48000;
     UseCanvasSize();
     params_.Renderer = renderer_;
     params_.RenderLock = &render_lock_;
   }
   void TearDown() override {
     if (texture_) slot::SDL_DestroyTexture(texture_);
-    slot::av_rdft_end(is_->RdftContext);
-    slot::av_free(is_->RdftData);
+    slot::av_rdft_end(is_->Visualisation.RdftContext);
+    slot::av_free(is_->Visualisation.RdftData);
     SoftwareCanvasTest::TearDown();
   }
 
   void UseCanvasSize() {
-    is_->Width = width_;
-    is_->Height = height_;
+    is_->Display.Width = width_;
+    is_->Display.Height = height_;
   }
 
   // Fills the whole ring as the audio callback leaves it: a continuous
   // stream, channels interleaved, whose next frame would start at the ring
   // index. Frame numbers count back from there (-1 is the newest frame).
   void Fill(int channels, const SampleFn& sample) {
-    is_->AudioTgt.Channels = channels;
-    const int index = is_->SampleArrayIndex.load();
+    is_->AudioOut.Tgt.Channels = channels;
+    const int index = is_->Visualisation.SampleArrayIndex.load();
     for (int back = 1; back <= kSampleArraySize; ++back) {
       const int position = (index - back + kSampleArraySize) % kSampleArraySize;
       const int ch = ((-back) % channels + channels) % channels;
       const int frame = (-back - ch) / channels;
-      is_->SampleArray[position].store(sample(ch, frame));
+      is_->Visualisation.SampleArray[position].store(sample(ch, frame));
     }
   }
 
   void Draw(int showMode) {
-    is_->ShowMode = showMode;
+    is_->Display.ShowMode = static_cast<TShowMode>(showMode);
     params_.Renderer = renderer_;
     Clear();
     DisplayAudio(*is_, texture_, params_);
@@ -168,7 +168,7 @@ TEST_F(VisualisationTest, SpectrogramColumnColoursFollowTheFirstTwoChannels) {
   };
   for (const ColumnCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    is_->XPos = 7;
+    is_->Visualisation.XPos = 7;
     Fill(c.Channels, c.Sample);
     Draw(smRDFT);
     // Only column 7 is drawn.
@@ -186,7 +186,7 @@ TEST_F(VisualisationTest, SpectrogramColumnColoursFollowTheFirstTwoChannels) {
     EXPECT_EQ(Lit(), lit);
     EXPECT_GT(brightest, 300);
     EXPECT_EQ(brightestRow, height_ - 1 - 16);
-    EXPECT_EQ(is_->XPos, 8);
+    EXPECT_EQ(is_->Visualisation.XPos, 8);
   }
 }
 
@@ -201,10 +201,10 @@ TEST_F(VisualisationTest, TransformSizeFollowsTheHeight) {
                             SizeCase{5, 4}, SizeCase{240, 9}}) {
     SCOPED_TRACE(c.Height);
     EXPECT_EQ(RdftBitsForHeight(c.Height), c.Bits);
-    is_->Width = 64;
-    is_->Height = c.Height;
+    is_->Display.Width = 64;
+    is_->Display.Height = c.Height;
     Draw(smRDFT);
-    EXPECT_EQ(is_->RdftBits, c.Bits);
+    EXPECT_EQ(is_->Visualisation.RdftBits, c.Bits);
     EXPECT_GT(Lit(), 0);
   }
 }
@@ -218,10 +218,10 @@ TEST_F(VisualisationTest, TransformTooLargeFallsBackToWaves) {
   UseCanvasSize();
   Fill(1, [](int, int n) { return Sine(n, 32); });
   Draw(smRDFT);
-  EXPECT_EQ(is_->ShowMode.load(), smWaves);
-  EXPECT_EQ(is_->XPos, 1);
+  EXPECT_EQ(is_->Display.ShowMode.load(), smWaves);
+  EXPECT_EQ(is_->Visualisation.XPos, 1);
   EXPECT_EQ(Lit(), 0);
-  Draw(is_->ShowMode.load());
+  Draw(is_->Display.ShowMode.load());
   EXPECT_GT(Lit(), 0);
 
   EXPECT_EQ(log.LevelsOf("Failed to allocate buffers for RDFT, switching to waves display"),
@@ -230,37 +230,37 @@ TEST_F(VisualisationTest, TransformTooLargeFallsBackToWaves) {
 
 TEST_F(VisualisationTest, HeightFourDrawsNothing) {
   Fill(2, [](int, int n) { return Sine(n, 40, 30000); });
-  is_->Height = 4;
+  is_->Display.Height = 4;
   for (int mode : {smWaves, smRDFT}) {
     Draw(mode);
     EXPECT_EQ(Lit(), 0);
   }
-  EXPECT_EQ(is_->RdftBits, 0);
-  EXPECT_EQ(is_->XPos, 0);
+  EXPECT_EQ(is_->Visualisation.RdftBits, 0);
+  EXPECT_EQ(is_->Visualisation.XPos, 0);
 }
 
 TEST_F(VisualisationTest, ColumnWrapsAtTheRightEdgeAndStaysWhilePaused) {
   Fill(1, [](int, int n) { return Sine(n, 32); });
-  is_->XPos = width_ - 1;
+  is_->Visualisation.XPos = width_ - 1;
   Draw(smRDFT);
   EXPECT_GT(At(width_ - 1, height_ - 17).R, 0);
-  EXPECT_EQ(is_->XPos, 0);
+  EXPECT_EQ(is_->Visualisation.XPos, 0);
   Draw(smRDFT);
   EXPECT_GT(At(0, height_ - 17).R, 0);
   EXPECT_GT(At(width_ - 1, height_ - 17).R, 0);  // the texture keeps older columns
-  EXPECT_EQ(is_->XPos, 1);
+  EXPECT_EQ(is_->Visualisation.XPos, 1);
 
-  is_->Paused = 1;
+  is_->Control.Paused = true;
   Draw(smRDFT);
   Draw(smRDFT);
-  EXPECT_EQ(is_->XPos, 1);
+  EXPECT_EQ(is_->Visualisation.XPos, 1);
   EXPECT_EQ(At(2, height_ - 17), kBlack);
 
   // A narrower window leaves the column past its edge: it restarts at 0.
-  is_->Paused = 0;
-  is_->XPos = width_ + 10;
+  is_->Control.Paused = false;
+  is_->Visualisation.XPos = width_ + 10;
   Draw(smRDFT);
-  EXPECT_EQ(is_->XPos, 1);
+  EXPECT_EQ(is_->Visualisation.XPos, 1);
 }
 
 TEST_F(VisualisationTest, StartIndexFollowsTheDevicePosition) {
@@ -285,18 +285,18 @@ TEST_F(VisualisationTest, StartIndexFollowsTheDevicePosition) {
   };
   for (const StartCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    is_->SampleArrayIndex = c.RingIndex;
-    is_->AudioWriteBufSize = c.WriteBufBytes;
+    is_->Visualisation.SampleArrayIndex = c.RingIndex;
+    is_->AudioOut.WriteBufSize = c.WriteBufBytes;
     params_.Now = 50000000;
     params_.LastAudioCallbackTime = c.SinceCallbackUs < 0 ? 0 : params_.Now - c.SinceCallbackUs;
     Draw(c.Mode);
-    EXPECT_EQ(is_->LastIStart, c.Expected);
+    EXPECT_EQ(is_->Visualisation.LastIStart, c.Expected);
   }
   // While paused the last start is kept.
-  is_->Paused = 1;
-  is_->SampleArrayIndex = 300000;
+  is_->Control.Paused = true;
+  is_->Visualisation.SampleArrayIndex = 300000;
   Draw(smWaves);
-  EXPECT_EQ(is_->LastIStart, kSampleArraySize + 100 - 2 * 640);
+  EXPECT_EQ(is_->Visualisation.LastIStart, kSampleArraySize + 100 - 2 * 640);
 }
 
 TEST_F(VisualisationTest, WavesStartAtAZeroCrossingOfTheSameChannel) {
@@ -305,17 +305,19 @@ TEST_F(VisualisationTest, WavesStartAtAZeroCrossingOfTheSameChannel) {
   // with the largest fall from the start to 9 frames on: a crossing from
   // positive to negative samples, which the lanes draw (positive downwards)
   // as a rise.
-  is_->SampleArrayIndex = 200000;
+  is_->Visualisation.SampleArrayIndex = 200000;
   Fill(2, [](int ch, int n) { return Sine(n + 7 * ch, 100, 20000); });
-  is_->AudioWriteBufSize = 0;
+  is_->AudioOut.WriteBufSize = 0;
   params_.LastAudioCallbackTime = 0;
   Draw(smWaves);
-  const int start = is_->LastIStart;
+  const int start = is_->Visualisation.LastIStart;
   const int unmoved = 200000 - 2 * 2 * 320;
   EXPECT_LE(start, unmoved);
   EXPECT_GT(start, unmoved - 1000);
   EXPECT_EQ((unmoved - start) % 2, 0);
-  const auto at = [&](int frames) { return static_cast<int>(is_->SampleArray[start + 2 * frames].load()); };
+  const auto at = [&](int frames) {
+    return static_cast<int>(is_->Visualisation.SampleArray[start + 2 * frames].load());
+  };
   EXPECT_LT(at(4) ^ at(5), 0) << at(4) << " " << at(5);
   EXPECT_GT(at(0), 0);
   EXPECT_LT(at(9), 0);

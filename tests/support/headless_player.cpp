@@ -87,14 +87,14 @@ void THeadlessPlayer::DecodeSubtitles(TVideoState* is) { DecodeSubtitleLoop(is, 
 void THeadlessPlayer::RefreshVideo(TVideoState* is, double& remainingTime) {
   FollowRealtimeInput(*is);
 
-  if (is->VideoStream.load(kRelaxed)) {
+  if (is->Streams.VideoStream.load(kRelaxed)) {
     const bool advanced = AdvancePictures(is, remainingTime);
-    if (is->ForceRefresh.load(kRelaxed) && is->PictureQueue.Shown.load(kRelaxed))
+    if (is->Control.ForceRefresh.load(kRelaxed) && is->PictureQueue.Shown.load(kRelaxed))
       Display(is, advanced);
   }
 
   UpdatePosition();
-  is->ForceRefresh.store(0, kRelaxed);
+  is->Control.ForceRefresh.store(false, kRelaxed);
 }
 
 void THeadlessPlayer::Display(TVideoState* is, bool newPicture) {
@@ -114,7 +114,7 @@ void THeadlessPlayer::Display(TVideoState* is, bool newPicture) {
   TShownPicture picture;
   picture.Pts = std::isnan(vp->Pts)
                     ? AV_NOPTS_VALUE
-                    : std::llround(vp->Pts * 1000000.0) - is->MediaStartTime.load(kRelaxed);
+                    : std::llround(vp->Pts * 1000000.0) - is->Read.MediaStartTime.load(kRelaxed);
   picture.Width = vp->Width;
   picture.Height = vp->Height;
   picture.Serial = vp->Serial;
@@ -135,16 +135,17 @@ void THeadlessPlayer::DoFileOpen() {
   if (OnFileOpen.Assigned()) OnFileOpen(this, duration, width, height, screenWidth, screenHeight);
   SetScreenWidth(screenWidth);
   SetScreenHeight(screenHeight);
-  is->Width.store(screenWidth, kRelaxed);
-  is->Height.store(screenHeight, kRelaxed);
+  is->Display.Width.store(screenWidth, kRelaxed);
+  is->Display.Height.store(screenHeight, kRelaxed);
 }
 
 void THeadlessPlayer::SetShowMode(int32_t mode) {
   StoreShowMode(mode);
   TVideoState* is = CurrentVideoState();
   if (!is) return;
-  if (mode == smDefault) mode = is->VideoStream.load(kRelaxed) ? smVideo : smWaves;
-  if (mode != is->ShowMode.load(kRelaxed)) is->ShowMode.store(mode, kRelaxed);
+  if (mode == smDefault) mode = is->Streams.VideoStream.load(kRelaxed) ? smVideo : smWaves;
+  if (mode != is->Display.ShowMode.load(kRelaxed))
+    is->Display.ShowMode.store(static_cast<TShowMode>(mode), kRelaxed);
 }
 
 TBitmap* THeadlessPlayer::GetCurrentFrame(int64_t& pts) {
@@ -154,6 +155,7 @@ TBitmap* THeadlessPlayer::GetCurrentFrame(int64_t& pts) {
   if (!is) return &bitmap_;
   std::lock_guard<TCriticalSection> guard(picture_lock_);
   if (displayed_picture_ && !std::isnan(displayed_picture_->Pts))
-    pts = std::llround(displayed_picture_->Pts * 1000000.0) - is->MediaStartTime.load(kRelaxed);
+    pts =
+        std::llround(displayed_picture_->Pts * 1000000.0) - is->Read.MediaStartTime.load(kRelaxed);
   return &bitmap_;
 }
