@@ -64,7 +64,7 @@ constexpr int kSampleArraySize = 8 * 65536;
 // threads read them as relaxed atomics; the exceptions are named per field.
 struct TReadState {
   std::atomic<AVFormatContext*> FormatContext{nullptr};  // owned once stored
-  std::atomic<bool> Realtime{false};                     // a live source (rtp, rtsp, udp ...)
+  std::atomic<bool> Realtime{false};                     // a live source (rtp, rtsp, sdp, udp)
   std::atomic<bool> ImageSequence{false};                // the image2 demuxer
   std::atomic<bool> CaptureDevice{false};                // a capture device's demuxer
   std::atomic<int64_t> MediaStartTime{0};                // µs
