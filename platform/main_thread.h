@@ -3,8 +3,9 @@
 // (mediasuite/base.h, which says which thread calls what); this adds the
 // guard the suite's own shutdown paths use.
 //
-// Threads: the guard is made and dropped on one thread, normally the main
-// thread during shutdown; the switch it turns is process-wide.
+// Threads: the guard is made and dropped on one thread (the one that stops a
+// worker which may still wait for the main thread); the switch it turns is
+// process-wide.
 
 #include "mediasuite/base.h"
 

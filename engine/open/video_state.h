@@ -64,7 +64,7 @@ constexpr int kSampleArraySize = 8 * 65536;
 // threads read them as relaxed atomics; the exceptions are named per field.
 struct TReadState {
   std::atomic<AVFormatContext*> FormatContext{nullptr};  // owned once stored
-  std::atomic<bool> Realtime{false};                     // a live source (rtp, rtsp, udp ...)
+  std::atomic<bool> Realtime{false};                     // a live source (rtp, rtsp, sdp, udp)
   std::atomic<bool> ImageSequence{false};                // the image2 demuxer
   std::atomic<bool> CaptureDevice{false};                // a capture device's demuxer
   std::atomic<int64_t> MediaStartTime{0};                // µs
@@ -131,9 +131,10 @@ struct TPlaybackControl {
   std::atomic<int> OpenPausedFrames{0};
 };
 
-// The chosen streams. The stream open and the stream switch write them (the
-// open phase, or the application's thread under the player lock); every
-// thread reads them. Relaxed atomics.
+// The chosen streams. The stream open and close write them: the open phase,
+// the stream switch (the application's thread or a channel thread it waits
+// for, while the read thread runs) and the close. Every thread reads them.
+// Relaxed atomics.
 struct TStreamSelection {
   std::atomic<int> VideoStreamIndex{-1};
   std::atomic<int> AudioStreamIndex{-1};
@@ -193,7 +194,8 @@ struct TSubtitleDecoding {
 struct TAudioOutputState {
   std::atomic<double> Clock{NAN};  // pts of the end of the last decoded frame, NaN unknown (no clock before the first frame)
   std::atomic<int> ClockSerial{-1};
-  // The read thread marks it stale at a seek.
+  // The audio callback marks it delivered, the read thread stale at a seek;
+  // the position update reads it.
   std::atomic<TAudioClockState> ClockValid{TAudioClockState::kNone};
   double DiffCum = 0;  // sync averaging
   double DiffAvgCoef = 0;
@@ -235,8 +237,7 @@ struct TAudioOutputState {
 
 // The play thread's: the picture timer and what it last showed. The
 // position update and the statistics read the atomics; the pause toggle
-// (application's thread) moves FrameTimer on while the play thread waits
-// for the player lock.
+// (application's thread) also moves FrameTimer on at a resume.
 struct TPlayThreadState {
   std::atomic<double> FrameTimer{0};  // seconds
   // The duration of the picture whose pts the video clock last took (stored
@@ -256,8 +257,8 @@ struct TPlayThreadState {
 
 // What the output shows and at which size. The show mode is written by the
 // open phase, SetShowMode (application's thread) and the visualisation
-// (play thread); the size by the back end on a resize (play thread, or the
-// application's thread for the bitmap output). Relaxed atomics.
+// (play thread); the size by the play thread on a window resize and by the
+// back end when it opens or follows its window. Relaxed atomics.
 struct TDisplayState {
   std::atomic<TShowMode> ShowMode{smDefault};
   std::atomic<int> Width{0};

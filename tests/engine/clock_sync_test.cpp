@@ -263,7 +263,7 @@ TEST(ClockSyncTest, PauseToggleFreezesAndResumesClocks) {
   TPauseLink link{&seekDone, &videoFrame, [] { return true; }, false};
 
   ToggleStreamPauseAt(link, *is, kNow + 1.0);
-  EXPECT_EQ(is->Control.Paused, 1);
+  EXPECT_TRUE(is->Control.Paused);
   EXPECT_TRUE(videoFrame.IsSet());
   for (TClock* clock : {&is->AudioClk, &is->VideoClk, &is->ExternalClk}) EXPECT_EQ(clock->Paused, 1);
   // Audio and video stand at their last update, the external clock where it
@@ -273,7 +273,7 @@ TEST(ClockSyncTest, PauseToggleFreezesAndResumesClocks) {
   EXPECT_NEAR(GetClockAt(is->ExternalClk, kNow + 6.0), 11.0, 1e-9);
 
   ToggleStreamPauseAt(link, *is, kNow + 6.0);
-  EXPECT_EQ(is->Control.Paused, 0);
+  EXPECT_FALSE(is->Control.Paused);
   // The frame timer moves by the time since the video clock's last update.
   EXPECT_NEAR(is->Play.FrameTimer, kNow + 6.0, 1e-9);
   EXPECT_NEAR(GetClockAt(is->VideoClk, kNow + 7.0), 11.0, 1e-9);
@@ -282,7 +282,7 @@ TEST(ClockSyncTest, PauseToggleFreezesAndResumesClocks) {
   // The player dropped its video state meanwhile: nothing changes.
   TPauseLink gone{&seekDone, &videoFrame, [] { return false; }, false};
   ToggleStreamPauseAt(gone, *is, kNow + 8.0);
-  EXPECT_EQ(is->Control.Paused, 0);
+  EXPECT_FALSE(is->Control.Paused);
 }
 
 }  // namespace

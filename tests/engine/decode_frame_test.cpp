@@ -50,7 +50,7 @@ TEST_F(DecodeFrameTest, AudioSkipsOlderSerialsAndPredictsPtsFromTheStartAfterEac
     slot::av_frame_unref(frame.get());
   }
   EXPECT_EQ(decoder.PacketSerial, 2);
-  EXPECT_EQ(is_->Seek.FlushSeen, 1);
+  EXPECT_TRUE(is_->Seek.FlushSeen);
 
   // After a flush without a start pts, a packet without pts has none.
   PacketQueueStart(is_->AudioQueue);

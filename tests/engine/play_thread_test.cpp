@@ -56,18 +56,19 @@ TEST_F(PlayThreadTest, RefreshesWhilePlayingAndServesCommandsInOrder) {
 
 struct RefreshCase {
   const char* name;
-  int paused, forceRefresh, openPausedFrames;
+  bool paused, forceRefresh;
+  int openPausedFrames;
   TPausedSeek pausedSeek;
   bool refreshes;
 };
 
 TEST_F(PlayThreadTest, RefreshRunsOnlyWhenPlayingForcedOrAPausedPictureIsPending) {
   const RefreshCase cases[] = {
-      {"playing", 0, 0, 0, TPausedSeek::kNone, true},
-      {"paused", 1, 0, 0, TPausedSeek::kNone, false},
-      {"paused, forced", 1, 1, 0, TPausedSeek::kNone, true},
-      {"paused, opened paused", 1, 0, 1, TPausedSeek::kNone, true},
-      {"paused, seek while paused", 1, 0, 0, TPausedSeek::kFirstPictureDecoded, true},
+      {"playing", false, false, 0, TPausedSeek::kNone, true},
+      {"paused", true, false, 0, TPausedSeek::kNone, false},
+      {"paused, forced", true, true, 0, TPausedSeek::kNone, true},
+      {"paused, opened paused", true, false, 1, TPausedSeek::kNone, true},
+      {"paused, seek while paused", true, false, 0, TPausedSeek::kFirstPictureDecoded, true},
   };
   for (const RefreshCase& c : cases) {
     SCOPED_TRACE(c.name);

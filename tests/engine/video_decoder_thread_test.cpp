@@ -73,7 +73,7 @@ TEST_F(VideoDecoderThreadTest, QueuesEveryPictureWithPtsAndFrameDuration) {
 
     ASSERT_EQ(Internals(*player_).OpenStreamComponent(is_.get(), index_), 0);
     EXPECT_EQ(is_->Streams.VideoStreamIndex, index_);
-    EXPECT_EQ(is_->Read.QueueAttachmentsRequest, 1);
+    EXPECT_TRUE(is_->Read.QueueAttachmentsRequest);
     Feed(kPictures);
     ASSERT_TRUE(player_->WaitForPictures(kPictures));
     Internals(*player_).CloseStreamComponent(is_.get(), index_);

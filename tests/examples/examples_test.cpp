@@ -1,6 +1,7 @@
 // The suite as an application developer gets it: installed into a fresh
-// prefix, its public headers compile alone without SDL's or X11's headers,
-// and the four examples build against the prefix (Qt and headless bitmap:
+// prefix, its public headers compile alone without SDL's or X11's headers
+// (and those that reach no player header without FFmpeg's or any internal
+// header of the suite), and the four examples build against the prefix (Qt and headless bitmap:
 // find_package; Xlib and memory stream: pkg-config). Each example plays a
 // colour clip: the window ones show the clip's colour and exit with 0 at the
 // end; the headless bitmap one saves a first picture of the clip's first

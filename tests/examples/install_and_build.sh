@@ -34,7 +34,7 @@ ffmpeg_flags=$(pkg-config --cflags libavutil libavcodec libavformat libavfilter 
 qt_flags=$(pkg-config --cflags Qt6Widgets)
 # The public headers that may still open internal ones (KNOWN_UNCLEAN_PUBLIC_HEADERS).
 unclean=$(python3 -c "import runpy, sys
-print('|'.join(sorted(runpy.run_path(sys.argv[1])['KNOWN_UNCLEAN_PUBLIC_HEADERS'])))" \
+print('|'.join(sorted(runpy.run_path(sys.argv[1]).get('KNOWN_UNCLEAN_PUBLIC_HEADERS', ()))))" \
           "$source/scripts/check-layering.py")
 for header in "$include"/mediasuite/*.h; do
   flags="$ffmpeg_flags"
