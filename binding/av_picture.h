@@ -1,18 +1,13 @@
 #pragma once
 // The old picture record (removed from FFmpeg's headers), which the frame
-// hook hands to the application: eight plane pointers, eight 32-bit line
-// sizes.
-
-#include <cstdint>
+// hook hands to the application, is published with the player: eight plane
+// pointers, eight 32-bit line sizes, as many as a frame has.
 
 extern "C" {
 #include <libavutil/frame.h>
 }
 
-// A picture's planes as the frame hooks hand them over.
-struct AVPicture {
-  // First byte of each plane (unused planes nullptr).
-  uint8_t* data[AV_NUM_DATA_POINTERS];
-  // Bytes from one row of a plane to the next.
-  int linesize[AV_NUM_DATA_POINTERS];
-};
+#include "mediasuite/player.h"
+
+static_assert(sizeof(AVPicture::data) / sizeof(AVPicture::data[0]) == AV_NUM_DATA_POINTERS,
+              "AVPicture has a plane pointer for each of a frame's planes");

@@ -7,6 +7,7 @@
 #include "mediasuite/logger.h"
 #include "mediasuite/media_info.h"
 #include "mediasuite/memory_access.h"
+#include "mediasuite/player.h"
 #include "mediasuite/program_files.h"
 #include "mediasuite/sdl_player.h"
 #include "mediasuite/version.h"
