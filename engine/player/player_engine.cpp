@@ -74,9 +74,9 @@ TNoOutput& NoOutput() {
 TPlayerEngine::TPlayerEngine(TFFBasePlayer& player)
     : workers_(std::make_unique<TWorkerThreads>(player)),
       media_info_(std::make_unique<TFFDecoder>()),
-      commands_(std::make_unique<TEventQueue>()),
       player_(player),
       output_(&NoOutput()),
+      commands_(std::make_unique<TEventQueue>()),
       opener_(std::make_unique<TInputOpener>(player)) {
   output_pix_fmts_.fill(AV_PIX_FMT_NONE);
   output_pix_fmts_[0] = AV_PIX_FMT_YUV420P;

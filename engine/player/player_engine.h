@@ -98,7 +98,7 @@ struct AVSubtitle;
 // Entries of the output pixel format list (the filter sink's accepted formats).
 inline constexpr int kOutputPixelFormatCount = 20;
 
-class TPlayerEngine : public TBackEndHost {
+class TPlayerEngine final : public TBackEndHost {
  public:
   // Made by the published player's constructor, on the application's thread.
   explicit TPlayerEngine(TFFBasePlayer& player);
