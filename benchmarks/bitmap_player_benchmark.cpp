@@ -18,7 +18,7 @@
 
 #include "benchmarks/bench_media.h"
 #include "binding/library_loader.h"
-#include "bitmapout/custom_player_x.h"
+#include "bitmapout/bitmap_output.h"
 #include "engine/read/flush_packet.h"
 #include "engine/open/video_state.h"
 #include "tests/support/headless_player.h"

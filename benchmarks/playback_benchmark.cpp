@@ -17,7 +17,7 @@
 
 #include "benchmarks/bench_media.h"
 #include "binding/library_loader.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "tests/support/headless_player.h"
 
 namespace {

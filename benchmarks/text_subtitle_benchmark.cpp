@@ -28,10 +28,10 @@
 
 #include "benchmarks/bench_media.h"
 #include "binding/library_loader.h"
-#include "bitmapout/custom_player_x.h"
+#include "bitmapout/bitmap_output.h"
 #include "engine/read/flush_packet.h"
 #include "platform/main_thread.h"
-#include "sdlout/custom_player.h"
+#include "sdlout/sdl_output.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-// TCustomPlayerX's audio bitmap: its size (OnMeasureAudioScreen), the waves
+// TBitmapOutput's audio bitmap: its size (OnMeasureAudioScreen), the waves
 // or spectrogram drawn on it from the sample ring, and its hand-over to the
 // main thread (OnDisplayAudio, display_hand_over.cpp).
 
 #include <mutex>
 
 #include "binding/av_util_slots.h"
-#include "bitmapout/custom_player_x.h"
+#include "bitmapout/bitmap_output.h"
 #include "engine/open/video_state.h"
 #include "engine/video/sound_picture.h"
 #include "platform/lock.h"
@@ -48,11 +48,11 @@ class TBitmapSoundSurface : public TSoundSurface {
 
 }  // namespace
 
-void TCustomPlayerX::MeasureAudioScreen(TVideoState* is) {
+void TBitmapOutput::MeasureAudioScreen(TVideoState* is) {
   TLockGuard guard(audio_lock_);
   int width = is->Display.Width.load(kRelaxed);
   int height = is->Display.Height.load(kRelaxed);
-  OnMeasureAudioScreen(this, width, height);
+  player_.OnMeasureAudioScreen(&player_, width, height);
   if (width < 0) width = 640;
   if (height < 0) height = 480;
   is->Display.Width.store(width, kRelaxed);
@@ -64,7 +64,7 @@ void TCustomPlayerX::MeasureAudioScreen(TVideoState* is) {
   }
 }
 
-void TCustomPlayerX::DisplayAudio(TVideoState* is) {
+void TBitmapOutput::DisplayAudio(TVideoState* is) {
   if (is->Display.ShowMode.load(kRelaxed) == smNone) return;
   MeasureAudioScreen(is);
   if (is->Display.Height.load(kRelaxed) < 5) return;
@@ -72,13 +72,13 @@ void TCustomPlayerX::DisplayAudio(TVideoState* is) {
     TLockGuard guard(audio_lock_);
     TLockGuard canvas(audio_bitmap_.Canvas());
     TBitmapSoundSurface surface(audio_bitmap_, background_color_, wave_color_, separator_color_);
-    DrawSoundPicture(*is, surface, AudioCallbackTime(), slot::av_gettime_relative());
+    DrawSoundPicture(*is, surface, host_.AudioCallbackTime(), slot::av_gettime_relative());
   }
   HandOverAudio();
 }
 
-void TCustomPlayerX::FillAudioRect(int x, int y, bool lockCanvas, bool takeBitmapLock,
-                                   TColor color, int height, int width) {
+void TBitmapOutput::FillAudioRect(int x, int y, bool lockCanvas, bool takeBitmapLock, TColor color,
+                                  int height, int width) {
   std::unique_lock<TCriticalSection> bitmapLock(audio_lock_, std::defer_lock);
   if (takeBitmapLock) bitmapLock.lock();
   std::unique_lock<TCanvas> canvasLock(audio_bitmap_.Canvas(), std::defer_lock);

@@ -1,4 +1,4 @@
-// TCustomPlayerX's hand-over of pictures and visualisations to the main
+// TBitmapOutput's hand-over of pictures and visualisations to the main
 // thread. The play thread copies what the application is to see into a
 // bitmap of the player's own and posts a call (PostToMainThread) that raises
 // the event there. It never waits for the main thread, so a handler may stop,
@@ -10,13 +10,13 @@
 
 #include <mutex>
 
-#include "bitmapout/custom_player_x.h"
+#include "bitmapout/bitmap_output.h"
 #include "engine/player/handler_error.h"
 #include "platform/lock.h"
 #include "platform/main_thread.h"
 
-void TCustomPlayerX::HandOverVideo(TVideoState* is, TBitmap& bitmap, float aspectRatio,
-                                   int64_t pts) {
+void TBitmapOutput::HandOverVideo(TVideoState* is, TBitmap& bitmap, float aspectRatio,
+                                  int64_t pts) {
   {
     TLockGuard guard(hand_over_lock_);
     if (drawing_video_) return;
@@ -31,12 +31,12 @@ void TCustomPlayerX::HandOverVideo(TVideoState* is, TBitmap& bitmap, float aspec
     if (video_posted_) return;
     video_posted_ = true;
   }
-  PostToMainThread(this, [this, alive = alive_] {
+  PostToMainThread(&player_, [this, alive = alive_] {
     if (alive->load()) DeliverVideo();
   });
 }
 
-void TCustomPlayerX::DeliverVideo() {
+void TBitmapOutput::DeliverVideo() {
   const std::shared_ptr<std::atomic<bool>> alive = alive_;
   float aspectRatio;
   int64_t pts;
@@ -44,8 +44,8 @@ void TCustomPlayerX::DeliverVideo() {
     TLockGuard guard(hand_over_lock_);
     video_posted_ = false;
     // A picture of a playback that has ended since is not shown.
-    if (!OnDisplayVideo.Assigned() || !handed_video_state_ ||
-        handed_video_state_ != CurrentVideoState())
+    if (!player_.OnDisplayVideo.Assigned() || !handed_video_state_ ||
+        handed_video_state_ != host_.CurrentVideoState())
       return;
     drawing_video_ = true;
     aspectRatio = handed_video_aspect_;
@@ -53,16 +53,16 @@ void TCustomPlayerX::DeliverVideo() {
   }
   // The copy is written only while drawing_video_ is clear.
   try {
-    OnDisplayVideo(this, &handed_video_, aspectRatio, pts);
+    player_.OnDisplayVideo(&player_, &handed_video_, aspectRatio, pts);
   } catch (...) {
-    if (alive->load()) LogCurrentException(this, llError, "Error in OnDisplayVideo event: ");
+    if (alive->load()) LogCurrentException(&player_, llError, "Error in OnDisplayVideo event: ");
   }
   if (!alive->load()) return;  // the handler destroyed the player
   TLockGuard guard(hand_over_lock_);
   drawing_video_ = false;
 }
 
-void TCustomPlayerX::HandOverAudio() {
+void TBitmapOutput::HandOverAudio() {
   {
     TLockGuard guard(hand_over_lock_);
     if (drawing_audio_) return;
@@ -75,40 +75,40 @@ void TCustomPlayerX::HandOverAudio() {
     if (audio_posted_) return;
     audio_posted_ = true;
   }
-  PostToMainThread(this, [this, alive = alive_] {
+  PostToMainThread(&player_, [this, alive = alive_] {
     if (alive->load()) DeliverAudio();
   });
 }
 
-void TCustomPlayerX::DeliverAudio() {
+void TBitmapOutput::DeliverAudio() {
   const std::shared_ptr<std::atomic<bool>> alive = alive_;
   float aspectRatio;
   {
     TLockGuard guard(hand_over_lock_);
     audio_posted_ = false;
-    if (!OnDisplayAudio.Assigned() || !CurrentVideoState()) return;
+    if (!player_.OnDisplayAudio.Assigned() || !host_.CurrentVideoState()) return;
     drawing_audio_ = true;
     aspectRatio = handed_audio_.Height() > 0 ? static_cast<float>(handed_audio_.Width()) /
                                                    static_cast<float>(handed_audio_.Height())
                                              : 0.0f;
   }
   try {
-    OnDisplayAudio(this, &handed_audio_, aspectRatio, CurrentPTS());
+    player_.OnDisplayAudio(&player_, &handed_audio_, aspectRatio, player_.CurrentPTS());
   } catch (...) {
-    if (alive->load()) LogCurrentException(this, llError, "Error in OnDisplayAudio event: ");
+    if (alive->load()) LogCurrentException(&player_, llError, "Error in OnDisplayAudio event: ");
   }
   if (!alive->load()) return;
   TLockGuard guard(hand_over_lock_);
   drawing_audio_ = false;
 }
 
-void TCustomPlayerX::HandOverClear() {
-  PostToMainThread(this, [this, alive = alive_] {
-    if (alive->load()) OnClearVideo(this);
+void TBitmapOutput::HandOverClear() {
+  PostToMainThread(&player_, [this, alive = alive_] {
+    if (alive->load()) player_.OnClearVideo(&player_);
   });
 }
 
-void TCustomPlayerX::StopHandOver() {
+void TBitmapOutput::StopHandOver() {
   alive_->store(false);
-  CancelMainThreadPosts(this);
+  CancelMainThreadPosts(&player_);
 }

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <atomic>
 
-#include "bitmapout/custom_player_x.h"
+#include "mediasuite/bitmap_player.h"
 #include "engine/decode/frame_queue.h"
 #include "engine/open/video_state.h"
+#include "engine/player/player_engine.h"
 #include "engine/player/player_types.h"
 #include "platform/lock.h"
 #include "platform/main_thread.h"
@@ -28,7 +29,7 @@ class TGrabPlayer : public DIRUzurad {
   TGrabPlayer() {
     // The display records the picture it shows only for a player that
     // hands pictures on; the handler itself has nothing to do.
-    OnDisplayFrame = [](TFFBasePlayer*, AVPicture*, AVPixelFormat, int, int, float, int64_t) {};
+    OnDisplayFrame = [](TFFBasePlayer*, AVPicture*, int, int, int, float, int64_t) {};
     SetTriggerEventInMainThread(false);
     SetDisableAudio(true);
     SetDisableSubtitle(true);
@@ -39,11 +40,11 @@ class TGrabPlayer : public DIRUzurad {
   }
 
   bool HasVideo() const {
-    TVideoState* is = CurrentVideoState();
+    TVideoState* is = EngineOf(*this).CurrentVideoState();
     return is && is->Streams.VideoStream.load(kRelaxed);
   }
   int64_t MediaDuration() const {
-    TVideoState* is = CurrentVideoState();
+    TVideoState* is = EngineOf(*this).CurrentVideoState();
     return is ? is->Read.MediaDuration.load(kRelaxed) : -1;
   }
 
@@ -52,16 +53,17 @@ class TGrabPlayer : public DIRUzurad {
   // queue's serial and is the one the display step recorded. True as well
   // once the playback is gone (the caller then fails).
   bool SeekPictureShown() {
-    TVideoState* is = CurrentVideoState();
+    TVideoState* is = EngineOf(*this).CurrentVideoState();
     if (!is) return true;
     if (is->Seek.Request.load(kRelaxed) ||
         is->Seek.WhilePaused.load(kRelaxed) != TPausedSeek::kNone)
       return false;
-    TLockGuard guard(picture_lock_);
+    TBackEndHost& host = EngineOf(*this);
+    TLockGuard guard(host.picture_lock_);
     TFrameQueue& queue = is->PictureQueue;
     if (!queue.Shown.load(kRelaxed)) return false;
     TFrameSlot* shown = FrameQueuePeekLast(queue);
-    return displayed_picture_ == shown &&
+    return host.displayed_picture_ == shown &&
            shown->Serial.load(kRelaxed) == is->VideoQueue.Serial.load(kRelaxed);
   }
 };

@@ -1,4 +1,4 @@
-// TCustomPlayerX's display refresh (play thread, play lock held): the
+// TBitmapOutput's display refresh (play thread, play lock held): the
 // shared picture timing, then the due picture handed to the application as
 // a raw picture and as an RGB bitmap, with its subtitle blended in, and the
 // visualisation of the sound.
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "bitmapout/custom_player_x.h"
+#include "bitmapout/bitmap_output.h"
 #include "bitmapout/picture_buffer.h"
 #include "bitmapout/subtitle_image.h"
 #include "engine/decode/frame_queue.h"
@@ -24,31 +24,30 @@ int64_t StreamPts(const TVideoState* is, double pts) {
 
 }  // namespace
 
-void TCustomPlayerX::RefreshVideo(TVideoState* is, double& remainingTime) {
+void TBitmapOutput::RefreshVideo(TVideoState* is, double& remainingTime) {
   FollowRealtimeInput(*is);
 
   if (is->Streams.VideoStream.load(kRelaxed)) {
-    const bool advanced = AdvancePictures(is, remainingTime);
+    const bool advanced = host_.AdvancePictures(is, remainingTime);
     if (is->Control.ForceRefresh.load(kRelaxed) && is->PictureQueue.Shown.load(kRelaxed))
       DisplayVideo(is);
-    if (advanced) NotePictureShown(is);
+    if (advanced) host_.NotePictureShown(is);
   } else if (is->Streams.AudioStream.load(kRelaxed)) {
     DisplayVideo(is);
   }
 
-  UpdatePosition();
+  host_.UpdatePosition();
   is->Control.ForceRefresh.store(false, kRelaxed);
 }
 
-void TCustomPlayerX::ExpireSubtitles(TVideoState* is) {
+void TBitmapOutput::ExpireSubtitles(TVideoState* is) {
   // A picture being converted on the decoder thread may be blending the
   // first waiting subtitle.
   TLockGuard guard(subtitle_lock_);
-  TFFBasePlayer::ExpireSubtitles(is);
+  TBackEndHost::ExpireSubtitles(is);
 }
 
-void TCustomPlayerX::BlendDueSubtitle_Locked(TVideoState* is, TPictureBuffer& buffer,
-                                             double pts) {
+void TBitmapOutput::BlendDueSubtitle_Locked(TVideoState* is, TPictureBuffer& buffer, double pts) {
   buffer.TextShown = is->TextSubtitles.ShownAt(pts);
   // The blend walks the three planes of a 4:2:0 picture.
   if (buffer.PixelFormat != AV_PIX_FMT_YUV420P && buffer.PixelFormat != AV_PIX_FMT_YUVJ420P)
@@ -71,19 +70,19 @@ void TCustomPlayerX::BlendDueSubtitle_Locked(TVideoState* is, TPictureBuffer& bu
                       image.As<TSubtitleImage>()->Rect, buffer.Width, buffer.Height);
 }
 
-void TCustomPlayerX::DisplayVideo(TVideoState* is) {
-  if (is->Streams.AudioStream.load(kRelaxed) && OnDisplayAudio.Assigned() &&
+void TBitmapOutput::DisplayVideo(TVideoState* is) {
+  if (is->Streams.AudioStream.load(kRelaxed) && player_.OnDisplayAudio.Assigned() &&
       is->Display.ShowMode.load(kRelaxed) != smNone)
     DisplayAudio(is);
   TFrameSlot* shown = nullptr;
   if (is->Streams.VideoStream.load(kRelaxed) &&
-      (OnDisplayFrame.Assigned() || OnDisplayVideo.Assigned()))
+      (player_.OnDisplayFrame.Assigned() || player_.OnDisplayVideo.Assigned()))
     shown = DisplayImage(is);
-  TLockGuard guard(picture_lock_);
-  displayed_picture_ = shown;
+  TLockGuard guard(host_.picture_lock_);
+  host_.displayed_picture_ = shown;
 }
 
-TFrameSlot* TCustomPlayerX::DisplayImage(TVideoState* is) {
+TFrameSlot* TBitmapOutput::DisplayImage(TVideoState* is) {
   TFrameSlot* vp = FrameQueuePeekLast(is->PictureQueue);
   TPictureBuffer* buffer = vp->BackEndPicture.As<TPictureBuffer>();
   if (!buffer) {
@@ -100,11 +99,11 @@ TFrameSlot* TCustomPlayerX::DisplayImage(TVideoState* is) {
     const bool converted = ConvertOnDecode() && buffer->Converted &&
                            buffer->TextShown == is->TextSubtitles.ShownAt(vp->Pts);
     if (!converted) BlendDueSubtitle_Locked(is, *buffer, vp->Pts);
-    if (OnDisplayFrame.Assigned())
-      OnDisplayFrame(this, &buffer->Picture, buffer->PixelFormat,
-                     vp->Width, vp->Height, aspect, pts);
-    if (!OnDisplayVideo.Assigned()) return vp;
-    buffer->Converter.SetBitsPixel(converter_.BitsPixel());
+    if (player_.OnDisplayFrame.Assigned())
+      player_.OnDisplayFrame(&player_, &buffer->Picture, buffer->PixelFormat, vp->Width, vp->Height,
+                             aspect, pts);
+    if (!player_.OnDisplayVideo.Assigned()) return vp;
+    buffer->Converter.SetBitsPixel(host_.converter_.BitsPixel());
     if (converted) {
       show = true;
     } else if (buffer->Converter.ToRGB(buffer->Picture.data, buffer->Picture.linesize,
@@ -112,7 +111,7 @@ TFrameSlot* TCustomPlayerX::DisplayImage(TVideoState* is) {
       video_conversions_.fetch_add(1, kRelaxed);
       show = true;
     } else {
-      GetLogger()->Log(this, llError, buffer->Converter.LastError());
+      GetLogger()->Log(&player_, llError, buffer->Converter.LastError());
     }
     // Copied under the buffer's lock: the decoder may refill the slot once
     // the display has moved on.

@@ -1,4 +1,4 @@
-// TCustomPlayerX on the decoder threads: a decoded picture into its slot's
+// TBitmapOutput on the decoder threads: a decoded picture into its slot's
 // picture buffer (allocated by the play thread when the size changes), the
 // hooks on it, the RGB conversion on decode, and the scaling of bitmap
 // subtitles.
@@ -15,7 +15,7 @@ extern "C" {
 #include "binding/sdl2_slots.h"
 #include "binding/sdl_mutex_guard.h"
 #include "binding/sw_scale_slots.h"
-#include "bitmapout/custom_player_x.h"
+#include "bitmapout/bitmap_output.h"
 #include "bitmapout/picture_buffer.h"
 #include "bitmapout/playback_scalers.h"
 #include "bitmapout/subtitle_image.h"
@@ -35,14 +35,14 @@ bool BufferFits(const TPictureBuffer* buffer, int width, int height, AVPixelForm
 
 }  // namespace
 
-int TCustomPlayerX::QueuePicture(TVideoState* is, AVFrame* frame, double pts, double duration,
-                                 int64_t pos, int serial) {
+int TBitmapOutput::QueuePicture(TVideoState* is, AVFrame* frame, double pts, double duration,
+                                int64_t pos, int serial) {
   TFrameQueue& queue = is->PictureQueue;
   TFrameSlot* slot = FrameQueuePeekWritable(queue);
   if (!slot) return -1;
   const int width = frame->width & ~1;
   const int height = frame->height & ~1;
-  const AVPixelFormat outputFormat = OutputPixelFormat();
+  const AVPixelFormat outputFormat = host_.OutputPixelFormat();
 
   bool allocated;
   {
@@ -53,7 +53,7 @@ int TCustomPlayerX::QueuePicture(TVideoState* is, AVFrame* frame, double pts, do
                                 outputFormat)) {
     {
       // The slot may still be the displayed picture GetCurrentFrame reads.
-      TLockGuard guard(picture_lock_);
+      TLockGuard guard(host_.picture_lock_);
       slot->Width = width;
       slot->Height = height;
     }
@@ -61,7 +61,7 @@ int TCustomPlayerX::QueuePicture(TVideoState* is, AVFrame* frame, double pts, do
       TSDLMutexGuard guard(queue.Mutex);
       slot->Allocated = 0;
     }
-    Commands().PushEvent(MakeUserCommand(kAllocatePictureEvent, is));
+    host_.Commands().PushEvent(MakeUserCommand(kAllocatePictureEvent, is));
     {
       TSDLMutexGuard guard(queue.Mutex);
       while (!slot->Allocated && !is->VideoQueue.AbortRequest.load(kRelaxed))
@@ -76,20 +76,21 @@ int TCustomPlayerX::QueuePicture(TVideoState* is, AVFrame* frame, double pts, do
     TLockGuard bufferLock(buffer->Lock);
     buffer->Converted = false;
     buffer->TextUndo.Forget();  // the planes are filled anew
-    if (!DisableVideoFilter()) {
+    if (!player_.DisableVideoFilter()) {
       // The filter graph delivers the output format and size.
       slot::av_image_copy(buffer->Picture.data, buffer->Picture.linesize,
                           const_cast<const uint8_t**>(frame->data), frame->linesize,
                           buffer->PixelFormat, width, height);
-      FireFrameHook(buffer->Picture.data, buffer->Picture.linesize, buffer->PixelFormat, width,
-                    height, pts);
+      host_.FireFrameHook(buffer->Picture.data, buffer->Picture.linesize, buffer->PixelFormat,
+                          width, height, pts);
       ApplyVideoHook(*buffer, frame, pts);
     } else {
       // A frame hook draws into the planes in place: not into a picture the
       // decoder still reads as a reference.
-      if (FrameHook() && OnFrameHook.Assigned()) slot::av_frame_make_writable(frame);
-      FireFrameHook(frame->data, frame->linesize, static_cast<AVPixelFormat>(frame->format), width,
-                    height, pts);
+      if (player_.FrameHook() && player_.OnFrameHook.Assigned())
+        slot::av_frame_make_writable(frame);
+      host_.FireFrameHook(frame->data, frame->linesize, static_cast<AVPixelFormat>(frame->format),
+                          width, height, pts);
       if (!ApplyVideoHook(*buffer, frame, pts)) {
         const int result = ScaleIntoBuffer(*buffer, frame);
         if (result < 0) return result;
@@ -99,26 +100,25 @@ int TCustomPlayerX::QueuePicture(TVideoState* is, AVFrame* frame, double pts, do
   }
 
   {
-    TLockGuard guard(picture_lock_);
-    FillPictureSlot(*slot, frame, pts, duration, pos, serial);
+    TLockGuard guard(host_.picture_lock_);
+    host_.FillPictureSlot(*slot, frame, pts, duration, pos, serial);
   }
-  CommitPictureSlot(is, *slot, frame);
+  host_.CommitPictureSlot(is, *slot, frame);
   return 0;
 }
 
-int TCustomPlayerX::ScaleIntoBuffer(TPictureBuffer& buffer, const AVFrame* frame) {
-  const int result = options_.EvalSwsFlags();
+int TBitmapOutput::ScaleIntoBuffer(TPictureBuffer& buffer, const AVFrame* frame) {
+  const int result = host_.options_.EvalSwsFlags();
   if (result < 0) {
-    GetLogger()->Log(this, llError, "Cannot fetch sws flags");
+    GetLogger()->Log(&player_, llError, "Cannot fetch sws flags");
     return result;
   }
   SwsContext*& scaler = scalers_->PictureScaler;
   scaler = slot::sws_getCachedContext(
-      scaler, buffer.Width, buffer.Height, static_cast<AVPixelFormat>(frame->format),
-      buffer.Width, buffer.Height, buffer.PixelFormat, options_.SwsFlags, nullptr, nullptr,
-      nullptr);
+      scaler, buffer.Width, buffer.Height, static_cast<AVPixelFormat>(frame->format), buffer.Width,
+      buffer.Height, buffer.PixelFormat, host_.options_.SwsFlags, nullptr, nullptr, nullptr);
   if (!scaler) {
-    GetLogger()->Log(this, llError, "Cannot initialize the conversion context.");
+    GetLogger()->Log(&player_, llError, "Cannot initialize the conversion context.");
     return -1;
   }
   slot::sws_scale(scaler, frame->data, frame->linesize, 0, buffer.Height,
@@ -126,46 +126,48 @@ int TCustomPlayerX::ScaleIntoBuffer(TPictureBuffer& buffer, const AVFrame* frame
   return 0;
 }
 
-bool TCustomPlayerX::ApplyVideoHook(TPictureBuffer& buffer, const AVFrame* frame, double pts) {
-  if (!VideoHook() || !OnVideoHook.Assigned()) return false;
-  if (!converter2_.ToRGB(frame->data, frame->linesize, static_cast<AVPixelFormat>(frame->format),
-                         buffer.Width, buffer.Height, true)) {
-    GetLogger()->Log(this, llError, converter2_.LastError());
+bool TBitmapOutput::ApplyVideoHook(TPictureBuffer& buffer, const AVFrame* frame, double pts) {
+  if (!player_.VideoHook() || !player_.OnVideoHook.Assigned()) return false;
+  if (!host_.converter2_.ToRGB(frame->data, frame->linesize,
+                               static_cast<AVPixelFormat>(frame->format), buffer.Width,
+                               buffer.Height, true)) {
+    GetLogger()->Log(&player_, llError, host_.converter2_.LastError());
     return false;
   }
-  if (!RaiseVideoHook(this, OnVideoHook.Get(), converter2_.Bitmap(), pts)) return false;
-  converter2_.BitmapToPicture();
-  if (!converter2_.FromRGB(buffer.Picture.data, buffer.Picture.linesize, buffer.PixelFormat,
-                           buffer.Width, buffer.Height)) {
-    GetLogger()->Log(this, llError, converter2_.LastError());
+  if (!RaiseVideoHook(&player_, player_.OnVideoHook.Get(), host_.converter2_.Bitmap(), pts))
+    return false;
+  host_.converter2_.BitmapToPicture();
+  if (!host_.converter2_.FromRGB(buffer.Picture.data, buffer.Picture.linesize, buffer.PixelFormat,
+                                 buffer.Width, buffer.Height)) {
+    GetLogger()->Log(&player_, llError, host_.converter2_.LastError());
     return false;
   }
   return true;
 }
 
-void TCustomPlayerX::ConvertOnDecode_Locked(TVideoState* is, TPictureBuffer& buffer, double pts) {
-  if (!ConvertOnDecode() || !OnDisplayVideo.Assigned()) return;
+void TBitmapOutput::ConvertOnDecode_Locked(TVideoState* is, TPictureBuffer& buffer, double pts) {
+  if (!ConvertOnDecode() || !player_.OnDisplayVideo.Assigned()) return;
   BlendDueSubtitle_Locked(is, buffer, pts);
-  buffer.Converter.SetBitsPixel(converter_.BitsPixel());
+  buffer.Converter.SetBitsPixel(host_.converter_.BitsPixel());
   if (buffer.Converter.ToRGB(buffer.Picture.data, buffer.Picture.linesize, buffer.PixelFormat,
                              buffer.Width, buffer.Height, true)) {
     buffer.Converted = true;
     video_conversions_.fetch_add(1, kRelaxed);
   } else {
-    GetLogger()->Log(this, llError, buffer.Converter.LastError());
+    GetLogger()->Log(&player_, llError, buffer.Converter.LastError());
   }
 }
 
-void TCustomPlayerX::AllocatePicture(TVideoState* is) {
+void TBitmapOutput::AllocatePicture(TVideoState* is) {
   TFrameQueue& queue = is->PictureQueue;
   TFrameSlot& slot = queue.Slots[queue.WriteIndex.load(kRelaxed)];
-  std::unique_ptr<TPictureBuffer> buffer =
-      CreatePictureBuffer(slot.Width, slot.Height, OutputPixelFormat(), converter_.BitsPixel());
+  std::unique_ptr<TPictureBuffer> buffer = CreatePictureBuffer(
+      slot.Width, slot.Height, host_.OutputPixelFormat(), host_.converter_.BitsPixel());
   {
     // GetCurrentFrame may still read the old buffer of a slot that was on
     // screen a moment ago.
-    TLockGuard guard(picture_lock_);
-    SetLastPictureSize(slot.Width, slot.Height);
+    TLockGuard guard(host_.picture_lock_);
+    host_.SetLastPictureSize(slot.Width, slot.Height);
     if (buffer)
       slot.BackEndPicture.Reset(buffer.release(), ReleasePictureBuffer);
     else
@@ -178,11 +180,11 @@ void TCustomPlayerX::AllocatePicture(TVideoState* is) {
 
 // ---- Subtitles ----
 
-void TCustomPlayerX::DecodeSubtitles(TVideoState* is) {
-  DecodeSubtitleLoop(is, [this, is](TFrameSlot& slot) { return PrepareSubtitle(is, slot); });
+void TBitmapOutput::DecodeSubtitles(TVideoState* is) {
+  host_.DecodeSubtitleLoop(is, [this, is](TFrameSlot& slot) { return PrepareSubtitle(is, slot); });
 }
 
-bool TCustomPlayerX::PrepareSubtitle(TVideoState* is, TFrameSlot& slot) {
+bool TBitmapOutput::PrepareSubtitle(TVideoState* is, TFrameSlot& slot) {
   const AVSubtitle& subtitle = slot.Subtitle;
   AVStream* video = is->Streams.VideoStream.load(kRelaxed);
   const int videoWidth = video ? video->codecpar->width : 0;
@@ -203,13 +205,13 @@ bool TCustomPlayerX::PrepareSubtitle(TVideoState* is, TFrameSlot& slot) {
     if (width <= 0 || height <= 0 ||
         slot::av_image_alloc(image->Rect.data, image->Rect.linesize, width, height,
                              AV_PIX_FMT_YUVA420P, 16) < 0) {
-      GetLogger()->Log(this, llFatal, "Cannot allocate subtitle data");
+      GetLogger()->Log(&player_, llFatal, "Cannot allocate subtitle data");
       return false;
     }
     SwsContext*& scaler = scalers_->SubtitleScaler;
     scaler = slot::sws_getCachedContext(scaler, source.w, source.h, AV_PIX_FMT_PAL8, width, height,
-                                        AV_PIX_FMT_YUVA420P, options_.SwsFlags, nullptr, nullptr,
-                                        nullptr);
+                                        AV_PIX_FMT_YUVA420P, host_.options_.SwsFlags, nullptr,
+                                        nullptr, nullptr);
     if (!scaler) {
       slot::av_log(nullptr, AV_LOG_FATAL, "Cannot initialize the sub conversion context\n");
       return false;

@@ -3,7 +3,7 @@
 // playback it shows: one that copies each picture into its slot's buffer
 // and one that turns bitmap subtitle rectangles into picture-scale images.
 //
-// Ownership: TCustomPlayerX owns one; it starts empty, every close of the
+// Ownership: TBitmapOutput owns one; it starts empty, every close of the
 // current playback empties it (Release, from the back end's
 // ReleasePlaybackOutput) and the destructor frees what is left.
 //

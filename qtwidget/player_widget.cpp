@@ -1,7 +1,7 @@
 #include "qtwidget/player_widget.h"
 
 #include "qtwidget/qt_main_thread.h"
-#include "sdlout/custom_player.h"
+#include "mediasuite/sdl_player.h"
 
 TPlayerWidget::TPlayerWidget(QWidget* parent)
     : TVideoWidget(parent), player_(std::make_unique<TRIZovedi>()) {

@@ -6,7 +6,7 @@
 #include <QPlatformSurfaceEvent>
 #include <QResizeEvent>
 
-#include "sdlout/custom_player.h"
+#include "mediasuite/sdl_player.h"
 
 TVideoWidget::TVideoWidget(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_NativeWindow);

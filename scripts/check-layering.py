@@ -79,7 +79,7 @@ KNOWN_UNCLEAN_PUBLIC_HEADERS = {'bitmap_player.h', 'player.h', 'sdl_player.h'}
 
 # The edges between engine stage folders that lie on a circle today
 # (source folder -> target folders). Nearly every stage reaches back into
-# the coordinator (player/: ff_base_player.h, player_internals.h) and into
+# the coordinator (player/: player_engine.h, player_internals.h) and into
 # the shared video state (open/video_state.h), which includes the queues,
 # decoders and clocks of the stages; that closes most circles. Each entry
 # goes once its stage is built from its own inputs. Today these make 13
@@ -114,8 +114,8 @@ KNOWN_UNIT_CIRCLE = {
     'engine/open/stream_component', 'engine/open/stream_open', 'engine/open/stream_switch',
     'engine/open/video_state',
     'engine/player/engine_error', 'engine/player/event_dispatch',
-    'engine/player/ff_base_player', 'engine/player/player_internals',
-    'engine/player/player_properties', 'engine/player/player_registry',
+    'engine/player/player_engine', 'engine/player/player_internals',
+    'engine/player/player_registry',
     'engine/player/player_setup', 'engine/player/position_tracker',
     'engine/read/exact_seek', 'engine/read/packet_queue', 'engine/read/read_ahead',
     'engine/read/read_seek', 'engine/read/read_thread',

@@ -1,4 +1,4 @@
-// TCustomPlayer on the decoder threads: queueing a decoded picture with its
+// TSDLOutput on the decoder threads: queueing a decoded picture with its
 // hooks (OnVideoHook through the second format converter, OnFrameHook), and
 // the subtitle decoding loop.
 
@@ -10,66 +10,66 @@
 #include "engine/video/video_hook.h"
 #include "logging/logger.h"
 #include "platform/lock.h"
-#include "sdlout/custom_player.h"
+#include "sdlout/sdl_output.h"
 
-int TCustomPlayer::QueuePicture(TVideoState* is, AVFrame* frame, double pts, double duration,
-                                int64_t pos, int serial) {
+int TSDLOutput::QueuePicture(TVideoState* is, AVFrame* frame, double pts, double duration,
+                             int64_t pos, int serial) {
   TFrameSlot* slot = FrameQueuePeekWritable(is->PictureQueue);
   if (!slot) return -1;
   const int width = frame->width & ~1;
   const int height = frame->height & ~1;
-  SetLastPictureSize(width, height);
+  host_.SetLastPictureSize(width, height);
   ApplyVideoHook(frame, frame, frame->linesize, frame->format, frame->format, width, height, pts);
   // A frame hook draws into the planes in place: not into a picture the
   // decoder still reads as a reference.
-  if (FrameHook() && OnFrameHook.Assigned()) slot::av_frame_make_writable(frame);
+  if (player_.FrameHook() && player_.OnFrameHook.Assigned()) slot::av_frame_make_writable(frame);
   uint8_t* planes[3] = {frame->data[0], frame->data[1], frame->data[2]};
   const int lines[3] = {frame->linesize[0], frame->linesize[1], frame->linesize[2]};
-  FireFrameHook(planes, lines, static_cast<AVPixelFormat>(frame->format), width, height, pts);
-  SetDefaultWindowSize(width, height, frame->sample_aspect_ratio);
+  host_.FireFrameHook(planes, lines, static_cast<AVPixelFormat>(frame->format), width, height, pts);
+  host_.SetDefaultWindowSize(width, height, frame->sample_aspect_ratio);
   {
     // The slot may still be the displayed picture, which GetCurrentFrame
     // reads under the picture lock.
-    TLockGuard guard(picture_lock_);
-    FillPictureSlot(*slot, frame, pts, duration, pos, serial);
+    TLockGuard guard(host_.picture_lock_);
+    host_.FillPictureSlot(*slot, frame, pts, duration, pos, serial);
     slot->Format = frame->format;
     slot->Uploaded = 0;
   }
-  CommitPictureSlot(is, *slot, frame);
+  host_.CommitPictureSlot(is, *slot, frame);
   return 0;
 }
 
-void TCustomPlayer::DecodeSubtitles(TVideoState* is) { DecodeSubtitleLoop(is, nullptr); }
+void TSDLOutput::DecodeSubtitles(TVideoState* is) { host_.DecodeSubtitleLoop(is, nullptr); }
 
-bool TCustomPlayer::ApplyVideoHook(const AVFrame* src, AVFrame* dst, const int dstLineSizes[],
-                                   int srcFormat, int dstFormat, int width, int height,
-                                   double pts) {
-  if (!VideoHook() || !OnVideoHook.Assigned()) return false;
+bool TSDLOutput::ApplyVideoHook(const AVFrame* src, AVFrame* dst, const int dstLineSizes[],
+                                int srcFormat, int dstFormat, int width, int height, double pts) {
+  if (!player_.VideoHook() || !player_.OnVideoHook.Assigned()) return false;
   const uint8_t* srcPlanes[AV_NUM_DATA_POINTERS];
   for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) srcPlanes[i] = src->data[i];
-  if (!converter2_.ToRGB(srcPlanes, src->linesize, static_cast<AVPixelFormat>(srcFormat), width,
-                         height, true)) {
-    GetLogger()->Log(this, llError, converter2_.LastError());
+  if (!host_.converter2_.ToRGB(srcPlanes, src->linesize, static_cast<AVPixelFormat>(srcFormat),
+                               width, height, true)) {
+    GetLogger()->Log(&player_, llError, host_.converter2_.LastError());
     return false;
   }
 
-  if (!RaiseVideoHook(this, OnVideoHook.Get(), converter2_.Bitmap(), pts)) return false;
+  if (!RaiseVideoHook(&player_, player_.OnVideoHook.Get(), host_.converter2_.Bitmap(), pts))
+    return false;
 
-  converter2_.BitmapToPicture();
+  host_.converter2_.BitmapToPicture();
   // The decoder may still read this picture (a reference for the next
   // ones): drawing goes into a copy of its own.
   const int* lineSizes = dstLineSizes;
   const uint8_t* before = dst->data[0];
   if (slot::av_frame_make_writable(dst) < 0) {
-    GetLogger()->Log(this, llError, "Cannot make the picture writable");
+    GetLogger()->Log(&player_, llError, "Cannot make the picture writable");
     return false;
   }
   if (dst->data[0] != before) lineSizes = dst->linesize;
   uint8_t* dstPlanes[AV_NUM_DATA_POINTERS];
   for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) dstPlanes[i] = dst->data[i];
-  if (!converter2_.FromRGB(dstPlanes, lineSizes, static_cast<AVPixelFormat>(dstFormat), width,
-                           height)) {
-    GetLogger()->Log(this, llError, converter2_.LastError());
+  if (!host_.converter2_.FromRGB(dstPlanes, lineSizes, static_cast<AVPixelFormat>(dstFormat), width,
+                                 height)) {
+    GetLogger()->Log(&player_, llError, host_.converter2_.LastError());
     return false;
   }
   return true;

@@ -3,7 +3,7 @@
 // the textures it draws through, the scalers that fill them, the text
 // subtitle overlay's pixels and the time of the last visualisation.
 //
-// Ownership: TCustomPlayer owns one; it starts empty, and every close of
+// Ownership: TSDLOutput owns one; it starts empty, and every close of
 // the current playback empties it (Release), so each playback starts
 // afresh. The textures belong to the player's renderer: they are destroyed
 // before it (ReleaseTextures when the renderer goes with a window switch,

@@ -1,4 +1,4 @@
-// TCustomPlayer's drawing surface: the SDL window (adopted or pop-up), its
+// TSDLOutput's drawing surface: the SDL window (adopted or pop-up), its
 // renderer, the move to another window and the release at close.
 //
 // SDL is told nothing about an adopted window by the X server (SDL selects
@@ -27,7 +27,7 @@
 #include "logging/logger.h"
 #include "platform/locks.h"
 #include "platform/main_thread.h"
-#include "sdlout/custom_player.h"
+#include "sdlout/sdl_output.h"
 #include "sdlout/playback_output.h"
 #include "sdlout/sdl_texture.h"
 #include "sdlout/sdl_window_lock.h"
@@ -63,12 +63,12 @@ constexpr int kSwitchWaitMs = 2000;
 
 // ---- Window and renderer ----
 
-int TCustomPlayer::OpenWindow(TVideoState* is) {
+int TSDLOutput::OpenWindow(TVideoState* is) {
   if (switching_.load(kRelaxed)) return -1;
   TLockGuard guard(display_lock_);
   const uintptr_t handle = ScreenHandle();
-  int width = ScreenWidth() > 0 ? ScreenWidth() : DefaultWidth();
-  int height = ScreenWidth() > 0 ? ScreenHeight() : DefaultHeight();
+  int width = player_.ScreenWidth() > 0 ? player_.ScreenWidth() : host_.DefaultWidth();
+  int height = player_.ScreenWidth() > 0 ? player_.ScreenHeight() : host_.DefaultHeight();
   // An application's window keeps its own size: the one it last reported,
   // or the one SDL knows.
   if (handle && window_ && !own_window_ && !ReportedSize(handle, width, height))
@@ -79,8 +79,8 @@ int TCustomPlayer::OpenWindow(TVideoState* is) {
   return 0;
 }
 
-bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& height,
-                                            bool closeOnFailure) {
+bool TSDLOutput::CreateWindowAndRenderer(uintptr_t handle, int& width, int& height,
+                                         bool closeOnFailure) {
   TLockGuard guard(display_lock_);
   TLockGuard windows(SDLWindowLock());
   // A window kept from the previous playback serves only the same target:
@@ -113,7 +113,7 @@ bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& h
   if (window) {
     if (own_window_) slot::SDL_SetWindowSize(window, width, height);
     if (renderer_) {
-      NoteStartupStep(ssRendererReady);  // kept from the previous playback
+      host_.NoteStartupStep(ssRendererReady);  // kept from the previous playback
       return true;
     }
   } else if (handle) {
@@ -132,36 +132,37 @@ bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& h
     if (FullScreen()) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     std::string title = WindowTitle();
     if (title.empty())
-      title = Printf("%s @ %s.%s", FileName().c_str(), ClassName().c_str(), Name().c_str());
+      title = Printf("%s @ %s.%s", player_.FileName().c_str(), player_.ClassName().c_str(),
+                     player_.Name().c_str());
     window = slot::SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                     width, height, flags);
     if (window) slot::SDL_GetWindowSize(window, &width, &height);
     own_window_ = true;
   }
   if (!window) {
-    LogError(Printf("Could not create SDL window: %s", SDLError().c_str()), true);
-    if (closeOnFailure) CloseMedia();
+    host_.LogError(Printf("Could not create SDL window: %s", SDLError().c_str()), true);
+    if (closeOnFailure) host_.CloseMedia();
     return false;
   }
 
   slot::SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  SDL_Renderer* renderer = presenter_.CreateKnownSoftwareRenderer(window, this);
+  SDL_Renderer* renderer = presenter_.CreateKnownSoftwareRenderer(window, &player_);
   if (!renderer)
     renderer =
         slot::SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer) {
-    GetLogger()->Log(this, llWarning,
-                     Printf("Failed to initialize a hardware accelerated renderer: %s",
-                            SDLError().c_str()));
+    GetLogger()->Log(
+        &player_, llWarning,
+        Printf("Failed to initialize a hardware accelerated renderer: %s", SDLError().c_str()));
     renderer = slot::SDL_CreateRenderer(window, -1, 0);
   }
-  if (renderer) renderer = presenter_.ChooseFor(renderer, window, this);
+  if (renderer) renderer = presenter_.ChooseFor(renderer, window, &player_);
   if (!renderer) {
-    LogError(Printf("Could not create SDL renderer: %s", SDLError().c_str()), true);
+    host_.LogError(Printf("Could not create SDL renderer: %s", SDLError().c_str()), true);
     window_ = window;
     DestroySDLWindow_Locked();
     own_window_ = false;
-    if (closeOnFailure) CloseMedia();
+    if (closeOnFailure) host_.CloseMedia();
     return false;
   }
 
@@ -169,7 +170,7 @@ bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& h
   std::memset(&info, 0, sizeof info);
   if (slot::SDL_GetRendererInfo(renderer, &info) == 0) {
     GetLogger()->Log(
-        this, llInfo,
+        &player_, llInfo,
         Printf("Current render driver: %s, flags: %d, formats num: %d, formats: %d, width: %d, "
                "heigth: %d",
                info.name ? info.name : "", static_cast<int>(info.flags),
@@ -186,30 +187,30 @@ bool TCustomPlayer::CreateWindowAndRenderer(uintptr_t handle, int& width, int& h
     wm.version.major = 2;
     if (slot::SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11) {
       window_x11_ = static_cast<uintptr_t>(wm.info.x11.window);
-      window_handle_.store(window_x11_, kRelaxed);
+      host_.window_handle_.store(window_x11_, kRelaxed);
     } else
-      LogError(Printf("SDL_GetWindowWMInfo(): %s", SDLError().c_str()), false);
+      host_.LogError(Printf("SDL_GetWindowWMInfo(): %s", SDLError().c_str()), false);
   }
   const char* hint = slot::SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   render_driver_ = hint ? hint : "";
   renderer_ = renderer;
   window_ = window;
   if (!own_window_) window_x11_ = handle;
-  SetSDLWindowId(slot::SDL_GetWindowID(window));
-  NoteStartupStep(ssRendererReady);
+  host_.SetSDLWindowId(slot::SDL_GetWindowID(window));
+  host_.NoteStartupStep(ssRendererReady);
   return true;
 }
 
-void TCustomPlayer::PrepareWindow() {
+void TSDLOutput::PrepareWindow() {
   const uintptr_t handle = ScreenHandle();
   if (!handle) return;
   TLockGuard guard(display_lock_);
   if (window_ && renderer_) {
-    NoteStartupStep(ssRendererReady);  // kept from the previous playback
+    host_.NoteStartupStep(ssRendererReady);  // kept from the previous playback
     return;
   }
-  int width = ScreenWidth() > 0 ? ScreenWidth() : DefaultWidth();
-  int height = ScreenWidth() > 0 ? ScreenHeight() : DefaultHeight();
+  int width = player_.ScreenWidth() > 0 ? player_.ScreenWidth() : host_.DefaultWidth();
+  int height = player_.ScreenWidth() > 0 ? player_.ScreenHeight() : host_.DefaultHeight();
   if (window_ && !own_window_ && !ReportedSize(handle, width, height))
     slot::SDL_GetWindowSize(window_, &width, &height);
   else if (!window_)
@@ -220,37 +221,37 @@ void TCustomPlayer::PrepareWindow() {
 
 // ---- Moving and releasing ----
 
-void TCustomPlayer::SetScreenHandle(uintptr_t handle) {
+void TSDLOutput::SetScreenHandle(uintptr_t handle) {
   if (handle != ScreenHandle()) MoveOutput(handle);
-  if (Opening() && !CurrentVideoState()) PrepareWindow();
+  if (player_.Opening() && !host_.CurrentVideoState()) PrepareWindow();
 }
 
-void TCustomPlayer::MoveOutput(uintptr_t handle) {
+void TSDLOutput::MoveOutput(uintptr_t handle) {
   {
     TLockGuard guard(display_lock_);
     if (!window_) {
-      window_handle_.store(handle, kRelaxed);
+      host_.window_handle_.store(handle, kRelaxed);
       return;
     }
   }
   // The play thread owns the renderer while it runs: it makes the move
   // before its next display.
-  TVideoState* is = CurrentVideoState();
-  if (is && !PlayThreadDone().IsSet()) {
+  TVideoState* is = host_.CurrentVideoState();
+  if (is && !host_.PlayThreadDone().IsSet()) {
     switch_handle_.store(handle, kRelaxed);
     switch_pending_.store(true);
     is->Control.ForceRefresh.store(true, kRelaxed);
-    WaitWhileServing([this] { return !switch_pending_.load() || PlayThreadDone().IsSet(); },
+    WaitWhileServing([this] { return !switch_pending_.load() || host_.PlayThreadDone().IsSet(); },
                      kSwitchWaitMs);
     if (!switch_pending_.exchange(false)) return;
   }
   TLockGuard guard(display_lock_);
   switching_.store(true, kRelaxed);
-  ReleaseWindow_Locked(CurrentVideoState(), handle);
+  ReleaseWindow_Locked(host_.CurrentVideoState(), handle);
   switching_.store(false, kRelaxed);
 }
 
-void TCustomPlayer::ServeScreenSwitch(TVideoState* is) {
+void TSDLOutput::ServeScreenSwitch(TVideoState* is) {
   if (!switch_pending_.load()) return;
   {
     TLockGuard guard(display_lock_);
@@ -261,13 +262,13 @@ void TCustomPlayer::ServeScreenSwitch(TVideoState* is) {
   switch_pending_.store(false);
 }
 
-void TCustomPlayer::ReleaseWindow_Locked(TVideoState* is, uintptr_t newHandle) {
+void TSDLOutput::ReleaseWindow_Locked(TVideoState* is, uintptr_t newHandle) {
   // The textures go before the renderer that owns them.
   playback_->ReleaseTextures();
   if (is) {
     // What was uploaded went with the textures: the picture on screen and
     // the waiting subtitles are uploaded again into the new window's.
-    TLockGuard guard(picture_lock_);
+    TLockGuard guard(host_.picture_lock_);
     ForEachReaderSlot(is->PictureQueue, [](TFrameSlot& slot) { slot.Uploaded = 0; });
     ForEachReaderSlot(is->SubtitleFrameQueue, [](TFrameSlot& slot) { slot.Uploaded = 0; });
   }
@@ -278,14 +279,14 @@ void TCustomPlayer::ReleaseWindow_Locked(TVideoState* is, uintptr_t newHandle) {
   presenter_.Release();
   if (window_) DestroySDLWindow_Locked();
   own_window_ = false;
-  window_handle_.store(newHandle, kRelaxed);
+  host_.window_handle_.store(newHandle, kRelaxed);
   if (is) is->Control.ForceRefresh.store(true, kRelaxed);
 }
 
-void TCustomPlayer::DestroySDLWindow_Locked() {
+void TSDLOutput::DestroySDLWindow_Locked() {
   UnwatchWindow_Locked();
   TLockGuard windows(SDLWindowLock());
-  SetSDLWindowId(0);
+  host_.SetSDLWindowId(0);
   Display* adoptedDisplay = nullptr;
   if (!own_window_) {
     SDL_SysWMinfo wm;
@@ -304,14 +305,14 @@ void TCustomPlayer::DestroySDLWindow_Locked() {
   window_x11_ = 0;
 }
 
-void TCustomPlayer::CloseDisplay() {
+void TSDLOutput::CloseDisplay() {
   TLockGuard guard(display_lock_);
   const bool gone = WindowGone();
   std::unique_lock<TCriticalSection> windows(SDLWindowLock(), std::defer_lock);
   if (own_window_) windows.lock();
   if (renderer_) {
     const int32_t clear = ClearOnClose();
-    if (!gone && (clear > 0 || (clear < 0 && !keep_settings_.load(kRelaxed)))) {
+    if (!gone && (clear > 0 || (clear < 0 && !host_.keep_settings_.load(kRelaxed)))) {
       slot::SDL_SetRenderDrawColor(renderer_, background_color_.R, background_color_.G,
                                    background_color_.B, 255);
       slot::SDL_RenderClear(renderer_);
@@ -325,7 +326,7 @@ void TCustomPlayer::CloseDisplay() {
   if (window_ && (render_driver_ == "software" || gone)) {
     DestroySDLWindow_Locked();
     own_window_ = false;
-    window_handle_.store(0, kRelaxed);
+    host_.window_handle_.store(0, kRelaxed);
   }
   if (gone) {
     // The window the watcher saw destroyed is let go: drawing may resume.
@@ -334,21 +335,21 @@ void TCustomPlayer::CloseDisplay() {
   }
 }
 
-void TCustomPlayer::ReleasePlaybackOutput() { playback_->Release(); }
+void TSDLOutput::ReleasePlaybackOutput() { playback_->Release(); }
 
-void TCustomPlayer::DisplayResized() {
+void TSDLOutput::DisplayResized() {
   // The spectrum's columns were drawn for the old size.
   playback_->ReleaseVisualisation();
 }
 
-void TCustomPlayer::PumpWindowEvents() {
+void TSDLOutput::PumpWindowEvents() {
   TLockGuard guard(display_lock_);
   if (!window_ || !own_window_) return;
   TLockGuard windows(SDLWindowLock());
   slot::SDL_PumpEvents();
 }
 
-void TCustomPlayer::FollowDisplaySize_Locked(TVideoState* is) {
+void TSDLOutput::FollowDisplaySize_Locked(TVideoState* is) {
   int current = 0, currentHeight = 0;
   slot::SDL_GetWindowSize(window_, &current, &currentHeight);
   // A window made before the playback: the display takes its size.
@@ -374,17 +375,17 @@ void TCustomPlayer::FollowDisplaySize_Locked(TVideoState* is) {
 
 // ---- Textures ----
 
-int TCustomPlayer::ReallocTexture(SDL_Texture*& texture, uint32_t format, int width, int height,
-                                  int blendMode, bool clear) {
+int TSDLOutput::ReallocTexture(SDL_Texture*& texture, uint32_t format, int width, int height,
+                               int blendMode, bool clear) {
   return ::ReallocTexture(renderer_, texture, format, width, height,
-                          static_cast<SDL_BlendMode>(blendMode), clear, this);
+                          static_cast<SDL_BlendMode>(blendMode), clear, &player_);
 }
 
-int TCustomPlayer::UploadTexture(SDL_Texture*& texture, const AVFrame* frame,
-                                 SwsContext*& swsContext) {
-  return ::UploadTexture(renderer_, texture, frame, swsContext, Options().SwsFlags, this);
+int TSDLOutput::UploadTexture(SDL_Texture*& texture, const AVFrame* frame,
+                              SwsContext*& swsContext) {
+  return ::UploadTexture(renderer_, texture, frame, swsContext, host_.Options().SwsFlags, &player_);
 }
 
-void TCustomPlayer::FillRectangle(int x, int y, int width, int height) {
+void TSDLOutput::FillRectangle(int x, int y, int width, int height) {
   ::FillRectangle(renderer_, &render_lock_, x, y, width, height);
 }

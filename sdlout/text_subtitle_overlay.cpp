@@ -1,4 +1,4 @@
-// TCustomPlayer's text subtitles (play thread, display step): the video
+// TSDLOutput's text subtitles (play thread, display step): the video
 // state's libass track rendered at the display size into an overlay of a
 // few boxes (one per group of overlapping images). Where the picture was
 // just converted into the window's surface, the boxes are blended into it
@@ -16,7 +16,7 @@
 #include "engine/decode/frame_queue.h"
 #include "engine/open/video_state.h"
 #include "engine/subtitles/ass_image_blend.h"
-#include "sdlout/custom_player.h"
+#include "sdlout/sdl_output.h"
 #include "sdlout/playback_output.h"
 
 namespace {
@@ -27,8 +27,8 @@ int RoundUp(int value) { return (value + kTextureStep - 1) / kTextureStep * kTex
 
 }  // namespace
 
-void TCustomPlayer::DrawTextSubtitles(TVideoState* is, const TFrameSlot& vp, int x, int y,
-                                      int width, int height, bool pictureInSurface) {
+void TSDLOutput::DrawTextSubtitles(TVideoState* is, const TFrameSlot& vp, int x, int y, int width,
+                                   int height, bool pictureInSurface) {
   if (!is->TextSubtitles.Active()) return;
   TTextOverlay& overlay = playback_->TextOverlay;
   SDL_Texture*& texture = playback_->TextSubtitleTexture;

@@ -1,4 +1,4 @@
-// TCustomPlayer's display refresh (play thread, play lock held): which
+// TSDLOutput's display refresh (play thread, play lock held): which
 // picture is due, late drops, subtitle expiry, and the display step that
 // clears, draws the picture with its subtitle or the audio visualisation,
 // and presents.
@@ -25,7 +25,7 @@ extern "C" {
 #include "platform/locks.h"
 #include "sdlout/audio_visualisation.h"
 #include "engine/video/display_rect.h"
-#include "sdlout/custom_player.h"
+#include "sdlout/sdl_output.h"
 #include "sdlout/playback_output.h"
 #include "sdlout/sdl_texture.h"
 #include "sdlout/sdl_window_lock.h"
@@ -46,18 +46,18 @@ SDL_Rect ClampedRect(const AVSubtitleRect& rect, int width, int height) {
 
 }  // namespace
 
-void TCustomPlayer::RefreshVideo(TVideoState* is, double& remainingTime) {
+void TSDLOutput::RefreshVideo(TVideoState* is, double& remainingTime) {
   ServeScreenSwitch(is);
   if (switching_.load(kRelaxed)) return;
   FollowRealtimeInput(*is);
 
-  if (!DisableDisplay() && is->Display.ShowMode.load(kRelaxed) != smVideo &&
+  if (!player_.DisableDisplay() && is->Display.ShowMode.load(kRelaxed) != smVideo &&
       is->Streams.AudioStream.load(kRelaxed)) {
     const double time = ClockNow();
     double& lastTime = playback_->LastVisualisationTime;
     if (is->Control.ForceRefresh.load(kRelaxed) || lastTime + kVisualisationInterval < time) {
       DisplayVideo(is);
-      if (CurrentVideoState() != is) return;
+      if (host_.CurrentVideoState() != is) return;
       lastTime = time;
     }
     remainingTime = std::min(remainingTime, lastTime + kVisualisationInterval - time);
@@ -65,25 +65,25 @@ void TCustomPlayer::RefreshVideo(TVideoState* is, double& remainingTime) {
 
   if (is->Streams.VideoStream.load(kRelaxed)) {
     ShowWindowBeforeFirstPicture(is);
-    if (CurrentVideoState() != is) return;
-    const bool advanced = AdvancePictures(is, remainingTime);
-    if (!DisableDisplay() && is->Control.ForceRefresh.load(kRelaxed) &&
+    if (host_.CurrentVideoState() != is) return;
+    const bool advanced = host_.AdvancePictures(is, remainingTime);
+    if (!player_.DisableDisplay() && is->Control.ForceRefresh.load(kRelaxed) &&
         is->Display.ShowMode.load(kRelaxed) == smVideo && is->PictureQueue.Shown.load(kRelaxed)) {
       DisplayVideo(is);
-      if (CurrentVideoState() != is) return;
+      if (host_.CurrentVideoState() != is) return;
     }
-    if (advanced) NotePictureShown(is);
+    if (advanced) host_.NotePictureShown(is);
   }
 
-  UpdatePosition();
+  host_.UpdatePosition();
   is->Control.ForceRefresh.store(false, kRelaxed);
 }
 
-void TCustomPlayer::ExpireSubtitles(TVideoState* is) {
+void TSDLOutput::ExpireSubtitles(TVideoState* is) {
   TFrameQueue& queue = is->SubtitleFrameQueue;
   const double videoPts = is->VideoClk.Pts.load(kRelaxed);
   while (FrameQueueRemaining(queue) > 0) {
-    if (SubtitleIsCurrent(is, videoPts)) break;
+    if (host_.SubtitleIsCurrent(is, videoPts)) break;
     TFrameSlot* sp = FrameQueuePeek(queue);
     if (sp->Uploaded && playback_->SubtitleTexture) {
       for (unsigned i = 0; i < sp->Subtitle.num_rects; ++i) {
@@ -103,8 +103,8 @@ void TCustomPlayer::ExpireSubtitles(TVideoState* is) {
   }
 }
 
-void TCustomPlayer::ShowWindowBeforeFirstPicture(TVideoState* is) {
-  if (DisableDisplay() || ScreenHandle() || ScreenWidth() <= 0 ||
+void TSDLOutput::ShowWindowBeforeFirstPicture(TVideoState* is) {
+  if (player_.DisableDisplay() || ScreenHandle() || player_.ScreenWidth() <= 0 ||
       is->Display.ShowMode.load(kRelaxed) != smVideo || is->PictureQueue.Shown.load(kRelaxed) ||
       FrameQueueRemaining(is->PictureQueue) > 0)
     return;
@@ -115,7 +115,7 @@ void TCustomPlayer::ShowWindowBeforeFirstPicture(TVideoState* is) {
   DisplayVideo(is, TDisplayContent::kBackgroundOnly);
 }
 
-void TCustomPlayer::DisplayVideo(TVideoState* is, TDisplayContent content) {
+void TSDLOutput::DisplayVideo(TVideoState* is, TDisplayContent content) {
   if (switching_.load(kRelaxed)) return;
   std::unique_lock<TCriticalSection> display(display_lock_, std::try_to_lock);
   if (!display.owns_lock()) return;
@@ -141,27 +141,27 @@ void TCustomPlayer::DisplayVideo(TVideoState* is, TDisplayContent content) {
     TAudioDisplayParams params;
     params.Renderer = renderer_;
     params.RenderLock = &render_lock_;
-    params.Sender = this;
+    params.Sender = &player_;
     params.WaveColor = wave_color_;
     params.SeparatorColor = separator_color_;
-    params.LastAudioCallbackTime = AudioCallbackTime();
+    params.LastAudioCallbackTime = host_.AudioCallbackTime();
     params.Now = slot::av_gettime_relative();
     DisplayAudio(*is, playback_->VisualisationTexture, params);
   } else if (is->Streams.VideoStream.load(kRelaxed)) {
     shown = DisplayImage(is);
   }
   {
-    TLockGuard guard(picture_lock_);
-    displayed_picture_ = shown;
+    TLockGuard guard(host_.picture_lock_);
+    host_.displayed_picture_ = shown;
   }
   {
     TLockGuard guard(render_lock_);
     presenter_.Present(renderer_);
   }
-  if (shown) NoteStartupStep(ssFirstPresent);
+  if (shown) host_.NoteStartupStep(ssFirstPresent);
 }
 
-TFrameSlot* TCustomPlayer::DisplayImage(TVideoState* is) {
+TFrameSlot* TSDLOutput::DisplayImage(TVideoState* is) {
   TFrameSlot* vp = FrameQueuePeekLast(is->PictureQueue);
   TFrameSlot* sp = nullptr;
   TSDLPlaybackOutput& output = *playback_;
@@ -187,7 +187,7 @@ TFrameSlot* TCustomPlayer::DisplayImage(TVideoState* is) {
                                                            AV_PIX_FMT_BGRA, 0, nullptr, nullptr,
                                                            nullptr);
         if (!output.SubtitleScaler) {
-          GetLogger()->Log(this, llFatal, "Cannot initialize the conversion context");
+          GetLogger()->Log(&player_, llFatal, "Cannot initialize the conversion context");
           return vp;
         }
         void* pixels = nullptr;
@@ -221,10 +221,10 @@ TFrameSlot* TCustomPlayer::DisplayImage(TVideoState* is) {
   // surface was cleared; no texture to copy.
   const bool drawn = presenter_.DrawsIntoWindowSurface() &&
                      presenter_.DrawIntoWindowSurface(renderer_, vp->Frame, target,
-                                                      Options().SwsFlags, this);
+                                                      host_.Options().SwsFlags, &player_);
   if (drawn) {
     if (!vp->Uploaded || vp->VerticalFlip) {
-      TLockGuard guard(picture_lock_);
+      TLockGuard guard(host_.picture_lock_);
       vp->Uploaded = 1;
       vp->VerticalFlip = false;
     }
@@ -232,28 +232,28 @@ TFrameSlot* TCustomPlayer::DisplayImage(TVideoState* is) {
     // Converted at the display size (again after a resize); upright.
     if (!vp->Uploaded || !presenter_.Holds(output.PictureTexture, target.w, target.h)) {
       if (presenter_.Upload(renderer_, output.PictureTexture, vp->Frame, target.w, target.h,
-                            Options().SwsFlags, this) < 0)
+                            host_.Options().SwsFlags, &player_) < 0)
         return vp;
-      TLockGuard guard(picture_lock_);
+      TLockGuard guard(host_.picture_lock_);
       vp->Uploaded = 1;
       vp->VerticalFlip = false;
     }
   } else if (!vp->Uploaded) {
     if (UploadTexture(output.PictureTexture, vp->Frame, output.PictureScaler) < 0) return vp;
-    TLockGuard guard(picture_lock_);
+    TLockGuard guard(host_.picture_lock_);
     vp->Uploaded = 1;
     vp->VerticalFlip = vp->Frame->linesize[0] < 0;
   }
 
-  NoteStartupStep(ssFirstUpload);
+  host_.NoteStartupStep(ssFirstUpload);
   {
     TLockGuard guard(rect_lock_);
-    if (display_rect_.Left != rect.Left || display_rect_.Top != rect.Top ||
-        display_rect_.Right != rect.Right || display_rect_.Bottom != rect.Bottom)
-      display_rect_ = rect;
+    if (host_.display_rect_.Left != rect.Left || host_.display_rect_.Top != rect.Top ||
+        host_.display_rect_.Right != rect.Right || host_.display_rect_.Bottom != rect.Bottom)
+      host_.display_rect_ = rect;
   }
 
-  if (OnVideoRender.Assigned()) OnVideoRender(this);
+  if (player_.OnVideoRender.Assigned()) player_.OnVideoRender(&player_);
 
   if (!drawn) {
     MatchScaleModeToSize(output.PictureTexture, target.w, target.h);

@@ -1,4 +1,4 @@
-// TCustomPlayer's watch over an adopted X11 window (HookWindowProc): the
+// TSDLOutput's watch over an adopted X11 window (HookWindowProc): the
 // window watcher's reports become the player's resize, redraw and stop
 // commands, as if the application had reported them.
 
@@ -11,7 +11,7 @@
 #include "binding/sdl2_slots.h"
 #include "logging/logger.h"
 #include "platform/lock.h"
-#include "sdlout/custom_player.h"
+#include "sdlout/sdl_output.h"
 #include "sdlout/x11_error_filter.h"
 #include "sdlout/x11_window_watcher.h"
 
@@ -30,7 +30,7 @@ std::string SDLDisplayName(SDL_Window* window) {
 
 }  // namespace
 
-void TCustomPlayer::SetHookWindowProc(bool value) {
+void TSDLOutput::SetHookWindowProc(bool value) {
   if (hook_window_proc_.exchange(value, kRelaxed) == value) return;
   TLockGuard guard(display_lock_);
   if (value && window_ && !own_window_)
@@ -39,7 +39,7 @@ void TCustomPlayer::SetHookWindowProc(bool value) {
     watcher_->Watch(0);
 }
 
-void TCustomPlayer::WatchWindow_Locked(SDL_Window* window, uintptr_t handle) {
+void TSDLOutput::WatchWindow_Locked(SDL_Window* window, uintptr_t handle) {
   if (!HookWindowProc() || !handle) return;
   // Errors of requests SDL sent before the window went are not the
   // application's to handle.
@@ -53,7 +53,7 @@ void TCustomPlayer::WatchWindow_Locked(SDL_Window* window, uintptr_t handle) {
     events.Destroyed = [this](uintptr_t window) { WatchedWindowDestroyed(window); };
     auto watcher = std::make_unique<TX11WindowWatcher>(SDLDisplayName(window), std::move(events));
     if (!watcher->Started()) {
-      GetLogger()->Log(this, llWarning, "Window watcher not started: " + watcher->Error());
+      GetLogger()->Log(&player_, llWarning, "Window watcher not started: " + watcher->Error());
       return;
     }
     watcher_ = std::move(watcher);
@@ -61,11 +61,11 @@ void TCustomPlayer::WatchWindow_Locked(SDL_Window* window, uintptr_t handle) {
   watcher_->Watch(handle);
 }
 
-void TCustomPlayer::UnwatchWindow_Locked() {
+void TSDLOutput::UnwatchWindow_Locked() {
   if (watcher_) watcher_->Watch(0);
 }
 
-void TCustomPlayer::StopWatcher() {
+void TSDLOutput::StopWatcher() {
   std::unique_ptr<TX11WindowWatcher> watcher;
   {
     TLockGuard guard(display_lock_);
@@ -75,29 +75,29 @@ void TCustomPlayer::StopWatcher() {
   watcher.reset();
 }
 
-void TCustomPlayer::WatchedWindowDestroyed(uintptr_t handle) {
+void TSDLOutput::WatchedWindowDestroyed(uintptr_t handle) {
   if (handle != ScreenHandle()) return;
   gone_window_.store(handle, kRelaxed);
   // Nothing is drawn into the window any more: the display step returns at
   // once until the close has let go of the SDL window.
   switching_.store(true, kRelaxed);
-  if (TVideoState* is = CurrentVideoState()) {
-    GetLogger()->Log(this, llInfo, "The output window is gone: the playback stops.");
-    RequestClose(is);
+  if (TVideoState* is = host_.CurrentVideoState()) {
+    GetLogger()->Log(&player_, llInfo, "The output window is gone: the playback stops.");
+    host_.RequestClose(is);
     return;
   }
   TLockGuard guard(display_lock_);
-  if (!CurrentVideoState() && ScreenHandle() == handle) ReleaseWindow_Locked(nullptr, 0);
+  if (!host_.CurrentVideoState() && ScreenHandle() == handle) ReleaseWindow_Locked(nullptr, 0);
   switching_.store(false, kRelaxed);
 }
 
-bool TCustomPlayer::WindowGone() const {
+bool TSDLOutput::WindowGone() const {
   const uintptr_t gone = gone_window_.load(kRelaxed);
   return gone != 0 && gone == ScreenHandle();
 }
 
-void TCustomPlayer::ForgetGoneWindow() {
-  if (!gone_window_.load(kRelaxed) || CurrentVideoState()) return;
+void TSDLOutput::ForgetGoneWindow() {
+  if (!gone_window_.load(kRelaxed) || host_.CurrentVideoState()) return;
   TLockGuard guard(display_lock_);
   if (WindowGone()) ReleaseWindow_Locked(nullptr, 0);
   gone_window_.store(0, kRelaxed);

@@ -88,8 +88,8 @@ TfrmZERiroru::TfrmZERiroru(const std::string& libFolder, const std::string& audi
   ZERiroru.OnFileOpen = [this](TFFBasePlayer*, int64_t duration, int, int, int&, int&) {
     ZERiroruFileOpen(duration);
   };
-  ZERiroru.OnFrameHook = [this](TFFBasePlayer*, AVPicture* picture, AVPixelFormat, int width,
-                                int height, int64_t) { ZERiroruFrameHook(picture, width, height); };
+  ZERiroru.OnFrameHook = [this](TFFBasePlayer*, AVPicture* picture, int, int width, int height,
+                                int64_t) { ZERiroruFrameHook(picture, width, height); };
   ZERiroru.OnOpenFailed = [this](TFFBasePlayer*) { ShowError(ZERiroru.LastErrorMessage()); };
   ZERiroru.OnPosition = [this](TFFBasePlayer*, int64_t pts) { ZERiroruPosition(pts); };
   ZERiroru.OnState = [this](TFFBasePlayer*, TPlayState state) { ZERiroruState(state); };

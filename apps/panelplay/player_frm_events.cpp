@@ -36,8 +36,8 @@ void TfrmPlayer::BindComponentEvents() {
   };
   RIZovedi->OnAudioHook = [this](TFFBasePlayer*, int64_t, uint8_t* samples, int size, int,
                                  int channels) { RIZovediAudioHook(samples, size, channels); };
-  RIZovedi->OnFrameHook = [this](TFFBasePlayer*, AVPicture* picture, AVPixelFormat, int width,
-                                 int height, int64_t) { RIZovediFrameHook(picture, width, height); };
+  RIZovedi->OnFrameHook = [this](TFFBasePlayer*, AVPicture* picture, int, int width, int height,
+                                 int64_t) { RIZovediFrameHook(picture, width, height); };
   RIZovedi->OnVideoHook = [this](TFFBasePlayer*, TBitmap* bitmap, int64_t pts, bool&) {
     RIZovediVideoHook(bitmap, pts);
   };

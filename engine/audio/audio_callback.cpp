@@ -13,7 +13,7 @@ extern "C" {
 #include "engine/audio/audio_math.h"
 #include "engine/audio/audio_mix.h"
 #include "engine/sync/clock.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/player/player_internals.h"
 #include "engine/player/handler_error.h"
 #include "engine/open/video_state.h"

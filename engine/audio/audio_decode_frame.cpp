@@ -16,7 +16,7 @@ extern "C" {
 #include "binding/av_util_slots.h"
 #include "binding/sw_resample_slots.h"
 #include "engine/audio/audio_math.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/player/player_internals.h"
 #include "engine/audio/sound_touch_stage.h"
 #include "engine/sync/sync.h"

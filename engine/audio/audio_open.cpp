@@ -23,7 +23,7 @@ extern "C" {
 #include "engine/audio/audio_math.h"
 #include "engine/audio/audio_output.h"
 #include "engine/open/video_state.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/player/player_internals.h"
 #include "logging/logger.h"
 

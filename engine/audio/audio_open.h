@@ -23,7 +23,7 @@ struct TVideoState;
 // Opens the audio device named by the player's AudioDevice (empty: SDL's
 // default) for `is`, falling back through channel counts and sample rates.
 // Honours the environment variable SDL_AUDIO_CHANNELS. The device starts
-// paused; unpause it with SDL_PauseAudioDevice(player->AudioDeviceId(), 0)
+// paused; unpause it with SDL_PauseAudioDevice(EngineOf(*player).AudioDeviceId(), 0)
 // once the audio decoder runs. On success stores the device id in the
 // player, fills `target` with the device format (packed signed 16-bit) and
 // returns the device buffer size in bytes; else -1 after LogError

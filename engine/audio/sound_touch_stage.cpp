@@ -12,7 +12,7 @@ extern "C" {
 #include "binding/library_binders.h"
 #include "binding/sound_touch_slots.h"
 #include "engine/audio/audio_math.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/player/player_internals.h"
 #include "engine/open/video_state.h"
 

@@ -16,7 +16,7 @@ extern "C" {
 #include "engine/decode/decoder.h"
 #include "engine/decode/decode_frame.h"
 #include "engine/decode/exact_seek_gate.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/audio/frame_channel_layout.h"
 #include "engine/decode/frame_queue.h"
 #include "engine/open/video_state.h"

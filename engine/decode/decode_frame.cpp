@@ -10,7 +10,7 @@
 #include "binding/av_util_slots.h"
 #include "binding/sdl2_slots.h"
 #include "engine/decode/decoder.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/player/player_internals.h"
 #include "engine/read/flush_packet.h"
 #include "engine/read/packet_queue.h"

@@ -4,7 +4,7 @@
 
 #include "binding/av_codec_slots.h"
 #include "binding/sdl2_slots.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/decode/frame_queue.h"
 #include "engine/read/packet_queue.h"
 #include "logging/logger.h"

@@ -5,7 +5,7 @@
 
 #include "engine/decode/decode_frame.h"
 #include "engine/decode/decoder.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/player/player_internals.h"
 #include "engine/open/video_state.h"
 

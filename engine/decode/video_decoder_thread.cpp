@@ -24,7 +24,7 @@ extern "C" {
 #include "engine/open/frame_rate_guess.h"
 #include "engine/open/sample_aspect_guess.h"
 #include "engine/open/video_state.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/player/player_internals.h"
 #include "engine/sync/clock.h"
 #include "engine/sync/sync.h"

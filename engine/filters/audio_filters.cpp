@@ -10,7 +10,7 @@ extern "C" {
 
 #include "binding/av_filter_slots.h"
 #include "binding/av_util_slots.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/player/player_internals.h"
 #include "engine/filters/filter_graph.h"
 #include "engine/filters/filter_options_text.h"

@@ -4,7 +4,7 @@
 
 #include "binding/av_filter_slots.h"
 #include "engine/open/video_state.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/player/player_internals.h"
 #include "ffhelpers/error_text.h"
 #include "logging/logger.h"

@@ -8,7 +8,7 @@
 
 #include "binding/av_util_slots.h"
 #include "binding/sdl2_slots.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/filters/filter_graph.h"
 #include "engine/filters/filter_options_text.h"
 #include "engine/open/frame_rate_guess.h"

@@ -8,7 +8,7 @@
 #include "binding/av_format_slots.h"
 #include "binding/sdl2_slots.h"
 #include "engine/open/stream_component.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/player/player_internals.h"
 #include "engine/open/memory_io_context.h"
 #include "engine/open/video_state.h"

@@ -8,7 +8,7 @@
 
 #include "binding/av_util_slots.h"
 #include "engine/open/video_state.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/player/player_internals.h"
 #include "engine/threads/worker_threads.h"
 #include "ffhelpers/error_text.h"
@@ -94,7 +94,7 @@ void TInputOpener::FinishOpenPhase(TVideoState* is, int result, bool readingEnde
   // libraries are loaded here, so the detach cannot throw.
   if (!opened) player_.MediaInfo().AttachFormatContext(nullptr);
   if (result != 0) {
-    player_.RequestClose(is);
+    EngineOf(player_).RequestClose(is);
     slot::av_usleep(10000);
   }
   HandOffFailure(is);
@@ -107,5 +107,5 @@ void TInputOpener::HandOffFailure(TVideoState* is) {
   TOpenState failed = TOpenState::kFailed;
   if (is->OpenState.compare_exchange_strong(failed, TOpenState::kFailureHandedOff,
                                             std::memory_order_acq_rel))
-    player_.Workers().StartFailThread(is, taker);
+    EngineOf(player_).Workers().StartFailThread(is, taker);
 }

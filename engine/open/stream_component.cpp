@@ -26,7 +26,7 @@ extern "C" {
 #include "engine/decode/audio_decoder_thread.h"
 #include "engine/decode/subtitle_decoder_thread.h"
 #include "engine/decode/video_decoder_thread.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/player/player_internals.h"
 #include "engine/audio/frame_channel_layout.h"
 #include "engine/open/video_state.h"

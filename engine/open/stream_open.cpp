@@ -13,7 +13,7 @@
 #include "engine/open/file_name_field.h"
 #include "engine/open/input_opener.h"
 #include "engine/open/video_state.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/player/player_internals.h"
 #include "engine/read/read_thread.h"
 #include "logging/logger.h"

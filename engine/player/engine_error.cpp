@@ -1,6 +1,6 @@
 #include "engine/player/engine_error.h"
 
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/player/player_internals.h"
 #include "platform/log_sink.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/open/input_opener.h"
 #include "engine/open/video_state.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/player/handler_error.h"
 #include "platform/main_thread.h"
 
@@ -17,7 +17,7 @@ void TEventDispatch::TriggerEvent(const std::function<void()>& call,
 }
 
 void TEventDispatch::PostPlayState(TPlayState state) {
-  player_.play_state_.store(state, std::memory_order_relaxed);
+  EngineOf(player_).StorePlayState(state);
   if (player_.OnState.Assigned())
     PostNotification({nkState, static_cast<int64_t>(state)});
   else if (state == psStop)
@@ -33,8 +33,8 @@ void TEventDispatch::FireFrameHook(uint8_t* const planes[3], const int lineSizes
     picture.linesize[i] = lineSizes[i];
   }
   // Decoders may queue pictures before the open has made the state current.
-  TVideoState* is = player_.CurrentVideoState();
-  if (!is) is = player_.Opener().OpeningVideoState();
+  TVideoState* is = EngineOf(player_).CurrentVideoState();
+  if (!is) is = EngineOf(player_).Opener().OpeningVideoState();
   const int64_t start = is ? is->Read.MediaStartTime.load(std::memory_order_relaxed) : 0;
   const int64_t stamp = std::llround(pts * 1000000.0) - start;
   try {
@@ -47,7 +47,7 @@ void TEventDispatch::FireFrameHook(uint8_t* const planes[3], const int lineSizes
 void TEventDispatch::FireOpenFailed() {
   // The open is over before the application hears of it, so the handler
   // may open again at once (Opening() is false there).
-  player_.SetOpening(false);
+  EngineOf(player_).SetOpening(false);
   player_.OnOpenFailed(&player_);
 }
 

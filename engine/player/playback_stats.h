@@ -20,52 +20,7 @@
 #include <cstdint>
 #include <limits>
 
-// The steps of a start, in the order a playback with video takes them.
-enum TStartupStep : int {
-  ssInputOpened,        // the input is open (its format is known)
-  ssStreamsProbed,      // the streams' parameters are probed
-  ssDecodersOpened,     // the chosen streams' decoders are open, reading starts
-  ssFirstPictureDecoded,  // the video decoder's first picture is in the picture queue
-  ssRendererReady,      // the back end can draw (window, renderer or converter made)
-  ssFirstUpload,        // the first picture is converted into what is drawn
-  ssFirstPresent,       // the first picture is on screen
-  ssStepCount
-};
-
-// A copy of the counters taken at one moment.
-struct TPlaybackStatsSnapshot {
-  // Pictures shown so far in this playback.
-  int64_t PicturesShown = 0;
-  // Pictures dropped before decoding finished them (too late already).
-  int64_t EarlyDrops = 0;
-  // Pictures dropped at display time (their time had passed).
-  int64_t LateDrops = 0;
-  // Times the video decoder left full quality because it fell behind.
-  int64_t DecodeQualityLowered = 0;
-  // Times the video decoder came back to full quality.
-  int64_t DecodeQualityRestored = 0;
-  // Audio callbacks that found no decoded sound in time while playing (the
-  // device played silence in its place).
-  int64_t AudioStarved = 0;
-  // Video clock minus master clock (seconds) at the last shown picture; NaN
-  // before the first one or when either clock had no value.
-  double LastAVDiff = std::numeric_limits<double>::quiet_NaN();
-  // Largest |video clock - master clock| seen at a shown picture (seconds).
-  double MaxAbsAVDiff = 0;
-  // Mean |video clock - master clock| over the shown pictures (seconds); 0
-  // before the first one.
-  double MeanAbsAVDiff = 0;
-  // Shown pictures that had both clock values (the ones the A/V figures
-  // cover).
-  int64_t AVSamples = 0;
-  // Milliseconds from the Open call to each step of the start (indexed by
-  // TStartupStep); NaN for a step not taken (yet).
-  double StartupMs[ssStepCount];
-
-  TPlaybackStatsSnapshot() {
-    for (double& ms : StartupMs) ms = std::numeric_limits<double>::quiet_NaN();
-  }
-};
+#include "mediasuite/player.h"
 
 class TPlaybackStats {
  public:

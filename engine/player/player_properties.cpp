@@ -4,8 +4,12 @@
 
 #include "binding/sdl_runtime.h"
 #include "engine/open/video_state.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "platform/locks.h"
+
+static_assert(kStreamSpecifierCount == AVMEDIA_TYPE_ATTACHMENT + 1,
+              "one stream specifier for each media type up to attachments");
+static_assert(kNoTimestamp == AV_NOPTS_VALUE, "kNoTimestamp is the library's no-time value");
 
 namespace {
 
@@ -50,12 +54,12 @@ STRING_PROPERTY(FileName, file_name_)  // the setter is protected
 STRING_PROPERTY(AudioDevice, audio_device_)
 #undef STRING_PROPERTY
 
-std::string TPlayerProperties::StreamSpecifiers(AVMediaType type) const {
+std::string TPlayerProperties::StreamSpecifiers(int type) const {
   if (type < 0 || type >= kStreamSpecifierCount) return {};
   TLockGuard guard(settings_lock_);
   return stream_specifiers_[type];
 }
-void TPlayerProperties::SetStreamSpecifiers(AVMediaType type, const std::string& value) {
+void TPlayerProperties::SetStreamSpecifiers(int type, const std::string& value) {
   if (type < 0 || type >= kStreamSpecifierCount) return;
   TLockGuard guard(settings_lock_);
   stream_specifiers_[type] = value;
@@ -124,30 +128,30 @@ void TPlayerProperties::ResetOpenSettings() {
 // ---- The player's side: the properties read from and applied to the
 // current video state ----
 
-void TFFBasePlayer::SyncTypeChanged(int32_t value) {
+void TPlayerEngine::SyncTypeChanged(int32_t value) {
   if (TVideoState* is = CurrentVideoState()) {
     is->Sync.Type.store(static_cast<TSyncType>(value), std::memory_order_relaxed);
     is->Sync.MasterCacheValid.store(false, std::memory_order_relaxed);
   }
 }
 
-void TFFBasePlayer::PlaybackSpeedChanged(double value) {
+void TPlayerEngine::PlaybackSpeedChanged(double value) {
   if (TVideoState* is = CurrentVideoState())
     is->ExternalClk.Speed.store(value, std::memory_order_relaxed);
 }
 
 // A change rebuilds the video graph (with or without the flip).
-void TFFBasePlayer::VerticalFlipChanged() { SetVideoFiltersChanged(true); }
+void TPlayerEngine::VerticalFlipChanged() { SetVideoFiltersChanged(true); }
 
-int32_t TFFBasePlayer::VideoStreamIndex() const {
+int32_t TPlayerEngine::VideoStreamIndex() const {
   TVideoState* is = CurrentVideoState();
   return is ? is->Streams.VideoStreamIndex.load(std::memory_order_relaxed) : -1;
 }
-int32_t TFFBasePlayer::AudioStreamIndex() const {
+int32_t TPlayerEngine::AudioStreamIndex() const {
   TVideoState* is = CurrentVideoState();
   return is ? is->Streams.AudioStreamIndex.load(std::memory_order_relaxed) : -1;
 }
-int32_t TFFBasePlayer::SubtitleStreamIndex() const {
+int32_t TPlayerEngine::SubtitleStreamIndex() const {
   TVideoState* is = CurrentVideoState();
   if (!is) return -1;
   const int index = is->Streams.SubtitleStreamIndex.load(std::memory_order_relaxed);
@@ -157,7 +161,7 @@ int32_t TFFBasePlayer::SubtitleStreamIndex() const {
   return ic ? static_cast<int32_t>(ic->nb_streams) + external : -1;
 }
 
-bool TFFBasePlayer::Paused() const {
+bool TPlayerEngine::Paused() const {
   TVideoState* is = CurrentVideoState();
   return !is || is->Control.Paused.load(std::memory_order_relaxed);
 }

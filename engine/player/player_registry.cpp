@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/player/player_internals.h"
 #include "engine/threads/event_queue.h"
 #include "platform/locks.h"

@@ -9,7 +9,7 @@
 #include "binding/library_loader.h"
 #include "binding/sdl2_slots.h"
 #include "binding/sdl_runtime.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/player/player_internals.h"
 #include "logging/logger.h"
 

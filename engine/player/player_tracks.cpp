@@ -9,7 +9,7 @@
 #include "binding/av_util_slots.h"
 #include "engine/open/stream_switch.h"
 #include "engine/open/video_state.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "logging/logger.h"
 
 namespace {
@@ -37,7 +37,7 @@ std::string Lower(std::string text) {
 
 }  // namespace
 
-std::vector<TTrackInfo> TFFBasePlayer::Tracks() const {
+std::vector<TTrackInfo> TPlayerEngine::Tracks() const {
   std::vector<TTrackInfo> tracks;
   TVideoState* is = CurrentVideoState();
   AVFormatContext* ic = is ? is->Read.FormatContext.load(std::memory_order_relaxed) : nullptr;
@@ -81,7 +81,7 @@ std::vector<TTrackInfo> TFFBasePlayer::Tracks() const {
   return tracks;
 }
 
-int32_t TFFBasePlayer::AddSubtitleFile(const std::string& fileName, bool select) {
+int32_t TPlayerEngine::AddSubtitleFile(const std::string& fileName, bool select) {
   TVideoState* is = CurrentVideoState();
   AVFormatContext* ic = is ? is->Read.FormatContext.load(std::memory_order_relaxed) : nullptr;
   if (!ic) {
@@ -95,7 +95,7 @@ int32_t TFFBasePlayer::AddSubtitleFile(const std::string& fileName, bool select)
     LogError(error, true);
     return -1;
   }
-  GetLogger()->Log(this, llInfo, "Subtitle file added: " + fileName);
+  GetLogger()->Log(&player_, llInfo, "Subtitle file added: " + fileName);
   const int32_t index = static_cast<int32_t>(ic->nb_streams) + number;
   if (select) SetSubtitleStreamIndex(index);
   return index;
@@ -124,9 +124,9 @@ std::vector<std::string> TFFBasePlayer::SubtitleFilesBeside(const std::string& m
   return found;
 }
 
-int32_t TFFBasePlayer::AddSubtitleFilesBesideMedia() {
+int32_t TPlayerEngine::AddSubtitleFilesBesideMedia() {
   int32_t added = 0;
-  for (const std::string& file : SubtitleFilesBeside(FileName())) {
+  for (const std::string& file : TFFBasePlayer::SubtitleFilesBeside(player_.FileName())) {
     const bool show = SubtitleStreamIndex() < 0;
     if (AddSubtitleFile(file, show) >= 0) ++added;
   }

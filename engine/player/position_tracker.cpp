@@ -7,7 +7,7 @@
 #include "binding/av_format_slots.h"
 #include "engine/decode/frame_queue.h"
 #include "engine/open/video_state.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/sync/sync.h"
 #include "engine/threads/notification_queue.h"
 
@@ -76,7 +76,7 @@ int64_t PlaybackBytePosition(TVideoState& is, bool useVideo, bool hasAudio, bool
 }  // namespace
 
 void TPositionTracker::UpdatePosition() {
-  TVideoState* is = player_.CurrentVideoState();
+  TVideoState* is = EngineOf(player_).CurrentVideoState();
   if (!is || is->Read.ImageSequence.load(kRelaxed)) return;
 
   const bool hasVideo = is->Streams.VideoStream.load(kRelaxed) != nullptr;
@@ -111,8 +111,8 @@ void TPositionTracker::UpdatePosition() {
     if (audioDuration > 0 && pos >= audioDuration && mediaDuration > pos) pos = mediaDuration;
   }
 
-  player_.SetCurrentBytePosition(PlaybackBytePosition(*is, useVideo, hasAudio, hasVideo));
-  player_.SetCurrentPTS(pos);
+  EngineOf(player_).SetCurrentBytePosition(PlaybackBytePosition(*is, useVideo, hasAudio, hasVideo));
+  EngineOf(player_).SetCurrentPTS(pos);
 
   if (mediaDuration > 0 && pos >= mediaDuration) {
     pos = mediaDuration;
@@ -122,7 +122,7 @@ void TPositionTracker::UpdatePosition() {
   const int64_t lastPosted = last_posted_position_.load(kRelaxed);
   if (lastPosted == AV_NOPTS_VALUE || std::llabs(pos - lastPosted) > player_.PositionInterval()) {
     last_posted_position_.store(pos, kRelaxed);
-    if (player_.OnPosition.Assigned()) player_.PostNotification({nkPosition, pos});
+    if (player_.OnPosition.Assigned()) EngineOf(player_).PostNotification({nkPosition, pos});
   }
 
   StoreDrops(*is);
@@ -161,7 +161,7 @@ void TPositionTracker::DoEndAction() {
     case 5:
       // Reached through PlayDuration, which is checked at every refresh:
       // report the end once, not once per refresh.
-      if (player.PlayState() != psEnd) player.PostPlayState(psEnd);
+      if (player.PlayState() != psEnd) EngineOf(player).PostPlayState(psEnd);
       break;
     default:
       break;

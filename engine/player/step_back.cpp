@@ -1,4 +1,4 @@
-// TFFBasePlayer::StepToPreviousFrame: the step back, an exact seek to the
+// TPlayerEngine::StepToPreviousFrame: the step back, an exact seek to the
 // picture before the one on screen (application's thread; reads the shown
 // picture under the picture lock).
 
@@ -8,7 +8,7 @@
 #include "binding/av_util_slots.h"
 #include "engine/decode/frame_queue.h"
 #include "engine/open/video_state.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/read/exact_seek.h"
 #include "engine/read/read_seek.h"
 #include "platform/locks.h"
@@ -19,7 +19,7 @@ constexpr auto kRelaxed = std::memory_order_relaxed;
 
 }  // namespace
 
-void TFFBasePlayer::StepToPreviousFrame() {
+void TPlayerEngine::StepToPreviousFrame() {
   TVideoState* is = CurrentVideoState();
   if (!is || !is->Streams.VideoStream.load(kRelaxed) || is->Seek.Request.load(kRelaxed)) return;
   if (!is->Control.Paused.load(kRelaxed)) Pause();
@@ -48,6 +48,6 @@ void TFFBasePlayer::StepToPreviousFrame() {
   if (shown <= first) return;
   // Pictures are at least a microsecond apart: the picture before the shown
   // one is the last not after shown - 1 µs.
-  RequestSeek(*this, is, AVSEEK_FLAG_BACKWARD | kExactSeekFlag, false, 0, shown - 1);
+  RequestSeek(player_, is, AVSEEK_FLAG_BACKWARD | kExactSeekFlag, false, 0, shown - 1);
   PostPlayState(psStep);
 }

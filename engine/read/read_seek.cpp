@@ -8,7 +8,7 @@
 #include <climits>
 
 #include "binding/sdl2_slots.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/player/player_internals.h"
 #include "engine/open/video_state.h"
 #include "engine/read/exact_seek.h"

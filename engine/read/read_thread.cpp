@@ -13,7 +13,7 @@
 #include "binding/av_util_slots.h"
 #include "binding/sdl2_slots.h"
 #include "engine/sync/clock.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/open/file_name_field.h"
 #include "engine/open/input_opener.h"
 #include "engine/player/handler_error.h"

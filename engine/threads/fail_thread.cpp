@@ -1,7 +1,7 @@
 #include "engine/threads/fail_thread.h"
 
 #include "engine/open/close_video_state.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/player/handler_error.h"
 #include "engine/threads/raiser_scope.h"
 
@@ -20,11 +20,11 @@ void TFailThread::Execute() {
     FreeVideoState(player_, video_state_);
   // Cleared here, not in the hand-off: a report the main thread never takes
   // must not leave the player opening.
-  player_.SetOpening(false);
+  EngineOf(player_).SetOpening(false);
   try {
-    player_.TriggerEvent([this] {
+    EngineOf(player_).TriggerEvent([this] {
       TRaiserScope scope(this);
-      player_.FireOpenFailed();
+      EngineOf(player_).FireOpenFailed();
     });
   } catch (...) {
     LogCurrentException(&player_, llError, "Error occurs OnOpenFailed: ");

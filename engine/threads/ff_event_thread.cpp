@@ -1,6 +1,6 @@
 #include "engine/threads/ff_event_thread.h"
 
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/player/handler_error.h"
 #include "engine/threads/raiser_scope.h"
 #include "engine/threads/notification_queue.h"
@@ -27,11 +27,13 @@ void TFFEventThread::AwaitPredecessor() {
 }
 
 void TFFEventThread::Raise(const std::function<void()>& raise) {
-  player_.TriggerEvent([this, &raise] {
-    if (orphaned_.load()) return;
-    TRaiserScope scope(this);
-    raise();
-  }, [this] { return orphaned_.load(); });
+  EngineOf(player_).TriggerEvent(
+      [this, &raise] {
+        if (orphaned_.load()) return;
+        TRaiserScope scope(this);
+        raise();
+      },
+      [this] { return orphaned_.load(); });
 }
 
 void TFFEventThread::Execute() {
@@ -39,15 +41,15 @@ void TFFEventThread::Execute() {
   bool stopDelivered = false;
   bool leave = false;
   while (!Terminated() && !leave) {
-    const TPlayerNotification notification = player_.TakeNotification();
+    const TPlayerNotification notification = EngineOf(player_).TakeNotification();
     switch (notification.Kind) {
       case nkPosition:
-        player_.SetLastDeliveredPosition(notification.Value);
+        EngineOf(player_).SetLastDeliveredPosition(notification.Value);
         RaisePosition();
         break;
       case nkState: {
         const auto state = static_cast<TPlayState>(static_cast<int32_t>(notification.Value));
-        player_.SetLastDeliveredState(state);
+        EngineOf(player_).SetLastDeliveredState(state);
         RaiseState();
         if (state == psStop) {
           stopDelivered = true;
@@ -63,12 +65,12 @@ void TFFEventThread::Execute() {
     }
     if (orphaned_.load()) return;
     if (leave) break;
-    while (!Terminated() && player_.Notifications().Wait(10) == TWaitResult::wrTimeout) {
+    while (!Terminated() && EngineOf(player_).Notifications().Wait(10) == TWaitResult::wrTimeout) {
     }
   }
   if (orphaned_.load()) return;
   if (!stopDelivered) {
-    player_.SetLastDeliveredState(psStop);
+    EngineOf(player_).SetLastDeliveredState(psStop);
     RaiseState();
   }
   Terminate();
@@ -77,7 +79,7 @@ void TFFEventThread::Execute() {
 void TFFEventThread::RaisePosition() {
   if (!player_.OnPosition.Assigned()) return;
   try {
-    Raise([this] { player_.OnPosition(&player_, player_.LastDeliveredPosition()); });
+    Raise([this] { player_.OnPosition(&player_, EngineOf(player_).LastDeliveredPosition()); });
   } catch (...) {
     LogCurrentException(&player_, llError, "Error occurs OnPosition: ");
   }
@@ -86,7 +88,7 @@ void TFFEventThread::RaisePosition() {
 void TFFEventThread::RaiseState() {
   if (!player_.OnState.Assigned()) return;
   try {
-    Raise([this] { player_.OnState(&player_, player_.LastDeliveredState()); });
+    Raise([this] { player_.OnState(&player_, EngineOf(player_).LastDeliveredState()); });
   } catch (...) {
     LogCurrentException(&player_, llError, "Error occurs OnState: ");
   }

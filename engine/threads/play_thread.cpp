@@ -6,7 +6,7 @@
 #include "binding/av_util_slots.h"
 #include "binding/sdl2_slots.h"
 #include "engine/threads/event_queue.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/player/player_internals.h"
 #include "engine/player/handler_error.h"
 #include "engine/open/video_state.h"
@@ -41,7 +41,7 @@ bool NeedsRefresh(const TVideoState& is) {
 }  // namespace
 
 TPlayThread::TPlayThread(TFFBasePlayer& player) : player_(player) {
-  player_.PlayThreadDone().ResetEvent();
+  EngineOf(player_).PlayThreadDone().ResetEvent();
   Start();
 }
 
@@ -52,56 +52,56 @@ TPlayThread::~TPlayThread() {
 
 void TPlayThread::Execute() {
   try {
-    player_.PostPlayState(psPlay);
+    EngineOf(player_).PostPlayState(psPlay);
     RepeatPauseOfAnEarlyFirstPicture();
     try {
       RunEventLoop();
     } catch (...) {
       LogCurrentException(&player_, llFatal, "PlayThread Exception: ");
       try {
-        player_.CloseMedia();
+        EngineOf(player_).CloseMedia();
       } catch (...) {
         LogCurrentException(&player_, llFatal, "PlayThread Exception: ");
       }
     }
-    player_.PostPlayState(psStop);
+    EngineOf(player_).PostPlayState(psStop);
   } catch (...) {
-    player_.PlayThreadDone().SetEvent();
+    EngineOf(player_).PlayThreadDone().SetEvent();
     throw;
   }
-  player_.PlayThreadDone().SetEvent();
+  EngineOf(player_).PlayThreadDone().SetEvent();
 }
 
 void TPlayThread::RepeatPauseOfAnEarlyFirstPicture() {
   // The decoder counts the pictures of a paused open from 1 and posts
   // psPause at the first; a count above 1 means that happened already.
-  const TVideoState* is = player_.CurrentVideoState();
+  const TVideoState* is = EngineOf(player_).CurrentVideoState();
   if (is && is->Control.OpenPausedFrames.load(std::memory_order_relaxed) > 1)
-    player_.PostPlayState(psPause);
+    EngineOf(player_).PostPlayState(psPause);
 }
 
 void TPlayThread::RunEventLoop() {
-  player_.LoopStarted().store(true);
+  EngineOf(player_).LoopStarted().store(true);
   for (;;) {
     SDL_Event event;
     if (!WaitForCommand(event)) return;
     TPlayLockHolder lock(player_);
     if (!lock.Locked()) return;
     if (!HandleCommand_Locked(event)) return;
-    if (!player_.CurrentVideoState()) return;
+    if (!EngineOf(player_).CurrentVideoState()) return;
   }
 }
 
 bool TPlayThread::HandleCommand_Locked(const SDL_Event& event) {
-  TVideoState* is = player_.CurrentVideoState();
+  TVideoState* is = EngineOf(player_).CurrentVideoState();
   if (!is) {
-    player_.CloseMedia();
+    EngineOf(player_).CloseMedia();
     return false;
   }
   switch (event.type) {
     case SDL_QUIT:
     case kCloseRequestEvent:
-      player_.CloseMedia();
+      EngineOf(player_).CloseMedia();
       return false;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_RESIZED) {
@@ -109,7 +109,7 @@ bool TPlayThread::HandleCommand_Locked(const SDL_Event& event) {
         player_.SetScreenHeight(event.window.data2);
         is->Display.Width.store(event.window.data1, std::memory_order_relaxed);
         is->Display.Height.store(event.window.data2, std::memory_order_relaxed);
-        player_.DisplayResized();
+        EngineOf(player_).Output().DisplayResized();
         is->Control.ForceRefresh.store(true, std::memory_order_relaxed);
       } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
         is->Control.ForceRefresh.store(true, std::memory_order_relaxed);
@@ -119,7 +119,7 @@ bool TPlayThread::HandleCommand_Locked(const SDL_Event& event) {
       is->Control.ForceRefresh.store(true, std::memory_order_relaxed);
       return true;
     case kAllocatePictureEvent:
-      player_.AllocatePicture(is);
+      EngineOf(player_).Output().AllocatePicture(is);
       return true;
     default:
       return true;
@@ -128,7 +128,7 @@ bool TPlayThread::HandleCommand_Locked(const SDL_Event& event) {
 
 bool TPlayThread::WaitForCommand(SDL_Event& event) {
   double remainingTime = 0.0;
-  while (!player_.Commands().PopEvent(event)) {
+  while (!EngineOf(player_).Commands().PopEvent(event)) {
     if (remainingTime > 0.0)
       slot::av_usleep(static_cast<unsigned>(std::llround(remainingTime * 1000000.0)));
     remainingTime = 0.01;
@@ -136,16 +136,16 @@ bool TPlayThread::WaitForCommand(SDL_Event& event) {
     // may close the media from its own thread while it holds that lock.
     TPlayLockHolder lock(player_);
     if (!lock.Locked()) return false;
-    TVideoState* is = player_.CurrentVideoState();
+    TVideoState* is = EngineOf(player_).CurrentVideoState();
     if (!is) return false;
     // Only while paused: playing, the next picture comes soon anyway, and
     // the look would wait for a decoder thread blending text.
     if (is->Control.Paused.load(std::memory_order_relaxed) && TextOnScreenChanged(*is))
       is->Control.ForceRefresh.store(true, std::memory_order_relaxed);
-    if (NeedsRefresh(*is)) player_.RefreshVideo(is, remainingTime);
+    if (NeedsRefresh(*is)) EngineOf(player_).Output().RefreshVideo(is, remainingTime);
     // After the refresh: a window it has just made has its events read
     // even when a command ends the loop next.
-    player_.PumpWindowEvents();
+    EngineOf(player_).Output().PumpWindowEvents();
   }
   return true;
 }

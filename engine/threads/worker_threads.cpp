@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/player/player_internals.h"
 #include "engine/threads/raiser_scope.h"
 #include "engine/threads/fail_thread.h"

@@ -7,7 +7,7 @@
 #include "binding/sdl_mutex_guard.h"
 #include "engine/decode/frame_queue.h"
 #include "engine/open/video_state.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/sync/clock.h"
 #include "engine/sync/sync.h"
 #include "engine/video/picture_scheduler.h"
@@ -87,9 +87,9 @@ bool TPictureTiming::AdvancePictures(TFFBasePlayer& player, TVideoState* is,
     }
 
     is->Play.ShowChosenAt.store(now, kRelaxed);
-    if (decision.ExpireSubtitles) player.ExpireSubtitles(is);
+    if (decision.ExpireSubtitles) EngineOf(player).Output().ExpireSubtitles(is);
     NextPicture(player, queue);
-    if (decision.PauseAfterStep) ToggleStreamPause(player.MakePauseLink(), *is);
+    if (decision.PauseAfterStep) ToggleStreamPause(EngineOf(player).MakePauseLink(), *is);
     is->Control.ForceRefresh.store(true, kRelaxed);
     // Only a picture shown by this refresh ends an open-paused or paused-seek
     // wait: the one on screen may be from before the seek.
@@ -109,7 +109,7 @@ void TPictureTiming::NotePresented(TVideoState* is) {
 void TPictureTiming::NextPicture(TFFBasePlayer& player, TFrameQueue& queue) {
   // Advancing releases the frame of the picture shown so far, which may
   // still be the displayed picture GetCurrentFrame reads.
-  TLockGuard guard(player.picture_lock_);
+  TLockGuard guard(EngineOf(player).picture_lock_);
   FrameQueueNext(queue);
 }
 

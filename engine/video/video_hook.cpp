@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/player/player_internals.h"
 #include "engine/player/handler_error.h"
 #include "engine/open/video_state.h"

@@ -7,13 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "mediasuite/player.h"  // TVideoHookEvent
 #include "platform/bitmap.h"
-
-class TFFBasePlayer;
-
-// The picture as a bitmap before it is queued; pts in microseconds from the
-// media start. Setting update to false keeps the decoded picture.
-using TVideoHookEvent = void(TFFBasePlayer* sender, TBitmap* bitmap, int64_t pts, bool& update);
 
 // Raises hook(player, bitmap, pts of `seconds` from the media start, update)
 // with the bitmap's canvas locked. Returns update as the handler left it

@@ -8,5 +8,6 @@
 #include "mediasuite/logger.h"
 #include "mediasuite/media_info.h"
 #include "mediasuite/memory_access.h"
+#include "mediasuite/player.h"
 #include "mediasuite/sdl_player.h"
 #include "mediasuite/version.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "bitmapout/custom_player_x.h"
+#include "bitmapout/bitmap_output.h"
 #include "bitmapout/subtitle_image.h"
 #include "engine/player/player_internals.h"
 #include "engine/video/display_rect.h"

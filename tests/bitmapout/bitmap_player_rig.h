@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "binding/library_loader.h"
-#include "bitmapout/custom_player_x.h"
+#include "bitmapout/bitmap_output.h"
 #include "engine/read/flush_packet.h"
 #include "engine/player/player_internals.h"
 #include "engine/open/video_state.h"

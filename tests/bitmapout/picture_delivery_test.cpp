@@ -113,8 +113,8 @@ TEST_F(BitmapPlayerTest, VideoHookDrawingReachesTheDeliveredPicture) {
 TEST_F(BitmapPlayerTest, RawPictureHasTheOutputFormatAndSize) {
   std::mutex lock;
   int frames = 0, wrongThread = 0, wrongFormat = 0, wrongSize = 0, redLuma = 0;
-  Player().OnDisplayFrame = [&](TFFBasePlayer*, AVPicture* picture, AVPixelFormat format,
-                                int width, int height, float aspect, int64_t pts) {
+  Player().OnDisplayFrame = [&](TFFBasePlayer*, AVPicture* picture, int format, int width,
+                                int height, float aspect, int64_t pts) {
     std::lock_guard<std::mutex> guard(lock);
     ++frames;
     wrongThread += IsMainThread();

@@ -25,7 +25,8 @@ extern "C" {
 #include "binding/av_util_slots.h"
 #include "binding/sdl2_slots.h"
 #include "engine/decode/decoder.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
+#include "tests/support/test_output_player.h"
 #include "engine/read/packet_queue.h"
 #include "engine/sync/sync.h"
 #include "engine/open/video_state.h"
@@ -33,7 +34,7 @@ extern "C" {
 
 // Back end without output: QueuePicture records what it was given; the test
 // thread waits for and reads the records.
-class TRecordingPlayer : public TFFBasePlayer {
+class TRecordingPlayer : public TTestOutputPlayer {
  public:
   struct TPicture {
     double Pts;

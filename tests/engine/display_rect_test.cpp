@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/player/player_internals.h"
 #include "engine/video/display_rect.h"
 

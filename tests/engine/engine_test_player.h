@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "engine/threads/event_queue.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
+#include "tests/support/test_output_player.h"
 #include "engine/read/packet_queue.h"
 #include "engine/player/player_internals.h"
 #include "engine/open/video_state.h"
@@ -25,7 +26,7 @@
 // Back end that draws nothing. Counters are written by the play thread and
 // read by the test. Hooks (set before playback starts) let a test act inside
 // an operation.
-class TTestPlayer : public TFFBasePlayer {
+class TTestPlayer : public TTestOutputPlayer {
  public:
   ~TTestPlayer() override { StopPlayback(); }
 
@@ -93,8 +94,6 @@ class TTestPlayer : public TFFBasePlayer {
     return commands_seen_;
   }
 
-  using TFFBasePlayer::SetSDLWindowId;
-
   std::atomic<int> refreshes{0};
   std::atomic<int> allocations{0};
   std::atomic<int> close_displays{0};
@@ -109,4 +108,3 @@ class TTestPlayer : public TFFBasePlayer {
   std::mutex lock_;
   std::vector<std::string> commands_seen_;  // guarded by lock_
 };
-

@@ -2,7 +2,7 @@
 // a play state into a notification, and the rule behind
 // TriggerEventInMainThread.
 
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 
 #include <gtest/gtest.h>
 

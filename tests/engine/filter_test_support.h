@@ -22,7 +22,8 @@ extern "C" {
 #include "binding/av_filter_slots.h"
 #include "binding/av_format_slots.h"
 #include "binding/av_util_slots.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
+#include "tests/support/test_output_player.h"
 #include "engine/player/player_internals.h"
 #include "engine/open/video_state.h"
 #include "engine_libraries.h"
@@ -31,7 +32,7 @@ extern "C" {
 
 // Back end without output; the filter code only reads the player's settings
 // and logs through it.
-class TFilterTestPlayer : public TFFBasePlayer {
+class TFilterTestPlayer : public TTestOutputPlayer {
  public:
   std::string ClassName() const override { return "TFilterTestPlayer"; }
   int QueuePicture(TVideoState*, AVFrame*, double, double, int64_t, int) override { return 0; }

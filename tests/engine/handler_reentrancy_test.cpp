@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "bitmapout/custom_player_x.h"
+#include "bitmapout/bitmap_output.h"
 #include "engine/player/player_internals.h"
-#include "sdlout/custom_player.h"
+#include "sdlout/sdl_output.h"
 #include "tests/engine/playback_fixture.h"
 
 namespace {

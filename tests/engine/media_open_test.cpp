@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/player/player_internals.h"
 #include "engine/open/stream_switch.h"
 #include "engine/open/video_state.h"

@@ -39,8 +39,8 @@ TEST_F(OutputBackendTest, QueuePictureFillsAnEvenSizedSlotAfterTheHooks) {
   player_.SetFrameHook(true);
   int hookWidth = 0, hookHeight = 0, queuedAtHook = -1;
   int64_t hookPts = 0;
-  player_.OnFrameHook = [&](TFFBasePlayer*, AVPicture* picture, AVPixelFormat, int width,
-                            int height, int64_t pts) {
+  player_.OnFrameHook = [&](TFFBasePlayer*, AVPicture* picture, int, int width, int height,
+                            int64_t pts) {
     EXPECT_EQ(picture->data[0], frame_->data[0]);
     hookWidth = width;
     hookHeight = height;
@@ -74,7 +74,7 @@ TEST_F(OutputBackendTest, QueuePictureFillsAnEvenSizedSlotAfterTheHooks) {
 TEST_F(OutputBackendTest, QueuePictureSurvivesAThrowingFrameHook) {
   TLogCapture log;
   player_.SetFrameHook(true);
-  player_.OnFrameHook = [](TFFBasePlayer*, AVPicture*, AVPixelFormat, int, int, int64_t) {
+  player_.OnFrameHook = [](TFFBasePlayer*, AVPicture*, int, int, int, int64_t) {
     throw std::runtime_error("hook boom");
   };
   EXPECT_EQ(player_.QueuePicture(is_, frame_, 0.0, 0.0, -1, 1), 0);

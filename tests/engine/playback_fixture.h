@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "binding/library_loader.h"
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 #include "engine/read/flush_packet.h"
 #include "tests/support/headless_player.h"
 #include "tests/support/make_media.h"

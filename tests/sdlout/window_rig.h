@@ -27,7 +27,7 @@
 #include "binding/library_loader.h"
 #include "engine/read/flush_packet.h"
 #include "engine/open/video_state.h"
-#include "sdlout/custom_player.h"
+#include "sdlout/sdl_output.h"
 #include "tests/support/make_media.h"
 #include "tests/support/window_support.h"
 #include "platform/main_thread.h"

@@ -150,8 +150,7 @@ TEST_F(SDLWindowTest, SizedPopUpShowsBeforeItsFirstPictureAndRecordsTheStart) {
   // Owned by the hook: a call already under way when the hook is taken
   // away may still count after this test body has ended.
   auto hooked = std::make_shared<std::atomic<int>>(0);
-  Player().OnFrameHook = [&release, hooked](TFFBasePlayer*, AVPicture*, AVPixelFormat, int, int,
-                                            int64_t) {
+  Player().OnFrameHook = [&release, hooked](TFFBasePlayer*, AVPicture*, int, int, int, int64_t) {
     if (hooked->fetch_add(1) != 0) return;
     for (int waited = 0; !release.load() && waited < 10000; waited += 5)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

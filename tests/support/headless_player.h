@@ -23,11 +23,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
+#include "tests/support/test_output_player.h"
 #include "engine/subtitles/ass_image_blend.h"
 #include "platform/bitmap.h"
 
-class THeadlessPlayer : public TFFBasePlayer {
+class THeadlessPlayer : public TTestOutputPlayer {
  public:
   struct TShownPicture {
     int64_t Pts = 0;  // microseconds from the media start

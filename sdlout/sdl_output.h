@@ -1,13 +1,18 @@
 #pragma once
-// TCustomPlayer: the output back end that draws through SDL2 into a window of
-// the application (an adopted X11 window) or into a pop-up SDL window.
-// TRIZovedi is its published form.
+// TSDLOutput: the output back end that draws through SDL2 into a window of
+// the application (an adopted X11 window) or into a pop-up SDL window. The
+// SDL player (TCustomPlayer, TRIZovedi: mediasuite/sdl_player.h) owns one
+// and forwards its settings and operations to it; the engine calls it as its
+// TOutputBackEnd. It reaches the engine through TBackEndHost
+// (engine/player/back_end_host.h) and the player's properties and events
+// through the published player, which is also the sender of what it raises
+// and logs.
 //
 // Threads and locks:
-// - The application's thread (normally the main thread) sets properties,
-//   calls Open/SetScreenHandle/GetCurrentFrame/ScreenRectToVideoRect and
-//   reports the output window's size, exposure and end (WindowResized,
-//   WindowExposed, WindowClosing).
+// - The application's thread (normally the main thread), through the
+//   published player, sets properties, calls
+//   Open/SetScreenHandle/GetCurrentFrame/ScreenRectToVideoRect and reports the output window's
+//   size, exposure and end (WindowResized, WindowExposed, WindowClosing).
 // - The play thread owns the SDL window, the renderer and the textures while
 //   a playback runs: it creates them when they are missing (OpenWindow),
 //   draws and presents (RefreshVideo, DisplayVideo, DisplayImage), moves the
@@ -52,9 +57,9 @@
 #include <mutex>
 #include <string>
 
-#include "platform/event_handler.h"
-#include "engine/player/ff_base_player.h"
-#include "engine/video/video_hook.h"
+#include "engine/player/back_end_host.h"
+#include "engine/player/output_back_end.h"
+#include "mediasuite/sdl_player.h"
 #include "platform/bitmap.h"
 #include "platform/event.h"
 #include "platform/export.h"
@@ -70,26 +75,16 @@ struct TFrameQueue;
 struct TSDLPlaybackOutput;
 class TX11WindowWatcher;
 
-class SUITE_API TCustomPlayer : public TFFBasePlayer {
+class TSDLOutput final : public TOutputBackEnd {
  public:
-  TCustomPlayer();
-  ~TCustomPlayer() override;
+  // Made by the player's constructor (application's thread), which then
+  // attaches it to the engine.
+  TSDLOutput(TCustomPlayer& player, TBackEndHost& host);
+  ~TSDLOutput() override;
+  TSDLOutput(const TSDLOutput&) = delete;
+  TSDLOutput& operator=(const TSDLOutput&) = delete;
 
-  std::string ClassName() const override { return "TCustomPlayer"; }
-
-  // ---- Events ----
-  // Video decoder thread, always (VideoHook True): draw on the bitmap (its
-  // canvas is locked meanwhile); the drawing replaces the picture unless the
-  // handler clears `update`. The handler must not wait for the main thread.
-  TEventHandler<TVideoHookEvent> OnVideoHook;
-  // Play thread, before each picture is copied to the renderer, with the
-  // play lock and display_lock_ held (the one event raised under engine
-  // locks: the picture it sees is the one about to be presented). The
-  // handler must return quickly, must not call back into the player and must
-  // not wait for another thread.
-  TEventHandler<TNotifyEvent> OnVideoRender;
-
-  // ---- Settings ----
+  // ---- Settings (the player's, mediasuite/sdl_player.h) ----
   // Caption of a pop-up window; empty: "<file> @ <class>.<name>".
   std::string WindowTitle() const;
   void SetWindowTitle(const std::string& value);
@@ -124,7 +119,7 @@ class SUITE_API TCustomPlayer : public TFFBasePlayer {
   std::string RenderDriverName() const;
   // The window the output is in (the adopted handle, or the pop-up's X11
   // window); 0 = none.
-  uintptr_t ScreenHandle() const { return window_handle_.load(kRelaxed); }
+  uintptr_t ScreenHandle() const { return host_.window_handle_.load(kRelaxed); }
   // The display rectangle of the last picture (left, top, right, bottom).
   TRect DisplayRect();
 
@@ -145,7 +140,6 @@ class SUITE_API TCustomPlayer : public TFFBasePlayer {
   void WindowClosing(uintptr_t handle);
 
   // ---- Output operations (application's thread) ----
-  using TFFBasePlayer::SetShowMode;
   void SetShowMode(int32_t mode) override;
   TBitmap* GetCurrentFrame(int64_t& pts) override;
   // Moves the output to another window (0: a pop-up window). While a
@@ -153,14 +147,12 @@ class SUITE_API TCustomPlayer : public TFFBasePlayer {
   // and this call waits for it (up to 2 s, serving main-thread calls).
   void SetScreenHandle(uintptr_t handle) override;
 
- protected:
   static constexpr auto kRelaxed = std::memory_order_relaxed;
 
-  // The rest is the engine's and the drawing's, not the application's.
-  // The first step of the destructor of the most derived class: detaches
-  // OnVideoHook and stops the engine (StopForDestruction). A class derived
-  // from this one calls it first in its destructor, so no engine thread
-  // calls the player's operations while its parts are taken apart.
+  // The first step of the destructor of the most derived player class:
+  // ends the window watch, detaches OnVideoHook and stops the engine
+  // (StopForDestruction), so no engine thread calls the output while the
+  // player's parts are taken apart.
   void StopOutputForDestruction();
 
   // ---- Output back-end interface (engine threads) ----
@@ -183,8 +175,8 @@ class SUITE_API TCustomPlayer : public TFFBasePlayer {
   // failure logs and, with closeOnFailure, closes the media.
   bool CreateWindowAndRenderer(uintptr_t handle, int& width, int& height,
                                bool closeOnFailure = true);
-  int ReallocTexture(SDL_Texture*& texture, uint32_t format, int width, int height,
-                     int blendMode, bool clear);
+  int ReallocTexture(SDL_Texture*& texture, uint32_t format, int width, int height, int blendMode,
+                     bool clear);
   int UploadTexture(SDL_Texture*& texture, const AVFrame* frame, SwsContext*& swsContext);
   void FillRectangle(int x, int y, int width, int height);
 
@@ -211,8 +203,8 @@ class SUITE_API TCustomPlayer : public TFFBasePlayer {
   // surface when the picture was just converted there (pictureInSurface)
   // and the surface takes it, else through an overlay texture updated when
   // the text changes.
-  void DrawTextSubtitles(TVideoState* is, const TFrameSlot& vp, int x, int y, int width,
-                         int height, bool pictureInSurface);
+  void DrawTextSubtitles(TVideoState* is, const TFrameSlot& vp, int x, int y, int width, int height,
+                         bool pictureInSurface);
 
   // Video decoder thread: OnVideoHook on `src` drawn back into `dst`. True
   // when the picture was replaced.
@@ -266,9 +258,9 @@ class SUITE_API TCustomPlayer : public TFFBasePlayer {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   bool own_window_ = false;
-  uintptr_t window_x11_ = 0;    // the X11 window window_ draws into
-  std::string render_driver_;   // the SDL_RENDER_DRIVER hint when the renderer was made
-  std::string renderer_name_;   // the renderer's own name
+  uintptr_t window_x11_ = 0;      // the X11 window window_ draws into
+  std::string render_driver_;     // the SDL_RENDER_DRIVER hint when the renderer was made
+  std::string renderer_name_;     // the renderer's own name
   TSoftwarePresenter presenter_;  // how pictures reach renderer_
   // The textures and scalers of the playback shown (threads and locks: see
   // its header); made with the player.
@@ -297,11 +289,9 @@ class SUITE_API TCustomPlayer : public TFFBasePlayer {
   const TRGBColor wave_color_{255, 255, 255};
   const TRGBColor separator_color_{0, 0, 255};
   static constexpr double kVisualisationInterval = 0.02;  // seconds
-};
 
-// The published player.
-class SUITE_API TRIZovedi : public TCustomPlayer {
- public:
-  ~TRIZovedi() override;
-  std::string ClassName() const override { return "TRIZovedi"; }
+  // The published player (properties, events, the sender) and the engine's
+  // host interface; both outlive the output.
+  TCustomPlayer& player_;
+  TBackEndHost& host_;
 };

@@ -1,12 +1,16 @@
 #pragma once
-// TCustomPlayerX: the output back end for applications that draw video
-// themselves. It creates no window: every decoded picture is kept in a
+// TBitmapOutput: the output back end for applications that draw video
+// themselves; the bitmap player (TCustomPlayerX, DIRUzurad:
+// mediasuite/bitmap_player.h) owns one and forwards its settings and
+// operations to it, the engine calls it as its TOutputBackEnd. It reaches
+// the engine through TBackEndHost (engine/player/back_end_host.h) and the
+// player's properties and events through the published player, the sender
+// of what it raises and logs. It creates no window: every decoded picture is kept in a
 // picture buffer of the output pixel format, and when it is due the
 // application gets the raw picture (OnDisplayFrame) and/or an RGB bitmap of
 // it (OnDisplayVideo); the sound's waves or spectrogram are drawn on a
 // bitmap of their own and handed over with OnDisplayAudio. SDL serves only
-// the sound and the queues' locks. DIRUzurad is its published form.
-//
+// the sound and the queues' locks. //
 // Threads and locks:
 // - The application's thread (normally the main thread) sets properties,
 //   assigns events and calls Open, Redraw, SetShowMode, GetCurrentFrame and
@@ -31,8 +35,8 @@
 //   guards the audio bitmap (taken before its canvas lock); hand_over_lock_
 //   guards the hand-over bitmaps and their flags (never held while a handler
 //   runs). Lock order: play lock, picture lock (engine), buffer lock,
-//   subtitle_lock_; buffer lock, hand_over_lock_, audio_lock_, canvas locks. No lock of this class is held
-//   while a handler runs on the main thread.
+//   subtitle_lock_; buffer lock, hand_over_lock_, audio_lock_, canvas locks. No lock of this class
+//   is held while a handler runs on the main thread.
 //
 // Ownership: the player owns the audio bitmap and the scalers of the
 // playback it shows (bitmapout/playback_scalers.h, released when that
@@ -47,9 +51,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/event_handler.h"
-#include "engine/player/ff_base_player.h"
-#include "engine/video/video_hook.h"
+#include "engine/player/back_end_host.h"
+#include "engine/player/output_back_end.h"
+#include "mediasuite/bitmap_player.h"
 #include "platform/bitmap.h"
 #include "platform/export.h"
 #include "platform/lock.h"
@@ -59,53 +63,14 @@ struct TBitmapPlaybackScalers;
 struct TFrameSlot;
 struct TPictureBuffer;
 
-class SUITE_API TCustomPlayerX : public TFFBasePlayer {
+class TBitmapOutput final : public TOutputBackEnd {
  public:
-  // The raw picture in the output pixel format; aspectRatio is the
-  // picture's display width / height; pts in µs from the media start.
-  using TDisplayFrameEvent = void(TFFBasePlayer* sender, AVPicture* picture, AVPixelFormat pixFmt,
-                                  int width, int height, float aspectRatio, int64_t pts);
-  // A bitmap to draw: the picture in RGB, or the audio visualisation.
-  using TDisplayEvent = void(TFFBasePlayer* sender, TBitmap* bitmap, float aspectRatio,
-                             int64_t pts);
-  // The size the audio bitmap should have (negative: 640 x 480).
-  using TMeasureScreenEvent = void(TFFBasePlayer* sender, int& width, int& height);
-
-  TCustomPlayerX();
-  ~TCustomPlayerX() override;
-
-  std::string ClassName() const override { return "TCustomPlayerX"; }
-
-  // ---- Events ----
-  // The application should blank its video image: main thread (from the
-  // display, always, as a posted call; from the file open, where OnFileOpen
-  // runs).
-  TEventHandler<TNotifyEvent> OnClearVideo;
-  // The application should blank its audio image: where OnFileOpen runs.
-  TEventHandler<TNotifyEvent> OnClearAudio;
-  // Play thread, at each display of a picture, under the picture buffer's
-  // lock: the handler may read (or change) the planes until it returns; it
-  // must not wait for the main thread or call back into the player.
-  TEventHandler<TDisplayFrameEvent> OnDisplayFrame;
-  // Main thread, at each display of a picture (a posted call: the play
-  // thread does not wait; a picture shown while the handler still draws the
-  // previous one is not handed over). The bitmap is a copy owned by the
-  // player, valid during the handler only. The handler may call any
-  // operation, destroying the player included. While the main thread does
-  // not serve its calls, the newest picture waits for it. Exceptions are
-  // logged ("Error Exceptions are logged ("Error
-  // in OnDisplayVideo event: ").
-  TEventHandler<TDisplayEvent> OnDisplayVideo;
-  // Main thread, after each drawing of the visualisation (and a show-mode
-  // change), handed over like OnDisplayVideo: a copy of the audio bitmap,
-  // valid during the handler only; the handler may call any operation.
-  TEventHandler<TDisplayEvent> OnDisplayAudio;
-  // Play thread before the visualisation is drawn (the thread of
-  // SetShowMode when it changes the mode): answer the audio bitmap's size.
-  TEventHandler<TMeasureScreenEvent> OnMeasureAudioScreen;
-  // Video decoder thread (VideoHook True): draw on the bitmap (its canvas
-  // is locked meanwhile). Must not wait for the main thread.
-  TEventHandler<TVideoHookEvent> OnVideoHook;
+  // Made by the player's constructor (application's thread), which then
+  // attaches it to the engine.
+  TBitmapOutput(TCustomPlayerX& player, TBackEndHost& host);
+  ~TBitmapOutput() override;
+  TBitmapOutput(const TBitmapOutput&) = delete;
+  TBitmapOutput& operator=(const TBitmapOutput&) = delete;
 
   // ---- Settings ----
   // Make the RGB bitmap (and blend the subtitle) on the decoder thread once
@@ -127,7 +92,6 @@ class SUITE_API TCustomPlayerX : public TFFBasePlayer {
   int64_t VideoConversions() const { return video_conversions_.load(kRelaxed); }
 
   // ---- Output operations (application's thread) ----
-  using TFFBasePlayer::SetShowMode;
   void SetShowMode(int32_t mode) override;
   TBitmap* GetCurrentFrame(int64_t& pts) override;
 
@@ -135,14 +99,12 @@ class SUITE_API TCustomPlayerX : public TFFBasePlayer {
   // positive, else 1) / height, in single precision.
   static float PictureAspectRatio(int width, int height, AVRational sampleAspectRatio);
 
- protected:
   static constexpr auto kRelaxed = std::memory_order_relaxed;
 
-  // The first step of the destructor of the most derived class: detaches
-  // the back end's events and stops the engine (StopForDestruction). A
-  // class derived from this one calls it first in its destructor, so no
-  // engine thread calls the player's operations while its parts are taken
-  // apart.
+  // The first step of the destructor of the most derived player class:
+  // detaches the back end's events and stops the engine
+  // (StopForDestruction), so no engine thread calls the output while the
+  // player's parts are taken apart.
   void StopOutputForDestruction();
 
   // ---- Output back-end interface (engine threads) ----
@@ -232,11 +194,9 @@ class SUITE_API TCustomPlayerX : public TFFBasePlayer {
   const TColor background_color_ = RGBColor(0, 0, 0);
   const TColor wave_color_ = RGBColor(255, 255, 255);
   const TColor separator_color_ = RGBColor(0, 0, 255);
-};
 
-// The published player.
-class SUITE_API DIRUzurad : public TCustomPlayerX {
- public:
-  ~DIRUzurad() override { StopOutputForDestruction(); }
-  std::string ClassName() const override { return "DIRUzurad"; }
+  // The published player (properties, events, the sender) and the engine's
+  // host interface; both outlive the output.
+  TCustomPlayerX& player_;
+  TBackEndHost& host_;
 };

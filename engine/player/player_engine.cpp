@@ -1,4 +1,4 @@
-#include "engine/player/ff_base_player.h"
+#include "engine/player/player_engine.h"
 
 #include <chrono>
 #include <thread>
@@ -45,33 +45,65 @@ constexpr auto kRelaxed = std::memory_order_relaxed;
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // The player libraries without SDL2.
-constexpr TLibraries kMediaLibraries{static_cast<uint16_t>(PlayerLibraries.Mask() &
-                                                           ~(1u << libSDL2))};
+constexpr TLibraries kMediaLibraries{
+    static_cast<uint16_t>(PlayerLibraries.Mask() & ~(1u << libSDL2))};
+
+// The output of a player whose back end has not attached yet, or has gone:
+// it queues nothing and draws nothing.
+class TNoOutput final : public TOutputBackEnd {
+ public:
+  int QueuePicture(TVideoState*, AVFrame*, double, double, int64_t, int) override { return 0; }
+  void DecodeSubtitles(TVideoState*) override {}
+  void RefreshVideo(TVideoState*, double&) override {}
+  void DoFileOpen() override {}
+  void SetShowMode(int32_t) override {}
+  TBitmap* GetCurrentFrame(int64_t& pts) override {
+    pts = -1;
+    return nullptr;
+  }
+  void ExpireSubtitles(TVideoState* is) override { TBackEndHost::ExpireSubtitles(is); }
+};
+
+TNoOutput& NoOutput() {
+  static TNoOutput output;
+  return output;
+}
 
 }  // namespace
 
-TFFBasePlayer::TFFBasePlayer()
-    : workers_(std::make_unique<TWorkerThreads>(*this)),
+TPlayerEngine::TPlayerEngine(TFFBasePlayer& player)
+    : workers_(std::make_unique<TWorkerThreads>(player)),
       media_info_(std::make_unique<TFFDecoder>()),
+      player_(player),
+      output_(&NoOutput()),
       commands_(std::make_unique<TEventQueue>()),
-      opener_(std::make_unique<TInputOpener>(*this)) {
+      opener_(std::make_unique<TInputOpener>(player)) {
   output_pix_fmts_.fill(AV_PIX_FMT_NONE);
   output_pix_fmts_[0] = AV_PIX_FMT_YUV420P;
   SubtitleDecodeStep = DecodeSubtitleStep;
-  ResetState();
-  RegisterPlayer(this);
 }
 
-TFFBasePlayer::~TFFBasePlayer() {
+TPlayerEngine::~TPlayerEngine() = default;
+
+void TPlayerEngine::Start() {
+  ResetState();
+  RegisterPlayer(&player_);
+}
+
+void TPlayerEngine::AttachOutput(TOutputBackEnd* output) {
+  output_ = output ? output : &NoOutput();
+}
+
+void TPlayerEngine::Shutdown() {
   // A back end stops playback in its own destructor; what is left here only
   // makes sure no thread outlives the player.
-  UnregisterPlayer(this);
+  UnregisterPlayer(&player_);
   workers_->StopEventThread();
   workers_->JoinPlaybackThreads();
-  if (TVideoState* is = CurrentVideoState()) FreeVideoState(*this, is);
+  if (TVideoState* is = CurrentVideoState()) FreeVideoState(player_, is);
 }
 
-void TFFBasePlayer::SetDefaultWindowSize(int width, int height, AVRational sampleAspectRatio) {
+void TPlayerEngine::SetDefaultWindowSize(int width, int height, AVRational sampleAspectRatio) {
   int displayWidth = 0;
   int displayHeight = 0;
   DefaultDisplaySize(width, height, sampleAspectRatio, displayWidth, displayHeight);
@@ -81,87 +113,82 @@ void TFFBasePlayer::SetDefaultWindowSize(int width, int height, AVRational sampl
 
 // ---- Library and SDL set-up ----
 
-bool TFFBasePlayer::AVLibLoaded() { return player_setup::AVLibLoaded(*this); }
-bool TFFBasePlayer::LoadAVLib(const std::string& path) {
-  return player_setup::LoadAVLib(*this, path);
+bool TPlayerEngine::AVLibLoaded() { return player_setup::AVLibLoaded(player_); }
+bool TPlayerEngine::LoadAVLib(const std::string& path) {
+  return player_setup::LoadAVLib(player_, path);
 }
-bool TFFBasePlayer::SetupSDL() { return player_setup::SetupSDL(*this); }
-std::vector<std::string> TFFBasePlayer::AudioDevices() { return player_setup::AudioDevices(); }
+bool TPlayerEngine::SetupSDL() { return player_setup::SetupSDL(player_); }
+std::vector<std::string> TPlayerEngine::AudioDevices() { return player_setup::AudioDevices(); }
 
 // ---- Operations ----
 
-bool TFFBasePlayer::SendVideoFilterCommand(const std::string& target, const std::string& command,
+bool TPlayerEngine::SendVideoFilterCommand(const std::string& target, const std::string& command,
                                            const std::string& arg, int flags) {
-  return SendVideoGraphCommand(*this, target, command, arg, flags);
+  return SendVideoGraphCommand(player_, target, command, arg, flags);
 }
 
-void TFFBasePlayer::CycleShowMode() {
+void TPlayerEngine::CycleShowMode() {
   TVideoState* is = CurrentVideoState();
   if (!is) return;
-  SetShowMode(is->Display.ShowMode.load(std::memory_order_relaxed) % 4 + 1);
+  player_.SetShowMode(is->Display.ShowMode.load(std::memory_order_relaxed) % 4 + 1);
 }
 
-int32_t TFFBasePlayer::DefaultShowMode(bool videoOpen, bool) const {
-  return videoOpen ? smVideo : smWaves;
-}
-
-TVideoState* TFFBasePlayer::ApplyShowMode(int32_t mode) {
-  StoreShowMode(mode);
+TVideoState* TPlayerEngine::ApplyShowMode(int32_t mode) {
+  player_.StoreShowMode(mode);
   TVideoState* is = CurrentVideoState();
   if (!is) return nullptr;
   if (mode == smDefault)
-    mode = DefaultShowMode(is->Streams.VideoStream.load(std::memory_order_relaxed),
-                           is->Streams.AudioStream.load(std::memory_order_relaxed));
+    mode = Output().DefaultShowMode(is->Streams.VideoStream.load(std::memory_order_relaxed),
+                                    is->Streams.AudioStream.load(std::memory_order_relaxed));
   if (mode == is->Display.ShowMode.load(std::memory_order_relaxed)) return nullptr;
   is->Display.ShowMode.store(static_cast<TShowMode>(mode), std::memory_order_relaxed);
   return is;
 }
 
-
 // ---- Engine internals ----
 
-void TFFBasePlayer::LogError(const std::string& text, bool remember) {
-  GetLogger()->Log(this, llError, text);
-  if (remember) SetLastErrorMessage(text);
+void TPlayerEngine::LogError(const std::string& text, bool remember) {
+  GetLogger()->Log(&player_, llError, text);
+  if (remember) player_.SetLastErrorMessage(text);
 }
 
-bool TFFBasePlayer::LockPlayer(uint32_t timeoutMs) {
+bool TPlayerEngine::LockPlayer(uint32_t timeoutMs) {
   return play_lock_.WaitFor(timeoutMs) == TWaitResult::wrSignaled;
 }
-void TFFBasePlayer::UnlockPlayer() { play_lock_.Release(); }
+void TPlayerEngine::UnlockPlayer() { play_lock_.Release(); }
 
-void TFFBasePlayer::CloseMedia() {
+void TPlayerEngine::CloseMedia() {
   if (TVideoState* is = CurrentVideoState()) {
     position_.StoreDrops(*is);
-    FreeVideoState(*this, is);
+    FreeVideoState(player_, is);
   }
-  CloseDisplay();
+  Output().CloseDisplay();
   ResetState();
   // One quiet library log call whose only argument is a null string: the
   // log capture takes it as the end of a playback.
   if (slot::av_log) slot::av_log(nullptr, AV_LOG_QUIET, "%s", static_cast<const char*>(nullptr));
 }
 
-void TFFBasePlayer::ResetState() {
-  play_state_.store(psStop, std::memory_order_relaxed);
+void TPlayerEngine::ResetState() {
+  StorePlayState(psStop);
   position_.ForgetPostedPosition();
-  current_pts_.store(-1, std::memory_order_relaxed);
-  current_byte_position_.store(-1, std::memory_order_relaxed);
-  seek_by_bytes_.store(-1, std::memory_order_relaxed);
+  player_.current_pts_.store(-1, std::memory_order_relaxed);
+  player_.current_byte_position_.store(-1, std::memory_order_relaxed);
+  player_.seek_by_bytes_.store(-1, std::memory_order_relaxed);
   SetLastPictureSize(0, 0);
   {
     TLockGuard guard(picture_lock_);
     displayed_picture_ = nullptr;
   }
   if (!keep_settings_.load(std::memory_order_relaxed)) {
-    ResetOpenSettings();
+    player_.ResetOpenSettings();
     if (FFLoader().LibsLoaded(PlayerLibraries)) options_.InitOptions();
   }
   seek_done_.SetEvent();
   seeking_.store(false, std::memory_order_relaxed);
 }
 
-void TFFBasePlayer::ForgetVideoState(TVideoState* is) {
+void TPlayerEngine::ForgetVideoState(TVideoState* is) {
   TVideoState* expected = is;
   video_state_.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
   opener_->ForgetOpening(is);
@@ -174,55 +201,70 @@ void TFFBasePlayer::ForgetVideoState(TVideoState* is) {
 
 // ---- Picture timing (engine/video/picture_timing.h) ----
 
-void TFFBasePlayer::NotePictureShown(TVideoState* is) {
+void TPlayerEngine::NotePictureShown(TVideoState* is) {
   TPictureTiming::NotePresented(is);
   position_.NotePictureShown(is);
 }
 
-bool TFFBasePlayer::AdvancePictures(TVideoState* is, double& remainingTime) {
-  return TPictureTiming::AdvancePictures(*this, is, remainingTime);
+bool TPlayerEngine::AdvancePictures(TVideoState* is, double& remainingTime) {
+  return TPictureTiming::AdvancePictures(player_, is, remainingTime);
 }
-void TFFBasePlayer::NextPicture(TFrameQueue& queue) { TPictureTiming::NextPicture(*this, queue); }
-void TFFBasePlayer::ExpireSubtitles(TVideoState* is) { TPictureTiming::ExpireSubtitles(is); }
-bool TFFBasePlayer::SubtitleIsCurrent(TVideoState* is, double videoPts) {
+void TPlayerEngine::NextPicture(TFrameQueue& queue) { TPictureTiming::NextPicture(player_, queue); }
+
+// ---- The back-end host's steps that need no engine (back_end_host.h):
+// defined here, with the engine, so that the host's header stays outside
+// the engine units' include circles. ----
+
+void TBackEndHost::FillPictureSlot(TFrameSlot& slot, const AVFrame* frame, double pts,
+                                   double duration, int64_t pos, int serial) {
+  TPictureOutput::FillPictureSlot(slot, frame, pts, duration, pos, serial);
+}
+
+void TBackEndHost::FileOpenFacts(TVideoState* is, int64_t& duration, int& frameWidth,
+                                 int& frameHeight) {
+  TPictureOutput::FileOpenFacts(is, duration, frameWidth, frameHeight);
+}
+
+void TBackEndHost::ExpireSubtitles(TVideoState* is) { TPictureTiming::ExpireSubtitles(is); }
+bool TBackEndHost::SubtitleIsCurrent(TVideoState* is, double videoPts) {
   return TPictureTiming::SubtitleIsCurrent(is, videoPts);
 }
 
 // ---- Playback control ----
 
-TPauseLink TFFBasePlayer::MakePauseLink() {
+TPauseLink TPlayerEngine::MakePauseLink() {
   TPauseLink link;
   link.SeekDone = &seek_done_;
   link.VideoFrame = &video_frame_;
   link.HasVideoState = [this] { return CurrentVideoState() != nullptr; };
-  link.UnpauseVideoClock = UnpauseVideoClock();
+  link.UnpauseVideoClock = player_.UnpauseVideoClock();
   return link;
 }
 
 // ---- Open ----
 
-void TFFBasePlayer::WaitForOpenDone() {
+void TPlayerEngine::WaitForOpenDone() {
   for (int i = 0; i < 1000 && Opening(); ++i) {
     if (IsMainThread()) PumpMessages();
     SleepMs(10);
   }
 }
 
-void TFFBasePlayer::StopForDestruction() {
+void TPlayerEngine::StopForDestruction() {
   if (stopped_for_destruction_) return;
   stopped_for_destruction_ = true;
   // A notification or fail thread waiting for a handler up this stack (the
   // player is destroyed from inside its own event) is left to end by itself.
   Workers().PrepareForDestruction();
   // No SDL event reaches the player from here on.
-  UnregisterPlayer(this);
-  OnState = nullptr;
-  OnPosition = nullptr;
-  OnFileOpen = nullptr;
-  OnOpenFailed = nullptr;
-  OnAudioHook = nullptr;
-  OnFrameHook = nullptr;
-  OnBeforeFindStreamInfo = nullptr;
+  UnregisterPlayer(&player_);
+  player_.OnState = nullptr;
+  player_.OnPosition = nullptr;
+  player_.OnFileOpen = nullptr;
+  player_.OnOpenFailed = nullptr;
+  player_.OnAudioHook = nullptr;
+  player_.OnFrameHook = nullptr;
+  player_.OnBeforeFindStreamInfo = nullptr;
   // A pending open is cancelled, not waited for; its threads still read the
   // player until the open phase and the failure report are over.
   WaitForCancelledOpen(Opener());
@@ -235,24 +277,24 @@ void TFFBasePlayer::StopForDestruction() {
   Workers().JoinPlaybackThreads();
 }
 
-void TFFBasePlayer::ReleaseSDLForDestruction() {
+void TPlayerEngine::ReleaseSDLForDestruction() {
   // SDL may quit with the last player: its event pump must not run then.
   // Another player still using SDL gets the pump back at once.
-  UnregisterPlayer(this);
+  UnregisterPlayer(&player_);
   if (SDLLoaderExists()) {
     ShutdownSDLEventThread();
-    SDLLoader().ReleasePlayer(this);
+    SDLLoader().ReleasePlayer(&player_);
     if (SDLLoader().Initialized()) EnsureSDLEventThread();
   }
 }
 
-bool TFFBasePlayer::OpenMedia(const std::string& fileName, uintptr_t screenHandle,
-                              bool openPaused, bool waitForOpen) {
+bool TPlayerEngine::OpenMedia(const std::string& fileName, uintptr_t screenHandle, bool openPaused,
+                              bool waitForOpen) {
   // The open whose OnFileOpen or OnBeforeFindStreamInfo is running cannot be
   // replaced from there: it waits for that very handler.
   if (Opening() && TRaiserScope::DeliveringHere(&Opener())) {
     LogError("Open is not possible inside OnFileOpen or OnBeforeFindStreamInfo.", true);
-    OnOpenFailed(this);
+    player_.OnOpenFailed(&player_);
     return false;
   }
   position_.NoteOpenCalled();
@@ -264,12 +306,12 @@ bool TFFBasePlayer::OpenMedia(const std::string& fileName, uintptr_t screenHandl
   return BeginOpen(fileName, screenHandle, openPaused, waitForOpen);
 }
 
-bool TFFBasePlayer::OpenAllowed() {
+bool TPlayerEngine::OpenAllowed() {
   // Every refusal reaches OnOpenFailed, raised here on the caller's thread;
   // the flag of an open still pending stays its own.
   const auto refuse = [this](const char* text) {
     LogError(text, true);
-    OnOpenFailed(this);
+    player_.OnOpenFailed(&player_);
     return false;
   };
   if (Opening()) return refuse("Current trying open is not completed.");
@@ -279,7 +321,7 @@ bool TFFBasePlayer::OpenAllowed() {
     FireOpenFailed();
     return false;
   }
-  if (DisableAudio() && (DisableVideo() || DisableDisplay())) {
+  if (player_.DisableAudio() && (player_.DisableVideo() || player_.DisableDisplay())) {
     LogError("Cannot disable audio and video/display at the same time.", true);
     FireOpenFailed();
     return false;
@@ -287,7 +329,7 @@ bool TFFBasePlayer::OpenAllowed() {
   return true;
 }
 
-void TFFBasePlayer::EndPreviousPlayback() {
+void TPlayerEngine::EndPreviousPlayback() {
   // The previous playback ends; the settings made for this open survive.
   keep_settings_.store(true, kRelaxed);
   try {
@@ -310,26 +352,26 @@ void TFFBasePlayer::EndPreviousPlayback() {
     SleepMs(10);
   }
   Commands().Reset();
-  if (DisableDisplay()) SetDisableVideo(true);
+  if (player_.DisableDisplay()) player_.SetDisableVideo(true);
   InitFlushPacket();
 }
 
-bool TFFBasePlayer::BeginOpen(const std::string& fileName, uintptr_t screenHandle,
-                              bool openPaused, bool waitForOpen) {
+bool TPlayerEngine::BeginOpen(const std::string& fileName, uintptr_t screenHandle, bool openPaused,
+                              bool waitForOpen) {
   SetOpening(true);
   try {
     // The counters start again before an adopted window's renderer is made
     // (a start step of this playback).
     position_.ResetStats();
     window_handle_.store(screenHandle, kRelaxed);
-    SetScreenHandle(screenHandle);
+    player_.SetScreenHandle(screenHandle);
     opened_before_.store(true, kRelaxed);
-    if (!StreamOpen(*this, fileName, InputFormat(), waitForOpen, openPaused)) {
+    if (!StreamOpen(player_, fileName, player_.InputFormat(), waitForOpen, openPaused)) {
       CloseMedia();
       SetOpening(false);
       return false;
     }
-    SetFileName(fileName);
+    player_.SetFileName(fileName);
     // A waited open's opener took the outcome; a background open's open
     // phase starts the playback itself.
     if (waitForOpen) StartPlayback();
@@ -340,9 +382,9 @@ bool TFFBasePlayer::BeginOpen(const std::string& fileName, uintptr_t screenHandl
   return true;
 }
 
-void TFFBasePlayer::StartPlayback() {
+void TPlayerEngine::StartPlayback() {
   struct TClearOpening {
-    TFFBasePlayer* player;
+    TPlayerEngine* player;
     ~TClearOpening() { player->SetOpening(false); }
   } clearOpening{this};
 
@@ -357,7 +399,7 @@ void TFFBasePlayer::StartPlayback() {
   // Marked as inside the open: an Open from OnFileOpen is refused.
   TriggerEvent([this] {
     TRaiserScope scope(&Opener());
-    DoFileOpen();
+    Output().DoFileOpen();
   });
   Workers().StartEventThread();
   Workers().StartPlayThread();
@@ -366,15 +408,15 @@ void TFFBasePlayer::StartPlayback() {
 
 // ---- Stop ----
 
-void TFFBasePlayer::RequestClose(TVideoState* is) {
+void TPlayerEngine::RequestClose(TVideoState* is) {
   Commands().PushEvent(MakeUserCommand(kCloseRequestEvent, is));
 }
 
-void TFFBasePlayer::RequestRedisplay(TVideoState* is) {
+void TPlayerEngine::RequestRedisplay(TVideoState* is) {
   Commands().PushEvent(MakeUserCommand(kRedisplayEvent, is));
 }
 
-void TFFBasePlayer::Stop(bool waitForStop) {
+void TPlayerEngine::Stop(bool waitForStop) {
   TVideoState* is = CurrentVideoState();
   if (!is) {
     // An open may be pending: end its blocking call and its open phase.
@@ -426,7 +468,7 @@ void TFFBasePlayer::Stop(bool waitForStop) {
 
 // ---- Pause and step ----
 
-void TFFBasePlayer::Pause() {
+void TPlayerEngine::Pause() {
   TVideoState* is = CurrentVideoState();
   if (!is || is->Control.Paused.load(kRelaxed)) return;
   ToggleStreamPause(MakePauseLink(), *is);
@@ -434,7 +476,7 @@ void TFFBasePlayer::Pause() {
   PostPlayState(psPause);
 }
 
-void TFFBasePlayer::TogglePause() {
+void TPlayerEngine::TogglePause() {
   TVideoState* is = CurrentVideoState();
   if (!is) return;
   ToggleStreamPause(MakePauseLink(), *is);
@@ -442,7 +484,7 @@ void TFFBasePlayer::TogglePause() {
   PostPlayState(is->Control.Paused.load(kRelaxed) ? psPause : psResume);
 }
 
-void TFFBasePlayer::StepToNextFrame() {
+void TPlayerEngine::StepToNextFrame() {
   TVideoState* is = CurrentVideoState();
   if (!is) return;
   is->Control.OpenPausedFrames.store(0, kRelaxed);
@@ -454,7 +496,7 @@ void TFFBasePlayer::StepToNextFrame() {
 
 // ---- Seek ----
 
-void TFFBasePlayer::Seek(int64_t pts, TSeekFlags flags, bool waitForSeek) {
+void TPlayerEngine::Seek(int64_t pts, TSeekFlags flags, bool waitForSeek) {
   TVideoState* is = CurrentVideoState();
   if (!is || pts == AV_NOPTS_VALUE) return;
   int64_t target = pts;
@@ -463,32 +505,32 @@ void TFFBasePlayer::Seek(int64_t pts, TSeekFlags flags, bool waitForSeek) {
     if (ic && ic->start_time != AV_NOPTS_VALUE && ic->start_time != 0) target += ic->start_time;
   }
   // The low flag bits are the library's seek flags, sfExact the engine's.
-  const int seekFlags = static_cast<int>(flags & kLibrarySeekFlags) |
-                        ((flags & sfExact) ? kExactSeekFlag : 0);
-  RequestSeek(*this, is, seekFlags, waitForSeek, 0, target);
+  const int seekFlags =
+      static_cast<int>(flags & kLibrarySeekFlags) | ((flags & sfExact) ? kExactSeekFlag : 0);
+  RequestSeek(player_, is, seekFlags, waitForSeek, 0, target);
 }
 
-TBitmap* TFFBasePlayer::CaptureFrame() {
+TBitmap* TPlayerEngine::CaptureFrame() {
   int64_t pts = -1;
-  return GetCurrentFrame(pts);
+  return player_.GetCurrentFrame(pts);
 }
 
 // ---- Stream switches ----
 
-void TFFBasePlayer::SetVideoStreamIndex(int32_t value) {
+void TPlayerEngine::SetVideoStreamIndex(int32_t value) {
   TVideoState* is = CurrentVideoState();
   if (!is || value == is->Streams.VideoStreamIndex.load(kRelaxed)) return;
-  SwitchStream(this, is, AVMEDIA_TYPE_VIDEO, value);
+  SwitchStream(&player_, is, AVMEDIA_TYPE_VIDEO, value);
 }
 
-void TFFBasePlayer::SetAudioStreamIndex(int32_t value) {
+void TPlayerEngine::SetAudioStreamIndex(int32_t value) {
   TVideoState* is = CurrentVideoState();
   if (!is || value == is->Streams.AudioStreamIndex.load(kRelaxed)) return;
-  RunChannelSwitch(*this, is, AVMEDIA_TYPE_AUDIO, value, SwitchStream);
+  RunChannelSwitch(player_, is, AVMEDIA_TYPE_AUDIO, value, SwitchStream);
 }
 
-void TFFBasePlayer::SetSubtitleStreamIndex(int32_t value) {
+void TPlayerEngine::SetSubtitleStreamIndex(int32_t value) {
   TVideoState* is = CurrentVideoState();
   if (!is || value == SubtitleStreamIndex()) return;
-  SwitchStream(this, is, AVMEDIA_TYPE_SUBTITLE, value);
+  SwitchStream(&player_, is, AVMEDIA_TYPE_SUBTITLE, value);
 }

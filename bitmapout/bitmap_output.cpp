@@ -1,8 +1,8 @@
-// TCustomPlayerX: construction and destruction, the open call, redraw, the
+// TBitmapOutput: construction and destruction, the open call, redraw, the
 // show mode, the file-open event, the current frame and the mapping from
 // the application's drawing area to picture pixels.
 
-#include "bitmapout/custom_player_x.h"
+#include "bitmapout/bitmap_output.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,48 +16,46 @@
 #include "platform/lock.h"
 #include "platform/main_thread.h"
 
-TCustomPlayerX::TCustomPlayerX() : scalers_(std::make_unique<TBitmapPlaybackScalers>()) {}
+TBitmapOutput::TBitmapOutput(TCustomPlayerX& player, TBackEndHost& host)
+    : scalers_(std::make_unique<TBitmapPlaybackScalers>()), player_(player), host_(host) {}
 
-TCustomPlayerX::~TCustomPlayerX() {
-  StopOutputForDestruction();
-  ReleaseSDLForDestruction();
-}
+TBitmapOutput::~TBitmapOutput() = default;
 
-void TCustomPlayerX::StopOutputForDestruction() {
+void TBitmapOutput::StopOutputForDestruction() {
   // Also from inside a display handler: the posted call running it returns
   // without touching the player.
   StopHandOver();
-  OnClearVideo = nullptr;
-  OnClearAudio = nullptr;
-  OnDisplayFrame = nullptr;
-  OnDisplayVideo = nullptr;
-  OnDisplayAudio = nullptr;
-  OnMeasureAudioScreen = nullptr;
-  OnVideoHook = nullptr;
-  StopForDestruction();
+  player_.OnClearVideo = nullptr;
+  player_.OnClearAudio = nullptr;
+  player_.OnDisplayFrame = nullptr;
+  player_.OnDisplayVideo = nullptr;
+  player_.OnDisplayAudio = nullptr;
+  player_.OnMeasureAudioScreen = nullptr;
+  player_.OnVideoHook = nullptr;
+  host_.StopForDestruction();
 }
 
-void TCustomPlayerX::ReleasePlaybackOutput() { scalers_->Release(); }
+void TBitmapOutput::ReleasePlaybackOutput() { scalers_->Release(); }
 
-bool TCustomPlayerX::Open(const std::string& fileName, bool openPaused) {
-  return OpenMedia(fileName, 0, openPaused, false);
+bool TBitmapOutput::Open(const std::string& fileName, bool openPaused) {
+  return player_.OpenMedia(fileName, 0, openPaused, false);
 }
 
-void TCustomPlayerX::Redraw() {
-  if (TVideoState* is = CurrentVideoState()) RequestRedisplay(is);
+void TBitmapOutput::Redraw() {
+  if (TVideoState* is = host_.CurrentVideoState()) host_.RequestRedisplay(is);
 }
 
-void TCustomPlayerX::ScreenRectToVideoRect(const TRect& displayRect, const TRect& screenRect,
-                                           TRect& videoRect) const {
-  if (!CurrentVideoState()) {
+void TBitmapOutput::ScreenRectToVideoRect(const TRect& displayRect, const TRect& screenRect,
+                                          TRect& videoRect) const {
+  if (!host_.CurrentVideoState()) {
     videoRect = TRect{};
     return;
   }
-  videoRect =
-      ScreenRectToPictureRect(displayRect, screenRect, LastPictureWidth(), LastPictureHeight());
+  videoRect = ScreenRectToPictureRect(displayRect, screenRect, host_.LastPictureWidth(),
+                                      host_.LastPictureHeight());
 }
 
-float TCustomPlayerX::PictureAspectRatio(int width, int height, AVRational sampleAspectRatio) {
+float TBitmapOutput::PictureAspectRatio(int width, int height, AVRational sampleAspectRatio) {
   const float s = sampleAspectRatio.num != 0 ? static_cast<float>(sampleAspectRatio.num) /
                                                    static_cast<float>(sampleAspectRatio.den)
                                              : 0.0f;
@@ -65,12 +63,12 @@ float TCustomPlayerX::PictureAspectRatio(int width, int height, AVRational sampl
   return static_cast<float>(width) * (s > 0 ? s : 1.0f) / static_cast<float>(height);
 }
 
-int32_t TCustomPlayerX::DefaultShowMode(bool, bool audioOpen) const {
+int32_t TBitmapOutput::DefaultShowMode(bool, bool audioOpen) const {
   return audioOpen ? smWaves : smNone;
 }
 
-void TCustomPlayerX::SetShowMode(int32_t mode) {
-  TVideoState* is = ApplyShowMode(mode);
+void TBitmapOutput::SetShowMode(int32_t mode) {
+  TVideoState* is = host_.ApplyShowMode(mode);
   if (!is) return;
   MeasureAudioScreen(is);
   {
@@ -81,16 +79,16 @@ void TCustomPlayerX::SetShowMode(int32_t mode) {
   HandOverAudio();
 }
 
-void TCustomPlayerX::DoFileOpen() {
-  TVideoState* is = CurrentVideoState();
+void TBitmapOutput::DoFileOpen() {
+  TVideoState* is = host_.CurrentVideoState();
   if (!is) return;
   int width = is->Display.Width.load(kRelaxed);
   int height = is->Display.Height.load(kRelaxed);
-  if (OnFileOpen.Assigned()) {
+  if (player_.OnFileOpen.Assigned()) {
     int64_t duration = 0;
     int frameWidth = -1, frameHeight = -1;
-    FileOpenFacts(is, duration, frameWidth, frameHeight);
-    OnFileOpen(this, duration, frameWidth, frameHeight, width, height);
+    host_.FileOpenFacts(is, duration, frameWidth, frameHeight);
+    player_.OnFileOpen(&player_, duration, frameWidth, frameHeight, width, height);
   }
   if (width == 0 || height == 0) {
     width = 640;
@@ -98,12 +96,12 @@ void TCustomPlayerX::DoFileOpen() {
   }
   is->Display.Width.store(width, kRelaxed);
   is->Display.Height.store(height, kRelaxed);
-  OnClearVideo(this);
-  OnClearAudio(this);
+  player_.OnClearVideo(&player_);
+  player_.OnClearAudio(&player_);
 }
 
-TBitmap* TCustomPlayerX::GetCurrentFrame(int64_t& pts) {
-  return CurrentFrame(pts, [this](TFrameSlot& vp, TBitmap& bitmap) {
+TBitmap* TBitmapOutput::GetCurrentFrame(int64_t& pts) {
+  return host_.CurrentFrame(pts, [this](TFrameSlot& vp, TBitmap& bitmap) {
     TPictureBuffer* buffer = vp.BackEndPicture.As<TPictureBuffer>();
     if (!buffer) return true;
     // The play or decoder thread may hold the buffer while it waits for
@@ -118,7 +116,7 @@ TBitmap* TCustomPlayerX::GetCurrentFrame(int64_t& pts) {
       if (source.Bits()) std::copy_n(source.Bits(), source.SizeInBytes(), bitmap.Bits());
       return true;
     }
-    return converter_.ToRGB(buffer->Picture.data, buffer->Picture.linesize, buffer->PixelFormat,
-                            buffer->Width, buffer->Height, true);
+    return host_.converter_.ToRGB(buffer->Picture.data, buffer->Picture.linesize,
+                                  buffer->PixelFormat, buffer->Width, buffer->Height, true);
   });
 }
