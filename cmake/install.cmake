@@ -6,75 +6,17 @@
 # Installed headers: <includedir>/mediasuite is the include folder an
 # application compiles with; the public headers are mediasuite/*.h there
 # (#include <mediasuite/sdl_player.h>) and include nothing of the suite but
-# each other (scripts/check-layering.py keeps it so). The player headers of
-# suite_headers_with_internal_includes still include the engine's and the
-# back ends' headers: those sit beside them under their folder names until
-# the players' headers hold their own declarations.
+# each other (scripts/check-layering.py keeps it so).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(SUITE_INCLUDE_ROOT ${CMAKE_INSTALL_INCLUDEDIR}/mediasuite)
 set(SUITE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/MediaSuite)
 
-# The public headers that still include internal ones: the list
-# KNOWN_UNCLEAN_PUBLIC_HEADERS of scripts/check-layering.py, which only
-# shrinks.
-file(STRINGS ${PROJECT_SOURCE_DIR}/scripts/check-layering.py suite_unclean_line
-     REGEX "^KNOWN_UNCLEAN_PUBLIC_HEADERS = ")
-string(REGEX MATCHALL "[a-z_]+\\.h" suite_unclean_names "${suite_unclean_line}")
-set(suite_headers_with_internal_includes)
-foreach(name ${suite_unclean_names})
-  list(APPEND suite_headers_with_internal_includes include/mediasuite/${name})
-endforeach()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${PROJECT_SOURCE_DIR}/scripts/check-layering.py)
-
-# The internal headers (paths from the source root) that `headers` include,
-# directly or not; the public headers on the way are followed, not listed.
-function(suite_internal_header_closure out)
-  set(todo ${ARGN})
-  set(done)
-  set(internal)
-  while(todo)
-    list(POP_FRONT todo header)
-    if(header IN_LIST done OR NOT EXISTS ${PROJECT_SOURCE_DIR}/${header})
-      continue()
-    endif()
-    list(APPEND done ${header})
-    if(NOT header MATCHES "^include/")
-      list(APPEND internal ${header})
-    endif()
-    file(STRINGS ${PROJECT_SOURCE_DIR}/${header} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
-    foreach(line ${lines})
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" included "${line}")
-      if(EXISTS ${PROJECT_SOURCE_DIR}/include/${included})
-        list(APPEND todo include/${included})
-      elseif(EXISTS ${PROJECT_SOURCE_DIR}/${included})
-        list(APPEND todo ${included})
-      endif()
-    endforeach()
-  endwhile()
-  set(${out} ${internal} PARENT_SCOPE)
-endfunction()
-
 # Installs the public headers `headers` (include/mediasuite/x.h) as
-# mediasuite/x.h, and the internal headers those of
-# suite_headers_with_internal_includes among them reach under their folders.
+# mediasuite/x.h.
 function(suite_install_headers component)
   install(FILES ${ARGN} DESTINATION ${SUITE_INCLUDE_ROOT}/mediasuite COMPONENT ${component})
-  set(unclean)
-  foreach(header ${ARGN})
-    file(RELATIVE_PATH header ${PROJECT_SOURCE_DIR} ${header})
-    if(header IN_LIST suite_headers_with_internal_includes)
-      list(APPEND unclean ${header})
-    endif()
-  endforeach()
-  suite_internal_header_closure(internal ${unclean})
-  foreach(header ${internal})
-    get_filename_component(folder ${header} DIRECTORY)
-    install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${SUITE_INCLUDE_ROOT}/${folder}
-            COMPONENT ${component})
-  endforeach()
 endfunction()
 
 file(GLOB suite_public_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/include/mediasuite/*.h)

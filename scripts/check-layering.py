@@ -17,10 +17,8 @@
    most MAX_PUBLIC_HEADERS of them, and each includes only the C and C++
    standard library, other public headers and, in qt_player_widget.h only,
    Qt: no FFmpeg, SDL or X11 header and none of the suite's internal ones,
-   so an application compiles against the installed folder alone. The
-   headers of KNOWN_UNCLEAN_PUBLIC_HEADERS still include internal ones; a
-   listed header that keeps the rule must be removed from the list, so it
-   only shrinks. (--report lists what each header reaches.)
+   so an application compiles against the installed folder alone.
+   (--report lists what each header reaches.)
 
 Usage: check-layering.py [ROOT] [--report]
 Prints every break of a rule and exits 1 when there is one; --report also
@@ -75,7 +73,6 @@ QT_PUBLIC_HEADER = 'qt_player_widget.h'
 # The player headers that still include the engine's and the back ends'
 # headers (and through them FFmpeg's). A header that keeps the rule must be
 # removed here: the list only shrinks.
-KNOWN_UNCLEAN_PUBLIC_HEADERS = {'bitmap_player.h', 'player.h', 'sdl_player.h'}
 
 # The edges between engine stage folders that lie on a circle today
 # (source folder -> target folders). Nearly every stage reaches back into
@@ -274,13 +271,7 @@ def public_header_faults(root, report):
         faults.append(f'include/mediasuite/ holds {len(headers)} headers, more than '
                       f'{MAX_PUBLIC_HEADERS}: ' + ', '.join(h.name for h in headers))
     for header in headers:
-        found = public_include_faults(header)
-        if header.name in KNOWN_UNCLEAN_PUBLIC_HEADERS:
-            if not found:
-                faults.append(f'{header.relative_to(root)}: includes only public and standard '
-                              'headers: remove it from KNOWN_UNCLEAN_PUBLIC_HEADERS')
-        else:
-            faults += [f'{header.relative_to(root)}: {fault}' for fault in found]
+        faults += [f'{header.relative_to(root)}: {fault}' for fault in public_include_faults(header)]
         if report:
             reached, seen, todo = set(), set(), [header]
             while todo:

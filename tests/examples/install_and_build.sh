@@ -32,10 +32,6 @@ include="$prefix/include/mediasuite"
 ffmpeg_flags=$(pkg-config --cflags libavutil libavcodec libavformat libavfilter libavdevice \
                libswscale libswresample)
 qt_flags=$(pkg-config --cflags Qt6Widgets)
-# The public headers that may still open internal ones (KNOWN_UNCLEAN_PUBLIC_HEADERS).
-unclean=$(python3 -c "import runpy, sys
-print('|'.join(sorted(runpy.run_path(sys.argv[1]).get('KNOWN_UNCLEAN_PUBLIC_HEADERS', ()))))" \
-          "$source/scripts/check-layering.py")
 for header in "$include"/mediasuite/*.h; do
   flags="$ffmpeg_flags"
   [[ "$header" == */qt_player_widget.h ]] && flags="$flags $qt_flags -fPIC"
@@ -49,13 +45,7 @@ for header in "$include"/mediasuite/*.h; do
     grep -E '^\.+ .*/(SDL2|X11)/' "$work/header.log" | head -5
     exit 1
   fi
-  # A player header that still includes internal ones, or a header that
-  # reaches one, is left at that.
   opened=$(sed -n 's/^\.\+ //p' "$work/header.log")
-  if [ -n "$unclean" ] && { [[ "$(basename "$header")" =~ ^($unclean)$ ]] ||
-                            grep -qE "/mediasuite/mediasuite/($unclean)\$" <<<"$opened"; }; then
-    continue
-  fi
   internal=$(grep -E '/(libav[a-z]*|libsw[a-z]*|libpostproc)/' <<<"$opened" || true
              grep -F "$include/" <<<"$opened" | grep -vF "$include/mediasuite/" || true)
   if [ -n "$internal" ]; then

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/rational.h>  // AVRational is the application's to make
+}
+
 TEST(BitmapPlayerApi, OperationsWithoutMedia) {
   DIRUzurad player;
   EXPECT_EQ(player.ClassName(), "DIRUzurad");
