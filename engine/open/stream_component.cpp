@@ -28,6 +28,7 @@ extern "C" {
 #include "engine/decode/video_decoder_thread.h"
 #include "engine/player/ff_base_player.h"
 #include "engine/player/player_internals.h"
+#include "engine/player/stage_hosts.h"
 #include "engine/audio/frame_channel_layout.h"
 #include "engine/open/video_state.h"
 #include "logging/logger.h"
@@ -184,7 +185,8 @@ int WantedAudioFormat(TFFBasePlayer& player, TVideoState* is, const AVCodecConte
   source.Channels = context.ch_layout.nb_channels;
   source.ChannelLayout = ValidChannelMask(context.ch_layout);
   source.Fmt = context.sample_fmt;
-  const int ret = ConfigureAudioFilters(&player, is, player.AudioFilters(), false);
+  TPlayerStageHosts hosts(player);
+  const int ret = ConfigureAudioFilters(hosts, is, player.AudioFilters(), false);
   if (ret < 0) return ret;
   AVFilterContext* sink = is->AudioOutFilter;
   wanted = {slot::av_buffersink_get_sample_rate(sink), slot::av_buffersink_get_channels(sink),
@@ -231,7 +233,7 @@ int StartAudioComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex,
   }
   // From here the decoder owns the context; CloseStreamComponent undoes
   // everything even when the thread did not start.
-  ret = DecoderStart(&player, decoder, AudioThread, is);
+  ret = DecoderStart(&player, decoder, PlayerAudioDecoderThread, is);
   if (ret >= 0) slot::SDL_PauseAudioDevice(Internals(player).AudioDeviceId(), 0);
   return ret;
 }
@@ -246,7 +248,7 @@ int StartVideoComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex,
   // Streams no longer carry a codec context of their own, so there is no
   // second frame rate to compare with the container's.
   DecoderInit(is->VideoDecoder, context.release(), &is->VideoQueue, is->ContinueReadCond);
-  const int ret = DecoderStart(&player, is->VideoDecoder, VideoThread, is);
+  const int ret = DecoderStart(&player, is->VideoDecoder, PlayerVideoDecoderThread, is);
   if (ret >= 0) is->QueueAttachmentsRequest.store(1, kRelaxed);
   return ret;
 }
@@ -262,7 +264,7 @@ int StartSubtitleComponent(TFFBasePlayer& player, TVideoState* is, int streamInd
       GetLogger()->Log(&player, llWarning, why);
   }
   DecoderInit(is->SubtitleDecoder, context.release(), &is->SubtitleQueue, is->ContinueReadCond);
-  return DecoderStart(&player, is->SubtitleDecoder, SubtitleThread, is);
+  return DecoderStart(&player, is->SubtitleDecoder, PlayerSubtitleDecoderThread, is);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The seek request handed to the read thread (TFFBasePlayer::RequestSeek)
-// and the range the read thread searches in.
+// The seek request handed to the read thread and the range the read thread
+// searches in.
 
 #include "engine/read/read_seek.h"
 
@@ -8,10 +8,9 @@
 #include <climits>
 
 #include "binding/sdl2_slots.h"
-#include "engine/player/ff_base_player.h"
-#include "engine/player/player_internals.h"
 #include "engine/open/video_state.h"
 #include "engine/read/exact_seek.h"
+#include "engine/read/read_host.h"
 #include "platform/main_thread.h"
 
 namespace {
@@ -26,14 +25,13 @@ TSeekRange SeekRange(int64_t target, int64_t relative) {
           relative < 0 ? target - relative - 2 : INT64_MAX};
 }
 
-void RequestSeek(TFFBasePlayer& player, TVideoState* is, int seekFlags, bool wait,
-                 int64_t relative, int64_t target) {
-  TPlayerInternals internals(player);
-  TEvent& seekDone = internals.SeekDoneSignal();
+void RequestSeek(const TReadHost& host, const TSeekSignals& signals, TVideoState* is,
+                 int seekFlags, bool wait, int64_t relative, int64_t target) {
+  TEvent& seekDone = signals.SeekDone;
   // Nothing serves a seek once the read loop has ended (a read error under
   // StopOnReadError): a waiting caller would never return.
   if (is->SeekRequest.load(kRelaxed) || is->ReadLoopEnded.load(kRelaxed)) return;
-  internals.Seeking().store(true, kRelaxed);
+  signals.Seeking.store(true, kRelaxed);
   is->PausedSeek.store(is->Paused.load(kRelaxed) ? TPausedSeek::kRequested : TPausedSeek::kNone,
                        kRelaxed);
   is->Step.store(0, kRelaxed);
@@ -46,15 +44,14 @@ void RequestSeek(TFFBasePlayer& player, TVideoState* is, int seekFlags, bool wai
   if (!wait) return;
 
   // Each wait also ends when the playback is closed or its read loop ends.
-  const auto waitFor = [&player, is](TEvent& event) {
+  const auto waitFor = [&host, is](TEvent& event) {
     WaitWhileServing(
-        [&player, is, &event] {
-          return event.IsSet() || Internals(player).CurrentVideoState() != is ||
+        [&host, is, &event] {
+          return event.IsSet() || !host.IsCurrentPlayback(is) ||
                  is->ReadLoopEnded.load(kRelaxed) != 0;
         },
         kInfinite, kSeekPollMs, true);
   };
   waitFor(seekDone);
-  if (internals.CurrentVideoState() == is && is->VideoStream.load(kRelaxed))
-    waitFor(internals.VideoFrameSignal());
+  if (host.IsCurrentPlayback(is) && is->VideoStream.load(kRelaxed)) waitFor(signals.VideoFrame);
 }

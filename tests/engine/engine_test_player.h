@@ -16,6 +16,7 @@
 #include "engine/player/ff_base_player.h"
 #include "engine/read/packet_queue.h"
 #include "engine/player/player_internals.h"
+#include "engine/player/stage_hosts.h"
 #include "engine/open/video_state.h"
 #include "logging/log_output.h"
 #include "logging/logger.h"
@@ -73,7 +74,8 @@ class TTestPlayer : public TFFBasePlayer {
   TVideoState* OpenVideoState() {
     auto* is = new TVideoState;
     is->Owner = this;
-    EXPECT_EQ(CreateVideoStateQueues(*is, this), 0);
+    TPlayerStageHosts hosts(*this);
+    EXPECT_EQ(CreateVideoStateQueues(*is, &hosts.Failures()), 0);
     PacketQueueStart(is->VideoQueue);
     PacketQueueStart(is->SubtitleQueue);
     Internals(*this).SetCurrentVideoState(is);

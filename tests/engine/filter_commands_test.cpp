@@ -36,7 +36,7 @@ class FilterCommandsTest : public FilterGraphTest {
     is_->VideoStream = stream_->get();
     player_->SetAutoRotate(false);
     is_->VideoGraph = NewVideoGraph();
-    ASSERT_GE(ConfigureVideoFilters(player_.get(), is_->VideoGraph, is_.get(), grey_.get(),
+    ASSERT_GE(ConfigureVideoFilters(*hosts_, is_->VideoGraph, is_.get(), grey_.get(),
                                     description),
               0);
     Internals(*player_).SetCurrentVideoState(is_.get());

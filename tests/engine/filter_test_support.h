@@ -24,6 +24,7 @@ extern "C" {
 #include "binding/av_util_slots.h"
 #include "engine/player/ff_base_player.h"
 #include "engine/player/player_internals.h"
+#include "engine/player/stage_hosts.h"
 #include "engine/open/video_state.h"
 #include "engine_libraries.h"
 #include "logging/log_output.h"
@@ -163,6 +164,7 @@ class FilterGraphTest : public EngineLibrariesTest {
   void SetUp() override {
     EngineLibrariesTest::SetUp();
     player_ = std::make_unique<TFilterTestPlayer>();
+    hosts_ = std::make_unique<TPlayerStageHosts>(*player_);
     is_ = std::make_unique<TVideoState>();
     is_->Owner = player_.get();
   }
@@ -173,9 +175,12 @@ class FilterGraphTest : public EngineLibrariesTest {
       slot::avfilter_graph_free(&is_->AudioGraph);
     }
     is_.reset();
+    hosts_.reset();
     player_.reset();
   }
 
   std::unique_ptr<TFilterTestPlayer> player_;
+  // The player as the stages see it.
+  std::unique_ptr<TPlayerStageHosts> hosts_;
   std::unique_ptr<TVideoState> is_;
 };

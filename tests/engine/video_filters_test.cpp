@@ -121,7 +121,7 @@ TEST_F(VideoFiltersTest, PicturesComeOutTurnedFlippedAndCropped) {
 
     slot::avfilter_graph_free(&is_->VideoGraph);
     is_->VideoGraph = NewVideoGraph();
-    ASSERT_GE(ConfigureVideoFilters(player_.get(), is_->VideoGraph, is_.get(), in.get(), c.description), 0);
+    ASSERT_GE(ConfigureVideoFilters(*hosts_, is_->VideoGraph, is_.get(), in.get(), c.description), 0);
     std::set<std::string> expectedNames = c.inserted;
     expectedNames.insert({"roruza_buffer", "roruza_buffersink"});
     EXPECT_EQ(EngineFilters(is_->VideoGraph), expectedNames);
@@ -139,12 +139,13 @@ TEST_F(VideoFiltersTest, SinkDeliversTheOutputPixelFormat) {
     const AVPixelFormat* OutputPixelFormats() const override { return formats_; }
     AVPixelFormat formats_[2] = {AV_PIX_FMT_RGB24, AV_PIX_FMT_NONE};
   } rgbPlayer;
+  TPlayerStageHosts rgbHosts(rgbPlayer);
   TTestVideoStream stream;
   is_->VideoStream = stream.get();
   rgbPlayer.SetAutoRotate(false);
   FramePtr in = MakePicture(16, 8, [](int, int) { return 128; });
   is_->VideoGraph = NewVideoGraph();
-  ASSERT_GE(ConfigureVideoFilters(&rgbPlayer, is_->VideoGraph, is_.get(), in.get(), ""), 0);
+  ASSERT_GE(ConfigureVideoFilters(rgbHosts, is_->VideoGraph, is_.get(), in.get(), ""), 0);
   FramePtr out = RunThrough(is_->VideoInFilter, is_->VideoOutFilter, in.get());
   ASSERT_TRUE(out);
   EXPECT_EQ(out->format, AV_PIX_FMT_RGB24);
@@ -155,7 +156,7 @@ TEST_F(VideoFiltersTest, UnparsableDescriptionFailsWithTheLibraryError) {
   is_->VideoStream = stream.get();
   FramePtr in = MakeNumberedPicture(16, 8);
   is_->VideoGraph = NewVideoGraph();
-  EXPECT_LT(ConfigureVideoFilters(player_.get(), is_->VideoGraph, is_.get(), in.get(), "nosuchfilter=1"), 0);
+  EXPECT_LT(ConfigureVideoFilters(*hosts_, is_->VideoGraph, is_.get(), in.get(), "nosuchfilter=1"), 0);
   EXPECT_EQ(is_->VideoInFilter, nullptr);
   EXPECT_EQ(is_->VideoOutFilter, nullptr);
 }
@@ -180,7 +181,7 @@ TEST_F(VideoFiltersTest, ScalerOptionsNameSwsFlagsFlags) {
   is_->VideoStream = stream.get();
   FramePtr in = MakeNumberedPicture(16, 8);
   is_->VideoGraph = NewVideoGraph();
-  ASSERT_GE(ConfigureVideoFilters(player_.get(), is_->VideoGraph, is_.get(), in.get(), ""), 0);
+  ASSERT_GE(ConfigureVideoFilters(*hosts_, is_->VideoGraph, is_.get(), in.get(), ""), 0);
   ASSERT_NE(is_->VideoGraph->scale_sws_opts, nullptr);
   EXPECT_STREQ(is_->VideoGraph->scale_sws_opts, "flags=bilinear:param0=3");
 }
