@@ -10,7 +10,7 @@
 // The platform's SoundTouch works on float samples, so the packed 16-bit
 // samples are converted on the way in and out (SoundTouchFloatBuf).
 
-class TFFBasePlayer;
+class TAudioHost;
 struct TVideoState;
 
 // Runs size bytes of packed 16-bit samples at is->AudioBuf through
@@ -19,8 +19,8 @@ struct TVideoState;
 // Returns the bytes now in is->AudioBuf (the SoundTouch buffer); -1 when
 // SoundTouch has nothing to give yet or the format is not packed 16-bit;
 // AVERROR(ENOMEM) when a buffer or the instance cannot be made.
-int SoundTouchStep(TFFBasePlayer* player, TVideoState* is, int size, bool speedApplies, double speed);
+int SoundTouchStep(TAudioHost& host, TVideoState* is, int size, bool speedApplies, double speed);
 
-// UseSoundTouch is set and the loaded SoundTouch can process the device's
+// The host's UseSoundTouch is set and the loaded SoundTouch can process the device's
 // channel count (`is`'s target; nil: any count).
-bool SoundTouchUsable(TFFBasePlayer* player, const TVideoState* is);
+bool SoundTouchUsable(const TAudioHost& host, const TVideoState* is);

@@ -30,6 +30,7 @@ extern "C" {
 #include "engine/player/player_internals.h"
 #include "engine/player/stage_hosts.h"
 #include "engine/audio/frame_channel_layout.h"
+#include "engine/open/player_audio_host.h"
 #include "engine/open/video_state.h"
 #include "logging/logger.h"
 #include "ffhelpers/codec_options.h"
@@ -209,7 +210,8 @@ int StartAudioComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex,
   TWantedAudio wanted;
   int ret = WantedAudioFormat(player, is, *context, wanted);
   if (ret < 0) return ret;
-  ret = AudioOpen(&player, is, wanted.Channels, is->AudioTgt, wanted.SampleRate,
+  TPlayerAudioHost audioHost(player);
+  ret = AudioOpen(audioHost, is, wanted.Channels, is->AudioTgt, wanted.SampleRate,
                   wanted.ChannelLayout);
   if (ret < 0) {
     DropAudioGraph(is);
@@ -302,11 +304,12 @@ void CloseStreamComponent(TFFBasePlayer& player, TVideoState* is, int streamInde
   AVFormatContext* ic = is->FormatContext.load(kRelaxed);
   if (!ic || streamIndex < 0 || streamIndex >= static_cast<int>(ic->nb_streams)) return;
   AVStream* stream = ic->streams[streamIndex];
+  TPlayerAudioHost audioHost(player);
 
   switch (stream->codecpar->codec_type) {
     case AVMEDIA_TYPE_AUDIO:
       DecoderAbort(is->AudioDecoder, is->SampleQueue);
-      CloseAudioOutput(&player, is);
+      CloseAudioOutput(audioHost, is);
       DecoderDestroy(is->AudioDecoder);
       // Left by the open when the audio thread never ran; else already gone.
       is->AudioInFilter = nullptr;
