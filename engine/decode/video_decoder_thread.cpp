@@ -116,7 +116,8 @@ class TVideoFiltering {
     }
     if (ret < 0) {
       host_.RequestClose(is_);
-      GetLogger()->Log(host_.LogSender(), llError, ErrorText("configure_video_filters() failed", ret));
+      GetLogger()->Log(host_.LogSender(), llError,
+                       ErrorText("configure_video_filters() failed", ret));
       return false;
     }
     last_ = TGraphInput{frame->width, frame->height, frame->format, serial, std::move(filters),

@@ -15,14 +15,16 @@ constexpr int kResponseSize = 4096;
 
 bool SendFilterCommand(TFilterHost& host, AVFilterGraph* graph, const std::string& target,
                        const std::string& command, const std::string& arg, int flags) {
-  GetLogger()->LogFmt(host.LogSender(), llVerbose, "Sending filter command target:%s cmd:%s arg:%s flags:%d",
-                      target.c_str(), command.c_str(), arg.c_str(), flags);
+  GetLogger()->LogFmt(host.LogSender(), llVerbose,
+                      "Sending filter command target:%s cmd:%s arg:%s flags:%d", target.c_str(),
+                      command.c_str(), arg.c_str(), flags);
   char response[kResponseSize] = {};
   const int ret = slot::avfilter_graph_send_command(graph, target.c_str(), command.c_str(),
                                                     arg.empty() ? nullptr : arg.c_str(), response,
                                                     kResponseSize, flags);
   if (ret < 0 || response[0])
-    GetLogger()->LogFmt(host.LogSender(), llInfo, "Command reply: ret:%d response:%s", ret, response);
+    GetLogger()->LogFmt(host.LogSender(), llInfo, "Command reply: ret:%d response:%s", ret,
+                        response);
   if (ret < 0) {
     host.LogError(ErrorText("avfilter_graph_send_command() failed", ret), true);
     return false;

@@ -32,9 +32,9 @@ std::string VideoSourceArguments(const AVFrame* frame, const AVStream* stream);
 // Builds the chain source -> description -> [vflip] -> [crop] -> [rotation]
 // -> sink in `graph` (a fresh graph from avfilter_graph_alloc) for pictures
 // like `frame` of the video state's video stream, and configures it. The
-// host gives the scaler options (the graph's scaler options), AutoRotate,
-// VerticalFlip and OutputPixelFormats. On success the source and the sink
-// are stored in the video state. >= 0, or the negative error of the failing
+// host gives the graph's scaler options, AutoRotate, VerticalFlip and
+// OutputPixelFormats. On success the source and the sink are stored in the
+// video state. >= 0, or the negative error of the failing
 // library call (also AVERROR(EINVAL) when the video state has no video
 // stream); on failure the caller frees the graph. The caller holds
 // is->VideoGraphLock (the video decoder thread while it rebuilds the graph).
