@@ -19,6 +19,10 @@
    Qt: no FFmpeg, SDL or X11 header and none of the suite's internal ones,
    so an application compiles against the installed folder alone.
    (--report lists what each header reaches.)
+4. The stage folders that are built from their own inputs (a host
+   interface, the settings and signals they are given) include neither the
+   coordinator's header nor its internals (PLAYER_FREE_STAGES; the list only
+   grows).
 
 Usage: check-layering.py [ROOT] [--report]
 Prints every break of a rule and exits 1 when there is one; --report also
@@ -79,14 +83,14 @@ QT_PUBLIC_HEADER = 'qt_player_widget.h'
 # the coordinator (player/: player_engine.h, player_internals.h) and into
 # the shared video state (open/video_state.h), which includes the queues,
 # decoders and clocks of the stages; that closes most circles. Each entry
-# goes once its stage is built from its own inputs. Today these make 13
+# goes once its stage is built from its own inputs. Today these make 12
 # mutual pairs: audio-open, decode-open, decode-player, filters-open,
-# filters-player, open-player, open-read, open-sync, open-threads,
+# open-player, open-read, open-sync, open-threads,
 # player-read, player-sync, player-threads, player-video.
 KNOWN_FOLDER_CIRCLE_EDGES = {
     'audio': {'open', 'player', 'read', 'sync'},
     'decode': {'audio', 'filters', 'open', 'player', 'read', 'sync'},
-    'filters': {'audio', 'open', 'player'},
+    'filters': {'audio', 'open'},
     'open': {'audio', 'decode', 'filters', 'player', 'read', 'sync', 'threads'},
     'player': {'decode', 'filters', 'open', 'read', 'sync', 'threads', 'video'},
     'read': {'open', 'player', 'sync'},
@@ -95,34 +99,37 @@ KNOWN_FOLDER_CIRCLE_EDGES = {
     'video': {'decode', 'open', 'player', 'sync'},
 }
 
-# The units (header + source) on the one circle of units today: each of
+# The units (header + source) on the circles of units today: each of
 # them includes the coordinator's or the video state's header, directly or
 # through another, and is included back by them. A new unit may not join.
+# (engine/player/stage_hosts and engine/open/player_audio_host are the
+# coordinator's adapters the open starts the stages with; they sit on the
+# circle with the coordinator.)
 KNOWN_UNIT_CIRCLE = {
-    'engine/audio/audio_callback', 'engine/audio/audio_decode_frame',
     'engine/audio/audio_open', 'engine/audio/audio_output',
-    'engine/audio/sound_touch_stage',
-    'engine/decode/audio_decoder_thread', 'engine/decode/decode_frame',
-    'engine/decode/decoder', 'engine/decode/frame_queue',
-    'engine/decode/subtitle_decoder_thread', 'engine/decode/video_decoder_thread',
-    'engine/filters/audio_filters', 'engine/filters/filter_commands',
-    'engine/filters/video_filters',
     'engine/open/close_video_state', 'engine/open/input_opener', 'engine/open/open_cancel',
+    'engine/open/player_audio_host',
     'engine/open/stream_component', 'engine/open/stream_open', 'engine/open/stream_switch',
     'engine/open/video_state',
-    'engine/player/engine_error', 'engine/player/event_dispatch',
+    'engine/player/event_dispatch',
     'engine/player/player_engine', 'engine/player/player_internals',
-    'engine/player/player_registry',
+    'engine/player/player_properties', 'engine/player/player_registry',
     'engine/player/player_setup', 'engine/player/position_tracker',
-    'engine/read/exact_seek', 'engine/read/packet_queue', 'engine/read/read_ahead',
-    'engine/read/read_seek', 'engine/read/read_thread',
+    'engine/player/stage_hosts',
+    'engine/read/exact_seek', 'engine/read/read_seek',
     'engine/sync/sync',
     'engine/threads/fail_thread', 'engine/threads/ff_event_thread',
     'engine/threads/play_thread', 'engine/threads/sdl_event_thread',
     'engine/threads/worker_threads',
-    'engine/video/picture_output', 'engine/video/picture_scheduler',
+    'engine/video/picture_output',
     'engine/video/picture_timing',
 }
+
+# The stage folders built from their own inputs: none of their files
+# includes one of COORDINATOR_HEADERS. The list only grows.
+PLAYER_FREE_STAGES = ['engine/read', 'engine/decode', 'engine/filters', 'engine/audio']
+COORDINATOR_HEADERS = {'engine/player/player_engine.h', 'engine/player/player_internals.h',
+                       'engine/player/ff_base_player.h'}
 
 
 def sources(folder):
@@ -231,6 +238,17 @@ def circle_faults(root, report):
     return faults
 
 
+def stage_faults(root):
+    faults = []
+    for folder in PLAYER_FREE_STAGES:
+        for path in sources(root / folder):
+            for included in QUOTED_INCLUDE.findall(path.read_text(encoding='utf-8')):
+                if included in COORDINATOR_HEADERS:
+                    faults.append(f'{path.relative_to(root)}: includes {included} (its stage '
+                                  'is built from a host interface, not the player)')
+    return faults
+
+
 def resolve(root, included):
     for base in (root, root / 'include'):
         if (base / included).is_file():
@@ -300,6 +318,7 @@ def main(argv):
                 if included not in allowed and included not in (folder, 'mediasuite'):
                     faults.append(f'{path.relative_to(root)}: includes {included}/')
     faults += circle_faults(root, report)
+    faults += stage_faults(root)
     faults += public_header_faults(root, report)
     for fault in faults:
         print(fault)

@@ -10,11 +10,10 @@ extern "C" {
 
 #include "binding/av_util_slots.h"
 #include "engine/audio/audio_decode_frame.h"
+#include "engine/audio/audio_host.h"
 #include "engine/audio/audio_math.h"
 #include "engine/audio/audio_mix.h"
 #include "engine/sync/clock.h"
-#include "engine/player/player_engine.h"
-#include "engine/player/player_internals.h"
 #include "engine/player/handler_error.h"
 #include "engine/open/video_state.h"
 
@@ -24,9 +23,9 @@ constexpr auto kRelaxed = std::memory_order_relaxed;
 
 // Refills the current buffer: decoded bytes, or a block of silence when the
 // decode step had nothing. Returns the decode step's result.
-int RefillBuffer(TVideoState* is, TFFBasePlayer* player) {
+int RefillBuffer(TVideoState* is, TAudioHost& host) {
   double pts = NAN;
-  const int size = AudioDecodeFrame(is, pts, player);
+  const int size = AudioDecodeFrame(is, pts, host);
   if (is->AudioQueue.AbortRequest.load(kRelaxed)) return size;
   if (size < 0) {
     is->AudioOut.Buf = nullptr;
@@ -34,7 +33,7 @@ int RefillBuffer(TVideoState* is, TFFBasePlayer* player) {
   } else {
     // The hook's time is the audio clock after these samples (the frame's
     // pts plus its duration), as the decode step has just set it.
-    FireAudioHook(player, is->AudioOut.Buf, size, is->AudioOut.Clock.load(kRelaxed));
+    FireAudioHook(host, is->AudioOut.Buf, size, is->AudioClock.load(kRelaxed));
     if (is->Display.ShowMode.load(kRelaxed) != smVideo)
       UpdateSampleDisplay(is, reinterpret_cast<const int16_t*>(is->AudioOut.Buf), size);
     is->AudioOut.BufSize = static_cast<unsigned>(size);
@@ -65,11 +64,9 @@ bool HoldForFirstPicture(TVideoState* is, int64_t now) {
 
 }  // namespace
 
-void SDLCALL AudioCallback(void* opaque, Uint8* stream, int length) {
-  auto* is = static_cast<TVideoState*>(opaque);
-  TFFBasePlayer* player = is->Owner;
+void AudioCallback(TAudioHost& host, TVideoState* is, Uint8* stream, int length) {
   const int64_t callbackTime = slot::av_gettime_relative();
-  Internals(player).SetAudioCallbackTime(callbackTime);
+  host.SetAudioCallbackTime(callbackTime);
   if (HoldForFirstPicture(is, callbackTime)) {
     std::memset(stream, 0, static_cast<size_t>(length));
     return;
@@ -79,12 +76,12 @@ void SDLCALL AudioCallback(void* opaque, Uint8* stream, int length) {
   bool gaveSound = false;
   while (length > 0) {
     if (is->AudioOut.BufIndex >= is->AudioOut.BufSize) {
-      lastSize = RefillBuffer(is, player);
+      lastSize = RefillBuffer(is, host);
       if (is->AudioQueue.AbortRequest.load(kRelaxed)) break;
     }
     const int n = std::min(static_cast<int>(is->AudioOut.BufSize - is->AudioOut.BufIndex), length);
     MixAudioBytes(stream, is->AudioOut.Buf ? is->AudioOut.Buf + is->AudioOut.BufIndex : nullptr, n,
-                  player->Mute(), player->AudioVolume());
+                  host.Mute(), host.AudioVolume());
     if (is->AudioOut.Buf && n > 0) gaveSound = true;
     length -= n;
     stream += n;
@@ -111,19 +108,17 @@ void SDLCALL AudioCallback(void* opaque, Uint8* stream, int length) {
   }
 }
 
-void FireAudioHook(TFFBasePlayer* player, uint8_t* buffer, int size, double pts) {
-  if (!player->AudioHook() || !player->OnAudioHook.Assigned()) return;
+void FireAudioHook(TAudioHost& host, uint8_t* buffer, int size, double pts) {
+  if (!host.AudioHookWanted()) return;
   // The device runs before the open has made the state current.
-  TVideoState* is = Internals(player).CurrentVideoState();
-  if (!is) is = Internals(player).OpeningVideoState();
+  TVideoState* is = host.AudioHookPlayback();
   if (!is) return;
   const int64_t stamp = AudioHookPts(pts, is->Read.MediaStartTime.load(kRelaxed));
   try {
-    player->OnAudioHook(player, stamp, buffer, size, is->AudioOut.Tgt.Freq,
-                        is->AudioOut.Tgt.Channels);
+    host.RaiseAudioHook(stamp, buffer, size, is->AudioOut.Tgt.Freq, is->AudioOut.Tgt.Channels);
   } catch (...) {
     // An exception must not unwind into SDL's audio thread.
-    LogCurrentException(player, llError, "Error occurs OnAudioHook: ");
+    LogCurrentException(host.LogSender(), llError, "Error occurs OnAudioHook: ");
   }
 }
 

@@ -13,16 +13,17 @@
 
 #include <cstdint>
 
-class TFFBasePlayer;
+class TAudioHost;
 struct TVideoState;
 
-// The SDL audio callback; `opaque` is the video state. SDL's audio thread.
-void SDLCALL AudioCallback(void* opaque, Uint8* stream, int length);
+// The device callback's body for `is`, with what it reports going to
+// `host` (the host's DeviceCallback runs it). SDL's audio thread.
+void AudioCallback(TAudioHost& host, TVideoState* is, Uint8* stream, int length);
 
-// Raises OnAudioHook (AudioHook set, a current video state) with the bytes
-// about to be played; the handler may change them in place. pts in seconds:
-// the audio clock after these bytes.
-void FireAudioHook(TFFBasePlayer* player, uint8_t* buffer, int size, double pts);
+// Raises the host's audio hook (AudioHook set, a current or opening video
+// state) with the bytes about to be played; the handler may change them in
+// place. pts in seconds: the audio clock after these bytes.
+void FireAudioHook(TAudioHost& host, uint8_t* buffer, int size, double pts);
 
 // Appends size / 2 signed 16-bit samples to the sample ring, wrapping at
 // kSampleArraySize.

@@ -16,8 +16,7 @@ extern "C" {
 #include "binding/av_util_slots.h"
 #include "binding/sw_resample_slots.h"
 #include "engine/audio/audio_math.h"
-#include "engine/player/player_engine.h"
-#include "engine/player/player_internals.h"
+#include "engine/audio/audio_host.h"
 #include "engine/audio/sound_touch_stage.h"
 #include "engine/sync/sync.h"
 #include "engine/open/video_state.h"
@@ -45,19 +44,19 @@ const char* SampleFormatName(AVSampleFormat format) {
 
 // Waits (1 ms steps) for a readable sample frame, at most half the device
 // buffer's play time after the callback started. False: give up for now.
-bool WaitForSamples(TVideoState* is, TFFBasePlayer* player) {
+bool WaitForSamples(TVideoState* is, const TAudioHost& host) {
   const int64_t limit = 1000000LL * is->AudioOut.HwBufSize / is->AudioOut.Tgt.BytesPerSec / 2;
   while (FrameQueueRemaining(is->SampleQueue) == 0) {
     // At the end of input the queue's reader returns at once.
     if (is->AudioQueue.NoMoreData.load(kRelaxed)) return true;
-    if (slot::av_gettime_relative() - Internals(player).AudioCallbackTime() > limit) return false;
+    if (slot::av_gettime_relative() - host.AudioCallbackTime() > limit) return false;
     slot::av_usleep(1000);
   }
   return true;
 }
 
 // (Re)creates the resampler from the frame's format to the device's.
-bool CreateResampler(TFFBasePlayer* player, TVideoState* is, const AVFrame* frame, int64_t layout) {
+bool CreateResampler(TAudioHost& host, TVideoState* is, const AVFrame* frame, int64_t layout) {
   const auto format = static_cast<AVSampleFormat>(frame->format);
   const int channels = frame->ch_layout.nb_channels;
   slot::swr_free(&is->AudioOut.SwrCtx);
@@ -71,7 +70,7 @@ bool CreateResampler(TFFBasePlayer* player, TVideoState* is, const AVFrame* fram
                   "%d Hz %s %d channels!",
                   frame->sample_rate, SampleFormatName(format), channels, is->AudioOut.Tgt.Freq,
                   SampleFormatName(is->AudioOut.Tgt.Fmt), is->AudioOut.Tgt.Channels);
-    Internals(player).LogError(text, false);
+    host.LogError(text, false);
     slot::swr_free(&is->AudioOut.SwrCtx);
     return false;
   }
@@ -84,26 +83,25 @@ bool CreateResampler(TFFBasePlayer* player, TVideoState* is, const AVFrame* fram
 
 // Converts the frame through the resampler into AudioOut.Buf1, making `wanted`
 // samples out of its sample count. Bytes converted, or negative.
-int Resample(TFFBasePlayer* player, TVideoState* is, AVFrame* frame, int wanted) {
+int Resample(TAudioHost& host, TVideoState* is, AVFrame* frame, int wanted) {
   const int outCount = ResampleOutputSamples(wanted, is->AudioOut.Tgt.Freq, frame->sample_rate);
-  const int outSize = slot::av_samples_get_buffer_size(nullptr, is->AudioOut.Tgt.Channels, outCount,
-                                                       is->AudioOut.Tgt.Fmt, 0);
+  const int outSize =
+      slot::av_samples_get_buffer_size(nullptr, is->AudioOut.Tgt.Channels, outCount, is->AudioOut.Tgt.Fmt, 0);
   if (outSize < 0) {
-    GetLogger()->Log(player, llError, "av_samples_get_buffer_size() failed");
+    GetLogger()->Log(host.LogSender(), llError, "av_samples_get_buffer_size() failed");
     return -1;
   }
   if (wanted != frame->nb_samples) {
     const TSwrCompensation compensation =
         SwrCompensation(wanted, frame->nb_samples, is->AudioOut.Tgt.Freq, frame->sample_rate);
-    if (slot::swr_set_compensation(is->AudioOut.SwrCtx, compensation.Delta, compensation.Distance) <
-        0) {
-      Internals(player).LogError("swr_set_compensation() failed", false);
+    if (slot::swr_set_compensation(is->AudioOut.SwrCtx, compensation.Delta, compensation.Distance) < 0) {
+      host.LogError("swr_set_compensation() failed", false);
       return -1;
     }
   }
   slot::av_fast_malloc(&is->AudioOut.Buf1, &is->AudioOut.Buf1Size, static_cast<size_t>(outSize));
   if (!is->AudioOut.Buf1) {
-    Internals(player).LogError("av_fast_malloc() failed", false);
+    host.LogError("av_fast_malloc() failed", false);
     return AVERROR(ENOMEM);
   }
   uint8_t* out = is->AudioOut.Buf1;
@@ -111,11 +109,11 @@ int Resample(TFFBasePlayer* player, TVideoState* is, AVFrame* frame, int wanted)
       slot::swr_convert(is->AudioOut.SwrCtx, &out, outCount,
                         const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
   if (converted < 0) {
-    Internals(player).LogError("swr_convert() failed", false);
+    host.LogError("swr_convert() failed", false);
     return -1;
   }
   if (converted == outCount) {
-    GetLogger()->Log(player, llWarning, "audio buffer is probably too small");
+    GetLogger()->Log(host.LogSender(), llWarning, "audio buffer is probably too small");
     if (slot::swr_init(is->AudioOut.SwrCtx) < 0) slot::swr_free(&is->AudioOut.SwrCtx);
   }
   is->AudioOut.Buf = is->AudioOut.Buf1;
@@ -139,7 +137,7 @@ int SynchronizeAudio(TVideoState* is, int sampleCount) {
   return step.Wanted;
 }
 
-int AudioDecodeFrame(TVideoState* is, double& pts, TFFBasePlayer* player) {
+int AudioDecodeFrame(TVideoState* is, double& pts, TAudioHost& host) {
   pts = NAN;
   const TPausedSeek pausedSeek = is->Seek.WhilePaused.load(kRelaxed);
   // A paused exact seek with pictures sounds nothing: its sound starts at
@@ -156,7 +154,7 @@ int AudioDecodeFrame(TVideoState* is, double& pts, TFFBasePlayer* player) {
 
   TFrameSlot* slot = nullptr;
   for (;;) {
-    if (!WaitForSamples(is, player)) {
+    if (!WaitForSamples(is, host)) {
       // The device plays silence in place of sound that was not decoded in
       // time.
       is->AudioOut.Starved.fetch_add(1, kRelaxed);
@@ -178,27 +176,26 @@ int AudioDecodeFrame(TVideoState* is, double& pts, TFFBasePlayer* player) {
   const bool speedApplies = externalMaster && speed != 1.0;
   int wanted;
   if (speedApplies)
-    wanted = SoundTouchUsable(player, is) ? frame->nb_samples : SpeedSampleCount(frame->nb_samples, speed);
+    wanted = SoundTouchUsable(host, is) ? frame->nb_samples : SpeedSampleCount(frame->nb_samples, speed);
   else
     wanted = SynchronizeAudio(is, frame->nb_samples);
 
   if (format != is->AudioOut.Src.Fmt || layout != is->AudioOut.Src.ChannelLayout ||
-      frame->sample_rate != is->AudioOut.Src.Freq ||
-      (wanted != frame->nb_samples && !is->AudioOut.SwrCtx)) {
-    if (!CreateResampler(player, is, frame, layout)) return -1;
+      frame->sample_rate != is->AudioOut.Src.Freq || (wanted != frame->nb_samples && !is->AudioOut.SwrCtx)) {
+    if (!CreateResampler(host, is, frame, layout)) return -1;
   }
 
   int size;
   if (is->AudioOut.SwrCtx) {
-    size = Resample(player, is, frame, wanted);
+    size = Resample(host, is, frame, wanted);
     if (size < 0) return size;
   } else {
     is->AudioOut.Buf = frame->data[0];
     size = dataSize;
   }
 
-  if ((speedApplies || is->AudioOut.Pitch.load(kRelaxed) != 1.0f) && SoundTouchUsable(player, is)) {
-    size = SoundTouchStep(player, is, size, externalMaster, speed);
+  if ((speedApplies || is->AudioOut.Pitch.load(kRelaxed) != 1.0f) && SoundTouchUsable(host, is)) {
+    size = SoundTouchStep(host, is, size, externalMaster, speed);
     if (size < 0) return size;
   }
 

@@ -5,10 +5,10 @@
 // when audio follows a foreign master clock.
 //
 // Threads: SDL's audio thread (the device callback). Reads the sample queue
-// through its own lock, the clocks and the player's settings (relaxed
-// atomics); takes no other lock.
+// through its own lock, the clocks and the host's settings; takes no other
+// lock.
 
-class TFFBasePlayer;
+class TAudioHost;
 struct TVideoState;
 
 // Prepares the next buffer of device-format bytes (the video state's
@@ -16,7 +16,7 @@ struct TVideoState;
 // and its pts (seconds, NaN unknown) in `pts`; -1 when nothing can be played
 // now, AVERROR_EOF at the end of input, AVERROR(ENOMEM) when a buffer cannot
 // grow.
-int AudioDecodeFrame(TVideoState* is, double& pts, TFFBasePlayer* player);
+int AudioDecodeFrame(TVideoState* is, double& pts, TAudioHost& host);
 
 // The number of samples to make out of a frame of `sampleCount` samples so
 // that the audio clock converges to a foreign master clock.

@@ -19,12 +19,10 @@ extern "C" {
 #include "binding/sdl_runtime.h"
 #include "binding/sound_touch_slots.h"
 #include "binding/sw_resample_slots.h"
-#include "engine/audio/audio_callback.h"
+#include "engine/audio/audio_host.h"
 #include "engine/audio/audio_math.h"
 #include "engine/audio/audio_output.h"
 #include "engine/open/video_state.h"
-#include "engine/player/player_engine.h"
-#include "engine/player/player_internals.h"
 #include "logging/logger.h"
 
 namespace {
@@ -37,7 +35,7 @@ int64_t DefaultLayout(int channels) { return slot::av_get_default_channel_layout
 
 // Opens the device, trying fewer channels and then lower rates when SDL
 // refuses. 0 after the last combination failed (logged).
-SDL_AudioDeviceID OpenDeviceWithFallbacks(TFFBasePlayer* player, const char* deviceName,
+SDL_AudioDeviceID OpenDeviceWithFallbacks(TAudioHost& host, const char* deviceName,
                                           SDL_AudioSpec& wanted, SDL_AudioSpec& obtained,
                                           int wantedChannels, int64_t& layout) {
   int rateIndex = SampleRateFallbackIndex(wanted.freq);
@@ -46,14 +44,14 @@ SDL_AudioDeviceID OpenDeviceWithFallbacks(TFFBasePlayer* player, const char* dev
         slot::SDL_OpenAudioDevice(deviceName, 0, &wanted, &obtained,
                                   SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (id != 0) return id;
-    GetLogger()->LogFmt(player, llWarning, "SDL_OpenAudio (%d channels, %d Hz): %s",
+    GetLogger()->LogFmt(host.LogSender(), llWarning, "SDL_OpenAudio (%d channels, %d Hz): %s",
                         wanted.channels, wanted.freq, slot::SDL_GetError());
     wanted.channels = static_cast<Uint8>(NextChannelCount(wanted.channels));
     if (wanted.channels == 0) {
       wanted.freq = kSampleRateFallbacks[rateIndex--];
       wanted.channels = static_cast<Uint8>(wantedChannels);
       if (wanted.freq == 0) {
-        Internals(player).LogError("No more combinations to try, audio open failed", true);
+        host.LogError("No more combinations to try, audio open failed", true);
         return 0;
       }
     }
@@ -63,7 +61,7 @@ SDL_AudioDeviceID OpenDeviceWithFallbacks(TFFBasePlayer* player, const char* dev
 
 }  // namespace
 
-int AudioOpen(TFFBasePlayer* player, TVideoState* is, int wantedChannels, TAudioParams& target,
+int AudioOpen(TAudioHost& host, TVideoState* is, int wantedChannels, TAudioParams& target,
               int wantedSampleRate, int64_t wantedChannelLayout) {
   if (const char* forced = std::getenv("SDL_AUDIO_CHANNELS")) {
     wantedChannels = std::atoi(forced);
@@ -75,7 +73,7 @@ int AudioOpen(TFFBasePlayer* player, TVideoState* is, int wantedChannels, TAudio
   }
   wantedChannels = ChannelCountOf(wantedChannelLayout);
   if (wantedSampleRate <= 0 || wantedChannels == 0) {
-    Internals(player).LogError("Invalid sample rate or channel count!", true);
+    host.LogError("Invalid sample rate or channel count!", true);
     return -1;
   }
 
@@ -85,14 +83,14 @@ int AudioOpen(TFFBasePlayer* player, TVideoState* is, int wantedChannels, TAudio
   wanted.channels = static_cast<Uint8>(wantedChannels);
   wanted.silence = 0;
   wanted.samples = static_cast<Uint16>(AudioDeviceSamples(wantedSampleRate));
-  wanted.callback = AudioCallback;
+  wanted.callback = host.DeviceCallback();
   wanted.userdata = is;
   SDL_AudioSpec obtained{};
 
   TLockGuard sdlGuard(SDLLoader().RuntimeLock());
-  const std::string deviceName = player->AudioDevice();
+  const std::string deviceName = host.AudioDevice();
   const SDL_AudioDeviceID id =
-      OpenDeviceWithFallbacks(player, deviceName.empty() ? nullptr : deviceName.c_str(), wanted,
+      OpenDeviceWithFallbacks(host, deviceName.empty() ? nullptr : deviceName.c_str(), wanted,
                               obtained, wantedChannels, wantedChannelLayout);
   if (id == 0) return -1;
 
@@ -100,7 +98,7 @@ int AudioOpen(TFFBasePlayer* player, TVideoState* is, int wantedChannels, TAudio
     slot::SDL_CloseAudioDevice(id);
     char text[96];
     std::snprintf(text, sizeof(text), "SDL advised audio format %d is not supported!", obtained.format);
-    Internals(player).LogError(text, true);
+    host.LogError(text, true);
     return -1;
   }
   if (obtained.channels != wanted.channels) {
@@ -110,7 +108,7 @@ int AudioOpen(TFFBasePlayer* player, TVideoState* is, int wantedChannels, TAudio
       char text[96];
       std::snprintf(text, sizeof(text), "SDL advised channel count %d is not supported!",
                     obtained.channels);
-      Internals(player).LogError(text, true);
+      host.LogError(text, true);
       return -1;
     }
   }
@@ -125,18 +123,18 @@ int AudioOpen(TFFBasePlayer* player, TVideoState* is, int wantedChannels, TAudio
       slot::av_samples_get_buffer_size(nullptr, params.Channels, params.Freq, params.Fmt, 1);
   if (params.FrameSize <= 0 || params.BytesPerSec <= 0) {
     slot::SDL_CloseAudioDevice(id);
-    Internals(player).LogError("av_samples_get_buffer_size failed", true);
+    host.LogError("av_samples_get_buffer_size failed", true);
     return -1;
   }
   target = params;
 
-  Internals(player).SetAudioDeviceId(id);
-  if (player->AudioDevice().empty()) {
+  host.SetAudioDeviceId(id);
+  if (host.AudioDevice().empty()) {
     const std::vector<std::string> devices = SDLLoader().AudioDevices();
-    if (!devices.empty()) player->SetAudioDevice(devices.front());
+    if (!devices.empty()) host.SetAudioDevice(devices.front());
   }
-  GetLogger()->LogFmt(player, llInfo, "Current audio device(#%d): %s", static_cast<int>(id) - 1,
-                      player->AudioDevice().c_str());
+  GetLogger()->LogFmt(host.LogSender(), llInfo, "Current audio device(#%d): %s",
+                      static_cast<int>(id) - 1, host.AudioDevice().c_str());
   return static_cast<int>(obtained.size);
 }
 
@@ -153,13 +151,13 @@ void InitAudioOutput(TVideoState* is, int hwBufSize) {
   is->AudioOut.DiffThreshold = static_cast<double>(hwBufSize) / is->AudioOut.Tgt.BytesPerSec;
 }
 
-void CloseAudioOutput(TFFBasePlayer* player, TVideoState* is) {
+void CloseAudioOutput(TAudioHost& host, TVideoState* is) {
   {
     TLockGuard sdlGuard(SDLLoader().RuntimeLock());
-    if (const uint32_t id = Internals(player).AudioDeviceId()) {
+    if (const uint32_t id = host.AudioDeviceId()) {
       // Returns once SDL's audio thread has stopped calling back.
       slot::SDL_CloseAudioDevice(id);
-      Internals(player).SetAudioDeviceId(0);
+      host.SetAudioDeviceId(0);
     }
   }
   is->AudioOut.Buf = nullptr;

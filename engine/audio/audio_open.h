@@ -10,25 +10,25 @@
 // before the device's unpause; the closer frees them after
 // SDL_CloseAudioDevice has stopped the audio thread.
 //
-// Ownership: the device id lives in the player (AudioDeviceId); the
-// conversion fields in the video state.
+// Ownership: the device id lives in the host (the player's AudioDeviceId);
+// the conversion fields in the video state.
 
 #include <cstdint>
 
 #include "engine/audio/audio_params.h"
 
-class TFFBasePlayer;
+class TAudioHost;
 struct TVideoState;
 
-// Opens the audio device named by the player's AudioDevice (empty: SDL's
-// default) for `is`, falling back through channel counts and sample rates.
-// Honours the environment variable SDL_AUDIO_CHANNELS. The device starts
-// paused; unpause it with SDL_PauseAudioDevice(EngineOf(*player).AudioDeviceId(), 0)
-// once the audio decoder runs. On success stores the device id in the
-// player, fills `target` with the device format (packed signed 16-bit) and
-// returns the device buffer size in bytes; else -1 after LogError
-// (remembered).
-int AudioOpen(TFFBasePlayer* player, TVideoState* is, int wantedChannels, TAudioParams& target,
+// Opens the audio device named by the host's AudioDevice (empty: SDL's
+// default) for `is` with the host's DeviceCallback, falling back through
+// channel counts and sample rates. Honours the environment variable
+// SDL_AUDIO_CHANNELS. The device starts paused; unpause it with
+// SDL_PauseAudioDevice(AudioDeviceId, 0) once the audio decoder runs. On
+// success stores the device id in the host, fills `target` with the device
+// format (packed signed 16-bit) and returns the device buffer size in bytes;
+// else -1 after LogError (remembered).
+int AudioOpen(TAudioHost& host, TVideoState* is, int wantedChannels, TAudioParams& target,
               int wantedSampleRate, int64_t wantedChannelLayout);
 
 // After a successful AudioOpen (before the unpause): device buffer size :=
@@ -37,8 +37,8 @@ int AudioOpen(TFFBasePlayer* player, TVideoState* is, int wantedChannels, TAudio
 // second).
 void InitAudioOutput(TVideoState* is, int hwBufSize);
 
-// Closes the player's audio device (when one is open) and forgets its id,
+// Closes the host's audio device (when one is open) and forgets its id,
 // then frees the video state's resampler output and SoundTouch buffers, the
 // resampler, the SoundTouch instance and the spectrum transform. Call after
 // the audio decoder was aborted. Safe to call again.
-void CloseAudioOutput(TFFBasePlayer* player, TVideoState* is);
+void CloseAudioOutput(TAudioHost& host, TVideoState* is);

@@ -12,21 +12,20 @@ extern "C" {
 #include "binding/library_binders.h"
 #include "binding/sound_touch_slots.h"
 #include "engine/audio/audio_math.h"
-#include "engine/player/player_engine.h"
-#include "engine/player/player_internals.h"
+#include "engine/audio/audio_host.h"
 #include "engine/open/video_state.h"
 
 namespace {
 
 // Creates the instance or brings its settings up to date.
-int ConfigureSoundTouch(TFFBasePlayer* player, TVideoState* is, bool speedApplies, double speed) {
+int ConfigureSoundTouch(TAudioHost& host, TVideoState* is, bool speedApplies, double speed) {
   const int channels = is->AudioOut.Tgt.Channels;
   const int rate = is->AudioOut.Tgt.Freq;
   const float pitch = is->AudioOut.Pitch.load(std::memory_order_relaxed);
   if (!is->AudioOut.SoundTouch) {
     is->AudioOut.SoundTouch = slot::soundtouch_createInstance();
     if (!is->AudioOut.SoundTouch) {
-      Internals(player).LogError("soundtouch_createInstance() failed", false);
+      host.LogError("soundtouch_createInstance() failed", false);
       return AVERROR(ENOMEM);
     }
     slot::soundtouch_setChannels(is->AudioOut.SoundTouch, static_cast<unsigned>(channels));
@@ -64,9 +63,9 @@ int ConfigureSoundTouch(TFFBasePlayer* player, TVideoState* is, bool speedApplie
 
 }  // namespace
 
-int SoundTouchStep(TFFBasePlayer* player, TVideoState* is, int size, bool speedApplies, double speed) {
+int SoundTouchStep(TAudioHost& host, TVideoState* is, int size, bool speedApplies, double speed) {
   if (is->AudioOut.Tgt.Fmt != AV_SAMPLE_FMT_S16) {
-    Internals(player).LogError(
+    host.LogError(
         "Invalidate audio format for changing playback speed and/or audio pitch.", false);
     return -1;
   }
@@ -80,14 +79,13 @@ int SoundTouchStep(TFFBasePlayer* player, TVideoState* is, int size, bool speedA
   slot::av_fast_malloc(&is->AudioOut.SoundTouchBuf, &is->AudioOut.SoundTouchBufSize,
                        static_cast<size_t>(outSize));
   const size_t floatBytes = sizeof(float) * static_cast<size_t>(std::max(inFrames, outFrames)) * channels;
-  slot::av_fast_malloc(&is->AudioOut.SoundTouchFloatBuf, &is->AudioOut.SoundTouchFloatBufSize,
-                       floatBytes);
+  slot::av_fast_malloc(&is->AudioOut.SoundTouchFloatBuf, &is->AudioOut.SoundTouchFloatBufSize, floatBytes);
   if (!is->AudioOut.SoundTouchBuf || !is->AudioOut.SoundTouchFloatBuf) {
-    Internals(player).LogError("av_fast_malloc() failed", false);
+    host.LogError("av_fast_malloc() failed", false);
     return AVERROR(ENOMEM);
   }
 
-  const int result = ConfigureSoundTouch(player, is, speedApplies, speed);
+  const int result = ConfigureSoundTouch(host, is, speedApplies, speed);
   if (result < 0) return result;
 
   S16ToFloat(reinterpret_cast<const int16_t*>(is->AudioOut.Buf), is->AudioOut.SoundTouchFloatBuf,
@@ -103,8 +101,8 @@ int SoundTouchStep(TFFBasePlayer* player, TVideoState* is, int size, bool speedA
   return got * frameBytes;
 }
 
-bool SoundTouchUsable(TFFBasePlayer* player, const TVideoState* is) {
-  if (!player->UseSoundTouch()) return false;
+bool SoundTouchUsable(const TAudioHost& host, const TVideoState* is) {
+  if (!host.UseSoundTouch()) return false;
   const int32_t version = SoundTouchVersionId();
   if (version <= 0) return false;
   // Without a device format, any channel count SoundTouch handles at all.

@@ -10,17 +10,17 @@
 // The platform's SoundTouch works on float samples, so the packed 16-bit
 // samples are converted on the way in and out (AudioOut.SoundTouchFloatBuf).
 
-class TFFBasePlayer;
+class TAudioHost;
 struct TVideoState;
 
-// Runs size bytes of packed 16-bit samples at is->AudioBuf through
+// Runs size bytes of packed 16-bit samples at is->AudioOut.Buf through
 // SoundTouch (created and configured on first use). tempo: the external
 // clock's speed when speedApplies (the external clock is master), else 1.0.
 // Returns the bytes now in is->AudioBuf (the SoundTouch buffer); -1 when
 // SoundTouch has nothing to give yet or the format is not packed 16-bit;
 // AVERROR(ENOMEM) when a buffer or the instance cannot be made.
-int SoundTouchStep(TFFBasePlayer* player, TVideoState* is, int size, bool speedApplies, double speed);
+int SoundTouchStep(TAudioHost& host, TVideoState* is, int size, bool speedApplies, double speed);
 
-// UseSoundTouch is set and the loaded SoundTouch can process the device's
+// The host's UseSoundTouch is set and the loaded SoundTouch can process the device's
 // channel count (`is`'s target; nil: any count).
-bool SoundTouchUsable(TFFBasePlayer* player, const TVideoState* is);
+bool SoundTouchUsable(const TAudioHost& host, const TVideoState* is);

@@ -15,8 +15,9 @@ extern "C" {
 #include "engine/filters/audio_filters.h"
 #include "engine/decode/decoder.h"
 #include "engine/decode/decode_frame.h"
+#include "engine/decode/decoder_host.h"
 #include "engine/decode/exact_seek_gate.h"
-#include "engine/player/player_engine.h"
+#include "engine/filters/filter_host.h"
 #include "engine/audio/frame_channel_layout.h"
 #include "engine/decode/frame_queue.h"
 #include "engine/open/video_state.h"
@@ -45,7 +46,7 @@ const char* SampleFormatName(AVSampleFormat format) {
   return name ? name : "none";
 }
 
-void LogFormatChange(TFFBasePlayer* player, const TAudioParams& from, int fromSerial,
+void LogFormatChange(const TFFBaseComponent* sender, const TAudioParams& from, int fromSerial,
                      const AVFrame* frame, int64_t layout, int serial) {
   char fromLayout[kLayoutTextSize];
   char toLayout[kLayoutTextSize];
@@ -54,7 +55,7 @@ void LogFormatChange(TFFBasePlayer* player, const TAudioParams& from, int fromSe
   slot::av_get_channel_layout_string(toLayout, sizeof(toLayout), FrameChannelCount(frame),
                                      static_cast<uint64_t>(layout));
   GetLogger()->LogFmt(
-      player, llDebug,
+      sender, llDebug,
       "Audio frame changed from rate:%d ch:%d fmt:%s layout:%s serial:%d to rate:%d ch:%d "
       "fmt:%s layout:%s serial:%d",
       from.Freq, from.Channels, SampleFormatName(from.Fmt), fromLayout, fromSerial,
@@ -65,7 +66,8 @@ void LogFormatChange(TFFBasePlayer* player, const TAudioParams& from, int fromSe
 // Filters one decoded frame and queues what the graph gives. `lastSerial` is
 // the serial the graph was built for. >= 0, AVERROR(EAGAIN) or AVERROR_EOF
 // to go on; any other negative result ends the thread.
-int FilterAndQueue(TFFBasePlayer* player, TVideoState* is, AVFrame* frame, int& lastSerial) {
+int FilterAndQueue(TDecoderHost& host, TFilterHost& filters, TVideoState* is, AVFrame* frame,
+                   int& lastSerial) {
   TDecoder& decoder = is->AudioDecoding.Decoder;
   const int serial = decoder.PacketSerial.load(kRelaxed);
   const int channels = FrameChannelCount(frame);
@@ -76,15 +78,15 @@ int FilterAndQueue(TFFBasePlayer* player, TVideoState* is, AVFrame* frame, int& 
   const bool reconfigure =
       SampleFormatsDiffer(source.Fmt, source.Channels, format, channels) ||
       source.ChannelLayout != layout || source.Freq != frame->sample_rate ||
-      (serial != lastSerial && player->ReconfigureFiltersOnSeek());
+      (serial != lastSerial && host.ReconfigureFiltersOnSeek());
   if (reconfigure) {
-    LogFormatChange(player, source, lastSerial, frame, layout, serial);
+    LogFormatChange(host.LogSender(), source, lastSerial, frame, layout, serial);
     source.Fmt = format;
     source.Channels = channels;
     source.ChannelLayout = layout;
     source.Freq = frame->sample_rate;
     lastSerial = serial;
-    const int ret = ConfigureAudioFilters(player, is, player->AudioFilters(), true);
+    const int ret = ConfigureAudioFilters(filters, is, host.AudioFilters(), true);
     if (ret < 0) return ret;
   }
 
@@ -162,28 +164,26 @@ bool QueueAudioFrame(TVideoState* is, AVFrame* frame, AVRational timeBase) {
   return true;
 }
 
-int AudioThread(void* videoState) {
-  auto* is = static_cast<TVideoState*>(videoState);
-  TFFBasePlayer* player = is->Owner;
+int AudioThread(TDecoderHost& host, TFilterHost& filters, TVideoState* is) {
   std::unique_ptr<AVFrame, FrameDeleter> frame(slot::av_frame_alloc());
   if (!frame) return AVERROR(ENOMEM);
   int lastSerial = -1;
   int ret = 0;
   TExactSoundGate soundGate;
   while (ret >= 0 || ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) {
-    const int got = DecodeFrame(player, is, is->AudioDecoding.Decoder, frame.get(), nullptr);
+    const int got = DecodeFrame(host, is, is->AudioDecoding.Decoder, frame.get(), nullptr);
     if (got < 0) break;
     if (got == 0) continue;
     if (!soundGate.Pass(is, frame.get(), is->AudioDecoding.Decoder.PacketSerial.load(kRelaxed))) {
       slot::av_frame_unref(frame.get());
       continue;
     }
-    if (player->DisableAudioFilter()) {
+    if (host.DisableAudioFilter()) {
       const AVRational timeBase{1, frame->sample_rate};
       if (!QueueAudioFrame(is, frame.get(), timeBase)) break;
       continue;
     }
-    ret = FilterAndQueue(player, is, frame.get(), lastSerial);
+    ret = FilterAndQueue(host, filters, is, frame.get(), lastSerial);
   }
   is->AudioDecoding.InFilter = nullptr;
   is->AudioDecoding.OutFilter = nullptr;

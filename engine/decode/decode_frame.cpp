@@ -10,8 +10,7 @@
 #include "binding/av_util_slots.h"
 #include "binding/sdl2_slots.h"
 #include "engine/decode/decoder.h"
-#include "engine/player/player_engine.h"
-#include "engine/player/player_internals.h"
+#include "engine/decode/decoder_host.h"
 #include "engine/read/flush_packet.h"
 #include "engine/read/packet_queue.h"
 #include "engine/open/video_state.h"
@@ -110,7 +109,7 @@ void ChooseDiscards(TVideoState* is, TDecoder& decoder, const AVPacket& packet) 
 
 }  // namespace
 
-int DecodeFrame(TFFBasePlayer* player, TVideoState* is, TDecoder& decoder, AVFrame* frame,
+int DecodeFrame(TDecoderHost& host, TVideoState* is, TDecoder& decoder, AVFrame* frame,
                 AVSubtitle* subtitle) {
   AVCodecContext* context = decoder.CodecContext;
   // Kept across the loop: a subtitle result is answered at the top of the
@@ -121,7 +120,7 @@ int DecodeFrame(TFFBasePlayer* player, TVideoState* is, TDecoder& decoder, AVFra
       do {
         if (context->codec_type == AVMEDIA_TYPE_VIDEO) {
           ret = slot::avcodec_receive_frame(context, frame);
-          if (ret >= 0) SetVideoPts(frame, player->DecoderReorderPTS());
+          if (ret >= 0) SetVideoPts(frame, host.DecoderReorderPTS());
         } else if (context->codec_type == AVMEDIA_TYPE_AUDIO) {
           ret = slot::avcodec_receive_frame(context, frame);
           if (ret >= 0) SetAudioPts(decoder, frame);
@@ -172,9 +171,8 @@ int DecodeFrame(TFFBasePlayer* player, TVideoState* is, TDecoder& decoder, AVFra
       }
     }
 
-    if (nullPacket && Internals(player).CurrentVideoState() == is &&
-        !is->Read.EndReached.load(kRelaxed))
-      Internals(player).UpdatePosition();
+    if (nullPacket && host.IsCurrentPlayback(is) && !is->Read.EndReached.load(kRelaxed))
+      host.UpdatePosition();
     slot::av_packet_unref(&packet);
   }
 }

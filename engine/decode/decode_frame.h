@@ -9,7 +9,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
-class TFFBasePlayer;
+class TDecoderHost;
 struct TDecoder;
 struct TVideoState;
 
@@ -18,7 +18,7 @@ struct TVideoState;
 // as needed: drops packets of older serials, flushes the codec on the flush
 // packet, sets the frame's pts (video: by DecoderReorderPTS; audio: in
 // 1/sample rate, predicted when missing), and at a null packet runs the
-// player's UpdatePosition. 1 produced, 0 end of stream for the current
+// host's UpdatePosition (for the current playback). 1 produced, 0 end of stream for the current
 // serial (Finished := serial), -1 the queue was aborted.
-int DecodeFrame(TFFBasePlayer* player, TVideoState* is, TDecoder& decoder, AVFrame* frame,
+int DecodeFrame(TDecoderHost& host, TVideoState* is, TDecoder& decoder, AVFrame* frame,
                 AVSubtitle* subtitle);

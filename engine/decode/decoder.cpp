@@ -4,7 +4,6 @@
 
 #include "binding/av_codec_slots.h"
 #include "binding/sdl2_slots.h"
-#include "engine/player/player_engine.h"
 #include "engine/decode/frame_queue.h"
 #include "engine/read/packet_queue.h"
 #include "logging/logger.h"
@@ -32,12 +31,12 @@ void DecoderInit(TDecoder& decoder, AVCodecContext* codecContext, TPacketQueue* 
   decoder.PacedSerial = -1;
 }
 
-int DecoderStart(TFFBasePlayer* player, TDecoder& decoder, TDecoderThreadFunc function,
-                 TVideoState* is) {
+int DecoderStart(const TFFBaseComponent* logSender, TDecoder& decoder,
+                 TDecoderThreadFunc function, TVideoState* is) {
   PacketQueueStart(*decoder.Queue);
   decoder.Thread = slot::SDL_CreateThread(function, "decoder", is);
   if (!decoder.Thread) {
-    GetLogger()->LogFmt(player, llError, "SDL_CreateThread(): %s", slot::SDL_GetError());
+    GetLogger()->LogFmt(logSender, llError, "SDL_CreateThread(): %s", slot::SDL_GetError());
     return AVERROR(ENOMEM);
   }
   return 0;

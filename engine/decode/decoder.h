@@ -23,7 +23,7 @@ struct SDL_Thread;
 struct TPacketQueue;
 struct TFrameQueue;
 struct TVideoState;
-class TFFBasePlayer;
+class TFFBaseComponent;
 
 struct TDecoder {
   AVPacket PendingPacket{};             // taken from the queue, not yet accepted
@@ -65,9 +65,9 @@ void DecoderInit(TDecoder& decoder, AVCodecContext* codecContext, TPacketQueue* 
                  SDL_cond* emptyQueueCond);
 // Starts the queue (PacketQueueStart), then the thread (named "decoder") with
 // `is` as its argument. 0, or AVERROR(ENOMEM) after logging
-// "SDL_CreateThread(): %s" at llError.
-int DecoderStart(TFFBasePlayer* player, TDecoder& decoder, TDecoderThreadFunc function,
-                 TVideoState* is);
+// "SDL_CreateThread(): %s" at llError for `logSender`.
+int DecoderStart(const TFFBaseComponent* logSender, TDecoder& decoder,
+                 TDecoderThreadFunc function, TVideoState* is);
 // Aborts the queue, wakes the frame queue's waiters, joins the thread and
 // flushes the queue. Safe without a running thread.
 void DecoderAbort(TDecoder& decoder, TFrameQueue& frameQueue);

@@ -9,7 +9,7 @@
 #include "binding/av_util_slots.h"
 #include "binding/sdl2_slots.h"
 #include "binding/sdl_mutex_guard.h"
-#include "engine/player/engine_error.h"
+#include "engine/read/failure_report.h"
 #include "engine/read/packet_queue.h"
 
 namespace {
@@ -55,7 +55,7 @@ void ResetSlot(TFrameSlot& slot) {
 }  // namespace
 
 int FrameQueueInit(TFrameQueue& queue, TPacketQueue* packetQueue, int maxSize,
-                   TFFBasePlayer* player, int keepLast) {
+                   TFailureReport* report, int keepLast) {
   for (TFrameSlot& slot : queue.Slots) ResetSlot(slot);
   queue.ReadIndex.store(0, kRelaxed);
   queue.WriteIndex.store(0, kRelaxed);
@@ -65,12 +65,12 @@ int FrameQueueInit(TFrameQueue& queue, TPacketQueue* packetQueue, int maxSize,
   queue.Cond = nullptr;
   queue.Mutex = slot::SDL_CreateMutex();
   if (!queue.Mutex) {
-    ReportEngineError(player, std::string("SDL_CreateMutex(): ") + slot::SDL_GetError(), true);
+    ReportFailure(report, std::string("SDL_CreateMutex(): ") + slot::SDL_GetError(), true);
     return AVERROR(ENOMEM);
   }
   queue.Cond = slot::SDL_CreateCond();
   if (!queue.Cond) {
-    ReportEngineError(player, std::string("SDL_CreateCond(): ") + slot::SDL_GetError(), true);
+    ReportFailure(report, std::string("SDL_CreateCond(): ") + slot::SDL_GetError(), true);
     return AVERROR(ENOMEM);
   }
   queue.PacketQueue = packetQueue;

@@ -32,7 +32,7 @@ extern "C" {
 struct SDL_mutex;
 struct SDL_cond;
 struct TPacketQueue;
-class TFFBasePlayer;
+class TFailureReport;
 
 constexpr int kFrameQueueSlots = 16;
 
@@ -77,10 +77,10 @@ struct TFrameQueue {
 // Zeroes the queue, creates mutex and condition, binds `packetQueue`, uses
 // min(maxSize, 16) slots and allocates one AVFrame per used slot.
 // 0, or AVERROR(ENOMEM) ("SDL_CreateMutex(): %s" / "SDL_CreateCond(): %s"
-// reported through the player's LogError, remembered; no message when a
-// frame cannot be allocated).
+// reported to `report`, remembered, or with a nil report logged only; no
+// message when a frame cannot be allocated).
 int FrameQueueInit(TFrameQueue& queue, TPacketQueue* packetQueue, int maxSize,
-                   TFFBasePlayer* player, int keepLast);
+                   TFailureReport* report, int keepLast);
 
 // Releases every used slot's data, frame and back-end picture; destroys the
 // mutex and the condition.

@@ -5,16 +5,14 @@
 
 #include "engine/decode/decode_frame.h"
 #include "engine/decode/decoder.h"
-#include "engine/player/player_engine.h"
-#include "engine/player/player_internals.h"
+#include "engine/decode/decoder_host.h"
 #include "engine/open/video_state.h"
 
-int SubtitleThread(void* videoState) {
-  auto* is = static_cast<TVideoState*>(videoState);
-  Internals(is->Owner).DecodeSubtitles(is);
+int SubtitleThread(TDecoderHost& host, TVideoState* is) {
+  host.DecodeSubtitles(is);
   return 0;
 }
 
-int DecodeSubtitleStep(TVideoState* is, AVSubtitle* subtitle) {
-  return DecodeFrame(is->Owner, is, is->SubtitleDecoding.Decoder, nullptr, subtitle);
+int DecodeSubtitle(TDecoderHost& host, TVideoState* is, AVSubtitle* subtitle) {
+  return DecodeFrame(host, is, is->SubtitleDecoding.Decoder, nullptr, subtitle);
 }

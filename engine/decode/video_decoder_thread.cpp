@@ -18,14 +18,14 @@ extern "C" {
 #include "engine/decode/decode_frame.h"
 #include "engine/decode/decode_pace.h"
 #include "engine/decode/decoder.h"
+#include "engine/decode/decoder_host.h"
 #include "engine/decode/exact_seek_gate.h"
 #include "engine/filters/filter_graph.h"
+#include "engine/filters/filter_host.h"
 #include "engine/filters/video_filters.h"
 #include "engine/open/frame_rate_guess.h"
 #include "engine/open/sample_aspect_guess.h"
 #include "engine/open/video_state.h"
-#include "engine/player/player_engine.h"
-#include "engine/player/player_internals.h"
 #include "engine/sync/clock.h"
 #include "engine/sync/sync.h"
 #include "ffhelpers/error_text.h"
@@ -66,9 +66,9 @@ struct TGraphInput {
 // The video thread's filtering state and steps.
 class TVideoFiltering {
  public:
-  TVideoFiltering(TFFBasePlayer* player, TVideoState* is, AVRational frameRate)
-      : player_(player), is_(is), frame_rate_(frameRate) {
-    last_.OutputFormat = Internals(player).OutputPixelFormat();
+  TVideoFiltering(TDecoderHost& host, TFilterHost& filters, TVideoState* is, AVRational frameRate)
+      : host_(host), filters_(filters), is_(is), frame_rate_(frameRate) {
+    last_.OutputFormat = host.OutputPixelFormat();
   }
   ~TVideoFiltering() {
     TLockGuard guard(is_->VideoDecoding.GraphLock);
@@ -83,15 +83,15 @@ class TVideoFiltering {
   // Rebuilds the graph when `frame` or the settings no longer match it.
   // False (close request posted, error logged) when it cannot be built.
   bool Prepare(const AVFrame* frame, int serial) {
-    std::string filters = player_->VideoFilters();
-    const AVPixelFormat outputFormat = Internals(player_).OutputPixelFormat();
-    const bool changed = Internals(player_).VideoFiltersChanged() || frame->width != last_.Width ||
+    std::string filters = host_.VideoFilters();
+    const AVPixelFormat outputFormat = host_.OutputPixelFormat();
+    const bool changed = host_.VideoFiltersChanged() || frame->width != last_.Width ||
                          frame->height != last_.Height || frame->format != last_.Format ||
-                         (serial != last_.Serial && player_->ReconfigureFiltersOnSeek()) ||
+                         (serial != last_.Serial && host_.ReconfigureFiltersOnSeek()) ||
                          filters != last_.Filters || outputFormat != last_.OutputFormat;
     if (!changed && graph_) return true;
     if (!(last_.Format == -2 && last_.Serial == -1))
-      GetLogger()->LogFmt(player_, llInfo,
+      GetLogger()->LogFmt(host_.LogSender(), llInfo,
                           "Video frame changed from size:%dx%d format:%s serial:%d to "
                           "size:%dx%d format:%s serial:%d",
                           last_.Width, last_.Height, PixelFormatName(last_.Format), last_.Serial,
@@ -104,7 +104,7 @@ class TVideoFiltering {
       is_->VideoDecoding.Graph = nullptr;
       slot::avfilter_graph_free(&graph_);
       graph_ = AllocFilterGraph(filters);
-      ret = graph_ ? ConfigureVideoFilters(player_, graph_, is_, frame, filters) : AVERROR(ENOMEM);
+      ret = graph_ ? ConfigureVideoFilters(filters_, graph_, is_, frame, filters) : AVERROR(ENOMEM);
       if (ret < 0) {
         is_->VideoDecoding.InFilter = nullptr;
         is_->VideoDecoding.OutFilter = nullptr;
@@ -115,13 +115,14 @@ class TVideoFiltering {
       }
     }
     if (ret < 0) {
-      Internals(player_).RequestClose(is_);
-      GetLogger()->Log(player_, llError, ErrorText("configure_video_filters() failed", ret));
+      host_.RequestClose(is_);
+      GetLogger()->Log(host_.LogSender(), llError,
+                       ErrorText("configure_video_filters() failed", ret));
       return false;
     }
     last_ = TGraphInput{frame->width, frame->height, frame->format, serial, std::move(filters),
                         outputFormat};
-    Internals(player_).SetVideoFiltersChanged(false);
+    host_.ClearVideoFiltersChanged();
     return true;
   }
 
@@ -148,36 +149,37 @@ class TVideoFiltering {
       double delay = ClockNow() - is_->VideoDecoding.LastFilterTime.load(kRelaxed);
       if (std::fabs(delay) > kMaxFilterDelay) delay = 0;
       is_->VideoDecoding.LastFilterDelay.store(delay, kRelaxed);
-      ret = Internals(player_).QueuePicture(is_, frame, PtsSeconds(frame, timeBase),
-                                  PictureDuration(frame_rate_), frame->pkt_pos, serial);
+      ret = host_.QueuePicture(is_, frame, PtsSeconds(frame, timeBase),
+                               PictureDuration(frame_rate_), frame->pkt_pos, serial);
       slot::av_frame_unref(frame);
     }
     return ret;
   }
 
  private:
-  TFFBasePlayer* const player_;
+  TDecoderHost& host_;
+  TFilterHost& filters_;
   TVideoState* const is_;
   AVRational frame_rate_;
-  AVFilterGraph* graph_ = nullptr;  // also stored in is_->VideoGraph once built
+  AVFilterGraph* graph_ = nullptr;  // also stored in is_->VideoDecoding.Graph once built
   TGraphInput last_;
 };
 
 // Feeds the decoder's pace with a picture of the serial it follows that
 // came out `late` seconds after its time; logs a change of quality.
-void FollowDecodePace(TFFBasePlayer* player, TVideoState* is, double late) {
+void FollowDecodePace(const TFFBaseComponent* sender, TVideoState* is, double late) {
   TDecoder& decoder = is->VideoDecoding.Decoder;
   if (decoder.PacketSerial.load(kRelaxed) != decoder.PacedSerial) return;
   const TDecodeQuality before = decoder.Pace.Quality();
   if (!decoder.Pace.OnPicture(ClockNow(), late)) return;
   const TDecodeQuality after = decoder.Pace.Quality();
   if (after > before) {
-    if (before == TDecodeQuality::kFull) is->VideoDecoding.QualityLowered.fetch_add(1, kRelaxed);
-    GetLogger()->LogFmt(player, llVerbose, "Video decoding is behind (%.0f ms): %s", late * 1000.0,
+    if (before == TDecodeQuality::kFull) is->DecodeQualityLowered.fetch_add(1, kRelaxed);
+    GetLogger()->LogFmt(sender, llVerbose, "Video decoding is behind (%.0f ms): %s", late * 1000.0,
                         DecodeQualityText(after));
   } else {
-    if (after == TDecodeQuality::kFull) is->VideoDecoding.QualityRestored.fetch_add(1, kRelaxed);
-    GetLogger()->LogFmt(player, llVerbose, "Video decoding has caught up: %s",
+    if (after == TDecodeQuality::kFull) is->DecodeQualityRestored.fetch_add(1, kRelaxed);
+    GetLogger()->LogFmt(sender, llVerbose, "Video decoding has caught up: %s",
                         DecodeQualityText(after));
   }
 }
@@ -192,21 +194,23 @@ struct FrameDeleter {
 class TVideoPictureLoop {
  public:
   // frame and held are the caller's frames, alive as long as the loop.
-  TVideoPictureLoop(TFFBasePlayer* player, TVideoState* is, AVFrame* frame, AVFrame* held)
-      : player_(player),
+  TVideoPictureLoop(TDecoderHost& host, TFilterHost& filters, const TSeekSignals& signals,
+                    TVideoState* is, AVFrame* frame, AVFrame* held)
+      : host_(host),
+        signals_(signals),
         is_(is),
         frame_(frame),
         held_(held),
         time_base_(is->Streams.VideoStream.load(kRelaxed)->time_base),
         frame_rate_(GuessFrameRate(is->Streams.VideoStream.load(kRelaxed))),
-        filtering_(player, is, frame_rate_) {}
+        filtering_(host, filters, is, frame_rate_) {}
 
   // Decodes until the decoder ends (0) or a queueing fails (its error).
   int Run() {
     for (;;) {
-      const int got = GetVideoFrame(player_, is_, frame_);
+      const int got = GetVideoFrame(host_, is_, frame_);
       if (got < 0) {
-        GetLogger()->LogFmt(player_, llError, "Error: get_video_frame() return %d", got);
+        GetLogger()->LogFmt(host_.LogSender(), llError, "Error: get_video_frame() return %d", got);
         return 0;
       }
       const int serial = is_->VideoDecoding.Decoder.PacketSerial.load(kRelaxed);
@@ -261,17 +265,16 @@ class TVideoPictureLoop {
   // thread.
   int Queue(AVFrame* picture, int serial) {
     int ret;
-    if (player_->DisableVideoFilter()) {
-      ret = Internals(player_).QueuePicture(is_, picture, PtsSeconds(picture, time_base_),
-                                            PictureDuration(frame_rate_), picture->pkt_pos,
-                                            serial);
+    if (host_.DisableVideoFilter()) {
+      ret = host_.QueuePicture(is_, picture, PtsSeconds(picture, time_base_),
+                               PictureDuration(frame_rate_), picture->pkt_pos, serial);
       slot::av_frame_unref(picture);
     } else {
       if (!filtering_.Prepare(picture, serial)) return AVERROR(EINVAL);
       ret = filtering_.Run(picture, serial);
     }
     if (ret < 0) return ret;
-    VideoPictureHandled(*player_, is_);
+    VideoPictureHandled(host_, signals_, is_);
     return 0;
   }
 
@@ -286,7 +289,8 @@ class TVideoPictureLoop {
     return Queue(picture, serial);
   }
 
-  TFFBasePlayer* const player_;
+  TDecoderHost& host_;
+  const TSeekSignals signals_;
   TVideoState* const is_;
   AVFrame* const frame_;  // the picture just decoded
   AVFrame* const held_;   // the exact seek's candidate target
@@ -298,8 +302,8 @@ class TVideoPictureLoop {
 
 }  // namespace
 
-int GetVideoFrame(TFFBasePlayer* player, TVideoState* is, AVFrame* frame) {
-  const int got = DecodeFrame(player, is, is->VideoDecoding.Decoder, frame, nullptr);
+int GetVideoFrame(TDecoderHost& host, TVideoState* is, AVFrame* frame) {
+  const int got = DecodeFrame(host, is, is->VideoDecoding.Decoder, frame, nullptr);
   if (got < 0) return -1;
   if (got == 0) return 0;
 
@@ -309,16 +313,16 @@ int GetVideoFrame(TFFBasePlayer* player, TVideoState* is, AVFrame* frame) {
   is->VideoDecoding.LastFrameWidth.store(frame->width, kRelaxed);
   is->VideoDecoding.LastFrameHeight.store(frame->height, kRelaxed);
 
-  const int32_t frameDrop = player->FrameDrop();
+  const int32_t frameDrop = host.FrameDrop();
   if (frameDrop > 0 || (frameDrop != 0 && GetMasterSyncType(*is) != kSyncVideoMaster &&
                         is->Control.Step.load(kRelaxed) == TFrameStep::kNone)) {
     if (frame->pts != AV_NOPTS_VALUE) {
       const double diff = dpts - GetMasterClock(*is);
       const double late = is->VideoDecoding.LastFilterDelay.load(kRelaxed) - diff;  // > 0: late
-      const bool comparable = !std::isnan(diff) && std::fabs(diff) < kNoSyncThreshold &&
-                              is->VideoDecoding.Decoder.PacketSerial.load(kRelaxed) ==
-                                  is->VideoClk.Serial.load(kRelaxed);
-      if (comparable) FollowDecodePace(player, is, late);
+      const bool comparable =
+          !std::isnan(diff) && std::fabs(diff) < kNoSyncThreshold &&
+          is->VideoDecoding.Decoder.PacketSerial.load(kRelaxed) == is->VideoClk.Serial.load(kRelaxed);
+      if (comparable) FollowDecodePace(host.LogSender(), is, late);
       if (comparable && late > 0 && is->VideoQueue.PacketCount.load(kRelaxed) != 0) {
         is->VideoDecoding.FrameDropsEarly.fetch_add(1, kRelaxed);
         slot::av_frame_unref(frame);
@@ -329,25 +333,24 @@ int GetVideoFrame(TFFBasePlayer* player, TVideoState* is, AVFrame* frame) {
   return 1;
 }
 
-int VideoThread(void* videoState) {
-  auto* is = static_cast<TVideoState*>(videoState);
+int VideoThread(TDecoderHost& host, TFilterHost& filters, const TSeekSignals& signals,
+                TVideoState* is) {
   std::unique_ptr<AVFrame, FrameDeleter> frame(slot::av_frame_alloc());
   std::unique_ptr<AVFrame, FrameDeleter> held(slot::av_frame_alloc());
   if (!frame || !held) return AVERROR(ENOMEM);
-  TVideoPictureLoop loop(is->Owner, is, frame.get(), held.get());
+  TVideoPictureLoop loop(host, filters, signals, is, frame.get(), held.get());
   return loop.Run();
 }
 
-void VideoPictureHandled(TFFBasePlayer& player, TVideoState* is) {
-  TPlayerInternals internals(player);
-  internals.NoteStartupStep(ssFirstPictureDecoded);
-  if (is->Seek.Served.load(kRelaxed) && is->Seek.FlushSeen.load(kRelaxed)) {
-    is->Seek.Served.store(false, kRelaxed);
+void VideoPictureHandled(TDecoderHost& host, const TSeekSignals& signals, TVideoState* is) {
+  host.NoteStartupStep(ssFirstPictureDecoded);
+  if (is->AfterSeek.load(kRelaxed) && is->Seek.FlushSeen.load(kRelaxed)) {
+    is->AfterSeek.store(0, kRelaxed);
     is->Seek.WhilePaused.store(TPausedSeek::kFirstPictureDecoded, kRelaxed);
   }
-  internals.VideoFrameSignal().SetEvent();
-  std::atomic<bool>& seeking = internals.Seeking();
-  if (seeking.load(kRelaxed) && !is->Seek.Request.load(kRelaxed)) seeking.store(false, kRelaxed);
+  signals.VideoFrame.SetEvent();
+  std::atomic<bool>& seeking = signals.Seeking;
+  if (seeking.load(kRelaxed) && !is->SeekRequest.load(kRelaxed)) seeking.store(false, kRelaxed);
   // The display clears the counter once it has shown the first picture; an
   // increment must not bring a cleared counter back (the display would then
   // show a second picture of a paused open).
@@ -355,5 +358,5 @@ void VideoPictureHandled(TFFBasePlayer& player, TVideoState* is) {
   while (openPausedFrames != 0 && !is->Control.OpenPausedFrames.compare_exchange_weak(
                                       openPausedFrames, openPausedFrames + 1, kRelaxed)) {
   }
-  if (openPausedFrames == 1) internals.PostPlayState(psPause);
+  if (openPausedFrames == 1) host.PostPlayState(psPause);
 }

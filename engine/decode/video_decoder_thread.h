@@ -10,7 +10,7 @@
 // its first picture the gate lets through.
 //
 // Threads: VideoThread is the body of the video decoder thread (started by
-// DecoderStart with the video state as argument); it is the only consumer of
+// DecoderStart with a thread function that gives it its hosts); it is the only consumer of
 // the video packet queue. It shares the video graph with
 // SendVideoFilterCommand through the video state's VideoDecoding.GraphLock. It ends
 // when its packet queue is aborted, when the picture queue refuses a picture
@@ -20,13 +20,17 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
-class TFFBasePlayer;
+#include "engine/read/seek_signals.h"
+
+class TDecoderHost;
+class TFilterHost;
 struct TVideoState;
 
-// Thread body (SDL thread function; the argument is the video state, whose
-// Owner is the player). 0 when the queue was aborted, else the error that
-// ended the thread.
-int VideoThread(void* videoState);
+// Thread body for `is`: reports to `host`, builds the video graph with
+// `filters`, completes seeks through `signals`; all outlive the call. 0 when
+// the queue was aborted, else the error that ended the thread.
+int VideoThread(TDecoderHost& host, TFilterHost& filters, const TSeekSignals& signals,
+                TVideoState* is);
 
 // The next picture of the video decoder: 1 a picture to queue (pts set, its
 // sample aspect ratio guessed), 0 none (end of stream, or dropped early
@@ -34,10 +38,9 @@ int VideoThread(void* videoState);
 // -1 the queue was aborted. Each picture that can be compared with the master
 // clock also feeds the decoder's pace (decode_pace.h), which lowers what the
 // codec decodes while the pictures keep coming out late.
-int GetVideoFrame(TFFBasePlayer* player, TVideoState* is, AVFrame* frame);
+int GetVideoFrame(TDecoderHost& host, TVideoState* is, AVFrame* frame);
 
 // After each picture the thread handled: completes a paused seek, sets the
-// player's video-frame signal, clears its seeking flag once no seek is
-// pending, and posts psPause at the first picture of a paused open. Video
-// decoder thread.
-void VideoPictureHandled(TFFBasePlayer& player, TVideoState* is);
+// video-frame signal, clears the seeking flag once no seek is pending, and
+// posts psPause at the first picture of a paused open. Video decoder thread.
+void VideoPictureHandled(TDecoderHost& host, const TSeekSignals& signals, TVideoState* is);

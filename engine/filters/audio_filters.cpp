@@ -10,9 +10,8 @@ extern "C" {
 
 #include "binding/av_filter_slots.h"
 #include "binding/av_util_slots.h"
-#include "engine/player/player_engine.h"
-#include "engine/player/player_internals.h"
 #include "engine/filters/filter_graph.h"
+#include "engine/filters/filter_host.h"
 #include "engine/filters/filter_options_text.h"
 #include "engine/open/video_state.h"
 #include "logging/logger.h"
@@ -39,11 +38,11 @@ int SetSinkFormats(AVFilterContext* sink, const TAudioParams& device, bool force
   return ret;
 }
 
-int BuildAudioGraph(TFFBasePlayer* player, TVideoState* is, const std::string& description,
+int BuildAudioGraph(TFilterHost& host, TVideoState* is, const std::string& description,
                     bool forceOutputFormat) {
   AVFilterGraph* graph = is->AudioDecoding.Graph;
   int ret = slot::av_opt_set(graph, "aresample_swr_opts",
-                             ResamplerOptionsText(Internals(player).Options().SwrOpts).c_str(), 0);
+                             ResamplerOptionsText(host.ResamplerOptions()).c_str(), 0);
   if (ret < 0) return ret;
 
   AVFilterContext* source = nullptr;
@@ -57,7 +56,7 @@ int BuildAudioGraph(TFFBasePlayer* player, TVideoState* is, const std::string& d
   if (ret < 0) return ret;
 
   if (!description.empty())
-    GetLogger()->LogFmt(player, llInfo, "Parse afilters: %s", description.c_str());
+    GetLogger()->LogFmt(host.LogSender(), llInfo, "Parse afilters: %s", description.c_str());
   ret = ConfigureFilterGraph(graph, description.empty() ? nullptr : description.c_str(), source, sink);
   if (ret < 0) return ret;
 
@@ -79,7 +78,7 @@ std::string AudioSourceArguments(const TAudioParams& params) {
   return args;
 }
 
-int ConfigureAudioFilters(TFFBasePlayer* player, TVideoState* is, const std::string& description,
+int ConfigureAudioFilters(TFilterHost& host, TVideoState* is, const std::string& description,
                           bool forceOutputFormat) {
   // The old graph's filters go with it.
   is->AudioDecoding.InFilter = nullptr;
@@ -88,7 +87,7 @@ int ConfigureAudioFilters(TFFBasePlayer* player, TVideoState* is, const std::str
   is->AudioDecoding.Graph = AllocFilterGraph(description);
   if (!is->AudioDecoding.Graph) return AVERROR(ENOMEM);
 
-  const int ret = BuildAudioGraph(player, is, description, forceOutputFormat);
+  const int ret = BuildAudioGraph(host, is, description, forceOutputFormat);
   if (ret < 0) {
     is->AudioDecoding.InFilter = nullptr;
     is->AudioDecoding.OutFilter = nullptr;

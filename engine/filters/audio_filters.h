@@ -14,7 +14,7 @@
 
 #include "engine/audio/audio_params.h"
 
-class TFFBasePlayer;
+class TFilterHost;
 struct TVideoState;
 
 // The arguments of the graph's source for `params`, at most 255 characters:
@@ -23,11 +23,10 @@ struct TVideoState;
 std::string AudioSourceArguments(const TAudioParams& params);
 
 // Replaces the video state's audio graph with a new one built from its
-// AudioDecoding.FilterSrc, SwrOpts (the graph's resampler options) and
-// `description`, and configures it. On success the source and the sink are
-// stored in the video state; on failure the graph is freed
-// (AudioDecoding.Graph, InFilter and OutFilter nil). >= 0, or the negative
-// error of the failing library call (AVERROR(ENOMEM) when no graph can be
-// allocated).
-int ConfigureAudioFilters(TFFBasePlayer* player, TVideoState* is, const std::string& description,
+// AudioFilterSrc, the host's resampler options and `description`,
+// and configures it. On success the source and the sink are stored in the
+// video state; on failure the graph is freed (AudioGraph, AudioInFilter and
+// AudioOutFilter nil). >= 0, or the negative error of the failing library
+// call (AVERROR(ENOMEM) when no graph can be allocated).
+int ConfigureAudioFilters(TFilterHost& host, TVideoState* is, const std::string& description,
                           bool forceOutputFormat);

@@ -16,19 +16,26 @@ extern "C" {
 }
 
 class TFFBasePlayer;
+class TFilterHost;
+struct TVideoState;
 
 // Sends `command` with `arg` (empty = none) to the filters of `graph` that
 // `target` names (an instance name, a filter name, or "all"), logging it at
 // llVerbose and the reply at llInfo when the result is negative or the
 // filter answered something. A negative result is logged through the
-// player's LogError (remembered): "avfilter_graph_send_command() failed: ..."
+// host's LogError (remembered): "avfilter_graph_send_command() failed: ..."
 // and gives False.
-bool SendFilterCommand(TFFBasePlayer* player, AVFilterGraph* graph, const std::string& target,
+bool SendFilterCommand(TFilterHost& host, AVFilterGraph* graph, const std::string& target,
                        const std::string& command, const std::string& arg, int flags);
 
-// The player's SendVideoFilterCommand: SendFilterCommand to the current video
-// state's video graph under its VideoDecoding.GraphLock (the video decoder thread
-// waits meanwhile). Without a video graph: LogError (remembered) "filter is
-// not available" and False. Application's thread.
+// SendFilterCommand to the video graph of `current` (the current video
+// state, nil when nothing is open) under its VideoGraphLock (the video
+// decoder thread waits meanwhile). Without a video graph: LogError
+// (remembered) "filter is not available" and False. Application's thread.
+bool SendVideoGraphCommand(TFilterHost& host, TVideoState* current, const std::string& target,
+                           const std::string& command, const std::string& arg, int flags);
+// The player's SendVideoFilterCommand: SendVideoGraphCommand with the
+// player's hosts and current video state (defined with the player's stage
+// hosts, engine/player/stage_hosts.cpp).
 bool SendVideoGraphCommand(TFFBasePlayer& player, const std::string& target,
                            const std::string& command, const std::string& arg, int flags);

@@ -8,11 +8,10 @@
 
 #include "binding/av_util_slots.h"
 #include "binding/sdl2_slots.h"
-#include "engine/player/player_engine.h"
 #include "engine/filters/filter_graph.h"
+#include "engine/filters/filter_host.h"
 #include "engine/filters/filter_options_text.h"
 #include "engine/open/frame_rate_guess.h"
-#include "engine/player/player_internals.h"
 #include "engine/open/video_state.h"
 #include "logging/logger.h"
 #include "ffhelpers/display_rotation.h"
@@ -63,14 +62,14 @@ std::string VideoSourceArguments(const AVFrame* frame, const AVStream* stream) {
   return args;
 }
 
-int ConfigureVideoFilters(TFFBasePlayer* player, AVFilterGraph* graph, TVideoState* is,
+int ConfigureVideoFilters(TFilterHost& host, AVFilterGraph* graph, TVideoState* is,
                           const AVFrame* frame, const std::string& description) {
   const AVStream* stream = is->Streams.VideoStream.load(std::memory_order_relaxed);
   if (!stream) return AVERROR(EINVAL);
 
   slot::av_freep(&graph->scale_sws_opts);
   graph->scale_sws_opts =
-      slot::av_strdup(ScalerOptionsText(Internals(player).Options().SwsDict).c_str());
+      slot::av_strdup(ScalerOptionsText(host.ScalerOptions()).c_str());
 
   AVFilterContext* source = nullptr;
   AVFilterContext* sink = nullptr;
@@ -79,10 +78,10 @@ int ConfigureVideoFilters(TFFBasePlayer* player, AVFilterGraph* graph, TVideoSta
   ret = CreateNamedFilter(&sink, graph, "buffersink", nullptr);
   if (ret < 0) return ret;
 
-  std::array<int, kOutputPixelFormatCount + 1> pixFmts;
-  const AVPixelFormat* formats = Internals(player).OutputPixelFormats();
+  std::array<int, kFilterOutputFormatLimit + 1> pixFmts;
+  const AVPixelFormat* formats = host.OutputPixelFormats();
   size_t count = 0;
-  while (count < kOutputPixelFormatCount && formats[count] != AV_PIX_FMT_NONE) {
+  while (count < kFilterOutputFormatLimit && formats[count] != AV_PIX_FMT_NONE) {
     pixFmts[count] = formats[count];
     ++count;
   }
@@ -93,17 +92,17 @@ int ConfigureVideoFilters(TFFBasePlayer* player, AVFilterGraph* graph, TVideoSta
   // Each inserted filter goes in front of the previous one, so the chain
   // runs source -> description -> vflip -> crop -> rotation -> sink.
   AVFilterContext* last = sink;
-  if (player->AutoRotate()) {
+  if (host.AutoRotate()) {
     ret = InsertRotation(graph, last, DisplayRotation(stream));
     if (ret < 0) return ret;
   }
   if (frame->width % 16 == 0 && SoftwareRenderer() &&
       !InsertFilter(graph, last, "crop", "w=in_w-2:h=in_h:x=1:y=0", &ret))
     return ret;
-  if (player->VerticalFlip() && !InsertFilter(graph, last, "vflip", nullptr, &ret)) return ret;
+  if (host.VerticalFlip() && !InsertFilter(graph, last, "vflip", nullptr, &ret)) return ret;
 
   if (!description.empty()) {
-    GetLogger()->LogFmt(player, llInfo, "Parse filters: %s", description.c_str());
+    GetLogger()->LogFmt(host.LogSender(), llInfo, "Parse filters: %s", description.c_str());
     ret = ConfigureFilterGraph(graph, description.c_str(), source, last);
   } else {
     ret = ConfigureFilterGraph(graph, nullptr, source, last);

@@ -20,7 +20,7 @@ extern "C" {
 #include "engine/open/video_state.h"
 #include "platform/thread_annotations.h"
 
-class TFFBasePlayer;
+class TFilterHost;
 struct TVideoState;
 
 // The arguments of the graph's source for `frame` (size, pixel format),
@@ -32,12 +32,12 @@ std::string VideoSourceArguments(const AVFrame* frame, const AVStream* stream);
 // Builds the chain source -> description -> [vflip] -> [crop] -> [rotation]
 // -> sink in `graph` (a fresh graph from avfilter_graph_alloc) for pictures
 // like `frame` of the video state's video stream, and configures it. The
-// player gives SwsDict (the graph's scaler options), AutoRotate,
-// VerticalFlip and OutputPixelFormats. On success the source and the sink
-// are stored in the video state. >= 0, or the negative error of the failing
+// host gives the graph's scaler options, AutoRotate, VerticalFlip and
+// OutputPixelFormats. On success the source and the sink are stored in the
+// video state. >= 0, or the negative error of the failing
 // library call (also AVERROR(EINVAL) when the video state has no video
 // stream); on failure the caller frees the graph. The caller holds
-// is->VideoDecoding.GraphLock (the video decoder thread while it rebuilds the graph).
-int ConfigureVideoFilters(TFFBasePlayer* player, AVFilterGraph* graph, TVideoState* is,
+// is->VideoGraphLock (the video decoder thread while it rebuilds the graph).
+int ConfigureVideoFilters(TFilterHost& host, AVFilterGraph* graph, TVideoState* is,
                           const AVFrame* frame, const std::string& description)
     SUITE_REQUIRES(is->VideoDecoding.GraphLock);

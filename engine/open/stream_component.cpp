@@ -28,7 +28,9 @@ extern "C" {
 #include "engine/decode/video_decoder_thread.h"
 #include "engine/player/player_engine.h"
 #include "engine/player/player_internals.h"
+#include "engine/player/stage_hosts.h"
 #include "engine/audio/frame_channel_layout.h"
+#include "engine/open/player_audio_host.h"
 #include "engine/open/video_state.h"
 #include "logging/logger.h"
 #include "ffhelpers/codec_options.h"
@@ -184,7 +186,8 @@ int WantedAudioFormat(TFFBasePlayer& player, TVideoState* is, const AVCodecConte
   source.Channels = context.ch_layout.nb_channels;
   source.ChannelLayout = ValidChannelMask(context.ch_layout);
   source.Fmt = context.sample_fmt;
-  const int ret = ConfigureAudioFilters(&player, is, player.AudioFilters(), false);
+  TPlayerStageHosts hosts(player);
+  const int ret = ConfigureAudioFilters(hosts, is, player.AudioFilters(), false);
   if (ret < 0) return ret;
   AVFilterContext* sink = is->AudioDecoding.OutFilter;
   wanted = {slot::av_buffersink_get_sample_rate(sink), slot::av_buffersink_get_channels(sink),
@@ -207,7 +210,8 @@ int StartAudioComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex,
   TWantedAudio wanted;
   int ret = WantedAudioFormat(player, is, *context, wanted);
   if (ret < 0) return ret;
-  ret = AudioOpen(&player, is, wanted.Channels, is->AudioOut.Tgt, wanted.SampleRate,
+  TPlayerAudioHost audioHost(player);
+  ret = AudioOpen(audioHost, is, wanted.Channels, is->AudioOut.Tgt, wanted.SampleRate,
                   wanted.ChannelLayout);
   if (ret < 0) {
     DropAudioGraph(is);
@@ -231,7 +235,7 @@ int StartAudioComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex,
   }
   // From here the decoder owns the context; CloseStreamComponent undoes
   // everything even when the thread did not start.
-  ret = DecoderStart(&player, decoder, AudioThread, is);
+  ret = DecoderStart(&player, decoder, PlayerAudioDecoderThread, is);
   if (ret >= 0) slot::SDL_PauseAudioDevice(Internals(player).AudioDeviceId(), 0);
   return ret;
 }
@@ -246,7 +250,7 @@ int StartVideoComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex,
   // Streams no longer carry a codec context of their own, so there is no
   // second frame rate to compare with the container's.
   DecoderInit(is->VideoDecoding.Decoder, context.release(), &is->VideoQueue, is->ContinueReadCond);
-  const int ret = DecoderStart(&player, is->VideoDecoding.Decoder, VideoThread, is);
+  const int ret = DecoderStart(&player, is->VideoDecoding.Decoder, PlayerVideoDecoderThread, is);
   if (ret >= 0) is->Read.QueueAttachmentsRequest.store(true, kRelaxed);
   return ret;
 }
@@ -263,7 +267,7 @@ int StartSubtitleComponent(TFFBasePlayer& player, TVideoState* is, int streamInd
   }
   DecoderInit(is->SubtitleDecoding.Decoder, context.release(), &is->SubtitleQueue,
               is->ContinueReadCond);
-  return DecoderStart(&player, is->SubtitleDecoding.Decoder, SubtitleThread, is);
+  return DecoderStart(&player, is->SubtitleDecoding.Decoder, PlayerSubtitleDecoderThread, is);
 }
 
 }  // namespace
@@ -301,11 +305,12 @@ void CloseStreamComponent(TFFBasePlayer& player, TVideoState* is, int streamInde
   AVFormatContext* ic = is->Read.FormatContext.load(kRelaxed);
   if (!ic || streamIndex < 0 || streamIndex >= static_cast<int>(ic->nb_streams)) return;
   AVStream* stream = ic->streams[streamIndex];
+  TPlayerAudioHost audioHost(player);
 
   switch (stream->codecpar->codec_type) {
     case AVMEDIA_TYPE_AUDIO:
       DecoderAbort(is->AudioDecoding.Decoder, is->SampleQueue);
-      CloseAudioOutput(&player, is);
+      CloseAudioOutput(audioHost, is);
       DecoderDestroy(is->AudioDecoding.Decoder);
       // Left by the open when the audio thread never ran; else already gone.
       is->AudioDecoding.InFilter = nullptr;

@@ -15,7 +15,7 @@
 #include "engine/open/video_state.h"
 #include "engine/player/player_engine.h"
 #include "engine/player/player_internals.h"
-#include "engine/read/read_thread.h"
+#include "engine/player/stage_hosts.h"
 #include "logging/logger.h"
 #include "platform/locks.h"
 #include "platform/main_thread.h"
@@ -57,7 +57,8 @@ TVideoState* NewVideoState(TFFBasePlayer& player, const std::string& fileName,
 // The queues, the continue-read signal and the clocks of a published video
 // state: false (the failure logged) when one cannot be made.
 bool PrepareVideoState(TFFBasePlayer& player, TVideoState& is) {
-  if (CreateVideoStateQueues(is, &player) < 0) return false;
+  TPlayerStageHosts hosts(player);
+  if (CreateVideoStateQueues(is, &hosts.Failures()) < 0) return false;
   is.ContinueReadCond = slot::SDL_CreateCond();
   if (!is.ContinueReadCond) {
     GetLogger()->LogFmt(&player, llFatal, "SDL_CreateCond(): %s", slot::SDL_GetError());
@@ -93,7 +94,7 @@ bool StartReadThread(TFFBasePlayer& player, TVideoState* is) {
     // open phase takes the opening lock, so the handle is stored before it.
     // From then on the video state may be gone: only the local copy is read.
     TLockGuard guard(Internals(player).Opener().OpeningLock());
-    readThread = slot::SDL_CreateThread(&ReadThreadEntry, "read_thread", is);
+    readThread = slot::SDL_CreateThread(&PlayerReadThread, "read_thread", is);
     is->ReadThread = readThread;
   }
   if (readThread) return true;

@@ -8,15 +8,15 @@
 
 TVideoState::~TVideoState() { DestroyVideoStateQueues(*this); }
 
-int CreateVideoStateQueues(TVideoState& is, TFFBasePlayer* player) {
-  int result = FrameQueueInit(is.PictureQueue, &is.VideoQueue, kVideoPictureQueueSize, player, 1);
+int CreateVideoStateQueues(TVideoState& is, TFailureReport* report) {
+  int result = FrameQueueInit(is.PictureQueue, &is.VideoQueue, kVideoPictureQueueSize, report, 1);
   if (result >= 0)
-    result = FrameQueueInit(is.SubtitleFrameQueue, &is.SubtitleQueue, kSubPictureQueueSize, player, 0);
+    result = FrameQueueInit(is.SubtitleFrameQueue, &is.SubtitleQueue, kSubPictureQueueSize, report, 0);
   if (result >= 0)
-    result = FrameQueueInit(is.SampleQueue, &is.AudioQueue, kSampleQueueSize, player, 1);
-  if (result >= 0) result = PacketQueueInit(is.VideoQueue, player);
-  if (result >= 0) result = PacketQueueInit(is.AudioQueue, player);
-  if (result >= 0) result = PacketQueueInit(is.SubtitleQueue, player);
+    result = FrameQueueInit(is.SampleQueue, &is.AudioQueue, kSampleQueueSize, report, 1);
+  if (result >= 0) result = PacketQueueInit(is.VideoQueue, report);
+  if (result >= 0) result = PacketQueueInit(is.AudioQueue, report);
+  if (result >= 0) result = PacketQueueInit(is.SubtitleQueue, report);
   return result;
 }
 

@@ -46,6 +46,7 @@ struct RDFTContext;
 struct AVFilterGraph;
 struct AVFilterContext;
 class TFFBasePlayer;
+class TFailureReport;
 
 constexpr int kVideoPictureQueueSize = 3;
 constexpr int kSubPictureQueueSize = 16;
@@ -345,8 +346,9 @@ struct TVideoState {
 
 // Creates, in this order, the picture, subtitle and sample frame queues and
 // the video, audio and subtitle packet queues, stopping at the first failure
-// (which the queue reports through the player). 0 or a negative error.
-int CreateVideoStateQueues(TVideoState& is, TFFBasePlayer* player);
+// (which the queue reports to `report`, or with a nil report to the log).
+// 0 or a negative error.
+int CreateVideoStateQueues(TVideoState& is, TFailureReport* report);
 
 // Destroys the video, audio and subtitle packet queues, then the picture,
 // sample and subtitle frame queues, then the continue-read signal. Skips

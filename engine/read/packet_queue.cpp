@@ -8,7 +8,7 @@
 #include "binding/av_util_slots.h"
 #include "binding/sdl2_slots.h"
 #include "binding/sdl_mutex_guard.h"
-#include "engine/player/engine_error.h"
+#include "engine/read/failure_report.h"
 #include "engine/read/flush_packet.h"
 
 namespace {
@@ -46,7 +46,7 @@ int Put_Locked(TPacketQueue& queue, AVPacket* packet) {
 
 }  // namespace
 
-int PacketQueueInit(TPacketQueue& queue, TFFBasePlayer* player) {
+int PacketQueueInit(TPacketQueue& queue, TFailureReport* report) {
   queue.First = nullptr;
   queue.Last = nullptr;
   ResetCounters(queue);
@@ -55,12 +55,12 @@ int PacketQueueInit(TPacketQueue& queue, TFFBasePlayer* player) {
   queue.Cond = nullptr;
   queue.Mutex = slot::SDL_CreateMutex();
   if (!queue.Mutex) {
-    ReportEngineError(player, std::string("SDL_CreateMutex(): ") + slot::SDL_GetError(), true);
+    ReportFailure(report, std::string("SDL_CreateMutex(): ") + slot::SDL_GetError(), true);
     return AVERROR(ENOMEM);
   }
   queue.Cond = slot::SDL_CreateCond();
   if (!queue.Cond) {
-    ReportEngineError(player, std::string("SDL_CreateCond(): ") + slot::SDL_GetError(), true);
+    ReportFailure(report, std::string("SDL_CreateCond(): ") + slot::SDL_GetError(), true);
     return AVERROR(ENOMEM);
   }
   queue.AbortRequest.store(1, kRelaxed);

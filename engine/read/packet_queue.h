@@ -22,7 +22,7 @@ extern "C" {
 
 struct SDL_mutex;
 struct SDL_cond;
-class TFFBasePlayer;
+class TFailureReport;
 
 // One queued packet. Allocated with av_malloc, freed with av_free.
 struct TPacketNode {
@@ -49,9 +49,9 @@ struct TPacketQueue {
 
 // Zeroes the queue, creates its mutex and condition and leaves it aborted.
 // 0, or AVERROR(ENOMEM) after reporting "SDL_CreateMutex(): %s" /
-// "SDL_CreateCond(): %s" through the player's LogError (remembered); with a
-// nil player the text goes to the log only.
-int PacketQueueInit(TPacketQueue& queue, TFFBasePlayer* player);
+// "SDL_CreateCond(): %s" to `report` (remembered); with a nil report the
+// text goes to the log only.
+int PacketQueueInit(TPacketQueue& queue, TFailureReport* report);
 
 // Clears the abort request and queues the flush packet (serial + 1).
 void PacketQueueStart(TPacketQueue& queue);

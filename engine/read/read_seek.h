@@ -11,7 +11,10 @@
 
 #include <cstdint>
 
+#include "engine/read/seek_signals.h"
+
 class TFFBasePlayer;
+class TReadHost;
 struct TVideoState;
 
 struct TSeekRange {
@@ -29,6 +32,11 @@ TSeekRange SeekRange(int64_t target, int64_t relative);
 // read loop has ended); seekFlags are AVSEEK_FLAG_* bits and kExactSeekFlag
 // (exact_seek.h), target/relative in
 // microseconds (bytes with AVSEEK_FLAG_BYTE). wait: until the seek is done
-// and, with video, its first picture decoded (or the playback closed).
+// and, with video, its first picture decoded (or `is` is no longer the
+// host's current playback).
+void RequestSeek(const TReadHost& host, const TSeekSignals& signals, TVideoState* is,
+                 int seekFlags, bool wait, int64_t relative, int64_t target);
+// RequestSeek with the player's hosts and signals: the player's own entry
+// (defined with the player's stage hosts, engine/player/stage_hosts.cpp).
 void RequestSeek(TFFBasePlayer& player, TVideoState* is, int seekFlags, bool wait,
                  int64_t relative, int64_t target);

@@ -13,14 +13,12 @@
 #include "binding/av_util_slots.h"
 #include "binding/sdl2_slots.h"
 #include "engine/sync/clock.h"
-#include "engine/player/player_engine.h"
 #include "engine/open/file_name_field.h"
-#include "engine/open/input_opener.h"
 #include "engine/player/handler_error.h"
 #include "engine/read/exact_seek.h"
 #include "engine/read/packet_queue.h"
-#include "engine/player/player_internals.h"
 #include "engine/read/read_ahead.h"
+#include "engine/read/read_host.h"
 #include "engine/read/read_seek.h"
 #include "engine/open/video_state.h"
 #include "logging/logger.h"
@@ -35,7 +33,6 @@ constexpr int kFailedReadsInARowLimit = 100;
 constexpr uint32_t kIdleWaitMs = 10;
 // The result of a read the time-out ended (the library's interrupt code).
 constexpr int kStalled = AVERROR_EXIT;
-constexpr int kEndActionReportOnly = 5;
 
 // A packet with no references and default fields, ready for av_read_frame.
 void ResetPacket(AVPacket& packet) {
@@ -56,18 +53,11 @@ void ClearInputMarks(AVIOContext* pb) {
   pb->error = 0;
 }
 
-// The player's state the loop shares with the application's thread.
-struct TReadLinks {
-  TEvent& SeekDone;
-  TEvent& VideoFrame;
-  std::atomic<bool>& Seeking;
-};
-
 // One run of the demultiplexing loop on an opened video state.
 class TReadLoop {
  public:
-  TReadLoop(TFFBasePlayer& player, TVideoState& is, const TReadLinks& links, SDL_mutex* waitMutex)
-      : player_(player),
+  TReadLoop(TReadHost& host, TVideoState& is, const TSeekSignals& links, SDL_mutex* waitMutex)
+      : host_(host),
         is_(is),
         links_(links),
         wait_mutex_(waitMutex),
@@ -114,9 +104,9 @@ class TReadLoop {
   void Dispatch(AVPacket& packet);
   void WaitForMore();
 
-  TFFBasePlayer& player_;
+  TReadHost& host_;
   TVideoState& is_;
-  TReadLinks links_;
+  TSeekSignals links_;
   SDL_mutex* const wait_mutex_;
   AVFormatContext* const ic_;
   const std::string file_name_;
@@ -148,15 +138,15 @@ int TReadLoop::Run() {
     }
     if (const int result = CheckEnd(); result < 0) return result;
 
-    is_.Read.Reading.store(true, kRelaxed);
-    Internals(player_).StartIOTimer();
+    is_.Read.Reading.store(1, kRelaxed);
+    host_.StartIOTimer();
     int result = slot::av_read_frame(ic_, &packet);
     is_.Read.Reading.store(false, kRelaxed);
     if (is_.Control.AbortRequest.load(kRelaxed)) {
       if (result >= 0) slot::av_packet_unref(&packet);
       break;
     }
-    if (Internals(player_).Opener().TimedOut()) {
+    if (host_.IOTimedOut()) {
       // The data stopped inside this read. Demuxers report that as a packet
       // cut short, the end of the file or invalid data, and a later read
       // waits another Timeout: the stall is the read's result.
@@ -166,7 +156,7 @@ int TReadLoop::Run() {
     if (result < 0) {
       if (!HandleReadFailure(result)) {
         is_.Seek.WhilePaused.store(TPausedSeek::kNone, kRelaxed);
-        Internals(player_).StopIOTimer();
+        host_.StopIOTimer();
         return result;
       }
       WaitForMore();
@@ -177,7 +167,7 @@ int TReadLoop::Run() {
     Dispatch(packet);
   }
   is_.Seek.WhilePaused.store(TPausedSeek::kNone, kRelaxed);
-  Internals(player_).StopIOTimer();
+  host_.StopIOTimer();
   return 0;
 }
 
@@ -205,7 +195,7 @@ void TReadLoop::Seek() {
   bool exact = (requested & kExactSeekFlag) != 0;
   if (exact) {
     if (const std::string why = ExactSeekRefusal(ic_, flags); !why.empty()) {
-      GetLogger()->LogFmt(&player_, llWarning,
+      GetLogger()->LogFmt(host_.LogSender(), llWarning,
                           "%s: no exact seek (%s); seeking to the keyframe instead",
                           file_name_.c_str(), why.c_str());
       exact = false;
@@ -215,27 +205,27 @@ void TReadLoop::Seek() {
       flags = (flags | AVSEEK_FLAG_BACKWARD) & ~AVSEEK_FLAG_ANY;
     }
   }
-  Internals(player_).StartIOTimer();
+  host_.StartIOTimer();
   int result = slot::avformat_seek_file(ic_, -1, range.Min, range.Target, range.Max, flags);
   if (result < 0 && exact) {
     // No keyframe before the target (a target before the first picture):
     // the decoding starts at the first one after it.
     range = wide;
-    Internals(player_).StartIOTimer();
+    host_.StartIOTimer();
     result = slot::avformat_seek_file(ic_, -1, range.Min, range.Target, range.Max, flags);
   }
   if (result < 0) {
-    Internals(player_).StartIOTimer();
+    host_.StartIOTimer();
     result = slot::avformat_seek_file(ic_, -1, range.Min, range.Target, range.Max,
                                       flags ^ AVSEEK_FLAG_BACKWARD);
   }
   const bool hasVideo = is_.Streams.VideoStreamIndex.load(kRelaxed) >= 0;
   if (result < 0) {
     // A seek the time-out ended says so.
-    const std::string reason = Internals(player_).Opener().TimedOut()
-                                   ? Internals(player_).LibraryFailureText("", result)
+    const std::string reason = host_.IOTimedOut()
+                                   ? host_.LibraryFailureText("", result)
                                    : std::string();
-    Internals(player_).LogError(file_name_ + ": error while seeking" + reason, false);
+    host_.LogError(file_name_ + ": error while seeking" + reason, false);
     is_.Seek.WhilePaused.store(TPausedSeek::kNone, kRelaxed);
     if (hasVideo) links_.VideoFrame.SetEvent();
   } else {
@@ -312,10 +302,10 @@ void TReadLoop::SeekBackForLanding() {
   // back, from a keyframe not after the new point (or, before the first
   // one, the start).
   const int64_t point = landing_.SeekPoint();
-  Internals(player_).StartIOTimer();
+  host_.StartIOTimer();
   int result = slot::avformat_seek_file(ic_, -1, INT64_MIN, point, point, AVSEEK_FLAG_BACKWARD);
   if (result < 0) {
-    Internals(player_).StartIOTimer();
+    host_.StartIOTimer();
     result = slot::avformat_seek_file(ic_, -1, INT64_MIN, point, INT64_MAX, AVSEEK_FLAG_BACKWARD);
   }
   if (result < 0) {
@@ -341,7 +331,7 @@ int TReadLoop::QueueAttachedPicture() {
 }
 
 bool TReadLoop::ShouldThrottle() const {
-  if (player_.InfiniteBuffer() >= 1) return false;
+  if (host_.InfiniteBuffer() >= 1) return false;
   const int64_t queued = int64_t{is_.AudioQueue.Size.load(kRelaxed)} +
                          is_.VideoQueue.Size.load(kRelaxed) + is_.SubtitleQueue.Size.load(kRelaxed);
   if (queued > kMaxQueueSize) return true;
@@ -375,12 +365,12 @@ int TReadLoop::CheckEnd() {
   is_.Read.EndReached.store(true, kRelaxed);
   if (!is_.Read.FrameDecoded.load(kRelaxed) && !is_.Read.StartedMidway.load(kRelaxed)) {
     // A cut-short or broken file whose streams gave no picture and no sound.
-    Internals(player_).LogError(
+    host_.LogError(
         "Nothing could be decoded from \"" + file_name_ + "\": no picture and no sound.", true);
     return AVERROR_INVALIDDATA;
   }
-  Internals(player_).PostPlayState(psEnd);
-  if (player_.EndAction() != kEndActionReportOnly) Internals(player_).DoEndAction();
+  host_.PostPlayState(psEnd);
+  if (host_.EndAction() != eaReportEnd) host_.DoEndAction();
   return 0;
 }
 
@@ -390,8 +380,8 @@ bool TReadLoop::HandleReadFailure(int result) {
   if (result == kStalled) {
     // A read error whatever the I/O context's marks say (the demuxer may
     // have cleared them); under StopOnReadError it ends the playback.
-    ReportReadError(result, player_.StopOnReadError());
-    if (player_.StopOnReadError()) return false;
+    ReportReadError(result, host_.StopOnReadError());
+    if (host_.StopOnReadError()) return false;
     ClearInputMarks(pb);
     return true;
   }
@@ -412,7 +402,7 @@ bool TReadLoop::HandleReadFailure(int result) {
   } else if (slot::avio_feof(pb) && (pb->error == 0 || pb->error == AVERROR_EOF)) {
     // The I/O context marks a failed read as the end of its data too; only
     // an end without an error is the end of the input.
-    if (player_.EOFAsEnd())
+    if (host_.EOFAsEnd())
       EndOfInput();
     else
       ClearInputMarks(pb);  // a growing file: read on
@@ -421,13 +411,13 @@ bool TReadLoop::HandleReadFailure(int result) {
     // seek the input refuses tries it again at every read) ends the
     // playback after a bounded number of tries.
     const bool givingUp = ++failures_in_a_row_ >= kFailedReadsInARowLimit;
-    const bool ends = givingUp || (pb && pb->error && player_.StopOnReadError());
+    const bool ends = givingUp || (pb && pb->error && host_.StopOnReadError());
     ReportReadError(result, ends);
     if (givingUp) return false;
-    if (result == AVERROR(EPERM) && player_.ErrorAsEnd()) EndOfInput();
+    if (result == AVERROR(EPERM) && host_.ErrorAsEnd()) EndOfInput();
   }
   if (pb && pb->error) {
-    if (player_.StopOnReadError()) return false;
+    if (host_.StopOnReadError()) return false;
     ClearInputMarks(pb);
   }
   return true;
@@ -437,8 +427,8 @@ void TReadLoop::ReportReadError(int result, bool remember) {
   if (is_.Read.ImageSequence.load(kRelaxed)) return;
   if (is_.Read.ErrorLogged.exchange(true, kRelaxed) && !remember) return;
   // A stalled connection names the time-out rather than the library's exit.
-  Internals(player_).LogError(
-      Internals(player_).LibraryFailureText("error while reading file " + file_name_, result),
+  host_.LogError(
+      host_.LibraryFailureText("error while reading file " + file_name_, result),
       remember);
 }
 
@@ -459,8 +449,8 @@ void TReadLoop::EndOfInput() {
     FrameQueueSignal(is_.SampleQueue);
   }
   if (!is_.Read.ImageSequence.load(kRelaxed) && !is_.Read.EofLogged.load(kRelaxed)) {
-    is_.Read.EofLogged.store(true, kRelaxed);
-    GetLogger()->LogFmt(&player_, llInfo, "reach end of file: %s", file_name_.c_str());
+    is_.Read.EofLogged.store(1, kRelaxed);
+    GetLogger()->LogFmt(host_.LogSender(), llInfo, "reach end of file: %s", file_name_.c_str());
   }
   if (ic_->pb) ic_->pb->error = 0;
 }
@@ -488,43 +478,32 @@ void TReadLoop::WaitForMore() {
   slot::SDL_UnlockMutex(wait_mutex_);
 }
 
-// The read thread's body for `is` of `player`.
-int ReadThread(TFFBasePlayer& player, TVideoState* is) {
-  TPlayerInternals internals(player);
-  TInputOpener& opener = internals.Opener();
+}  // namespace
+
+int ReadThread(TReadHost& host, const TSeekSignals& signals, TVideoState* is) {
   int result = 0;
   SDL_mutex* waitMutex = slot::SDL_CreateMutex();
   if (!waitMutex) {
-    GetLogger()->LogFmt(&player, llFatal, "SDL_CreateMutex(): %s", slot::SDL_GetError());
+    GetLogger()->LogFmt(host.LogSender(), llFatal, "SDL_CreateMutex(): %s", slot::SDL_GetError());
     result = AVERROR(ENOMEM);
   } else {
     // Nothing may escape a thread the media library started.
     try {
-      if (!is->OpenPlan.PhaseInOpener()) result = opener.OpenInput(is);
+      if (!is->OpenPlan.PhaseInOpener()) result = host.OpenInput(is);
       if (result >= 0) {
-        TReadLoop loop(player, *is,
-                       TReadLinks{internals.SeekDoneSignal(), internals.VideoFrameSignal(),
-                                  internals.Seeking()},
-                       waitMutex);
+        TReadLoop loop(host, *is, signals, waitMutex);
         result = loop.Run();
       }
     } catch (...) {
-      LogCurrentException(&player, llFatal, "ReadThread Exception: ");
+      LogCurrentException(host.LogSender(), llFatal, "ReadThread Exception: ");
       result = -1;
     }
   }
   // Seek waiters stop waiting for a loop that is gone.
-  is->Read.LoopEnded.store(true, kRelaxed);
-  internals.SeekDoneSignal().SetEvent();
-  internals.VideoFrameSignal().SetEvent();
-  opener.FinishOpenPhase(is, result, true);  // may hand `is` to the fail thread
+  is->ReadLoopEnded.store(1, kRelaxed);
+  signals.SeekDone.SetEvent();
+  signals.VideoFrame.SetEvent();
+  host.FinishOpenPhase(is, result);  // may hand `is` to the fail thread
   if (waitMutex) slot::SDL_DestroyMutex(waitMutex);
   return 0;
-}
-
-}  // namespace
-
-int ReadThreadEntry(void* videoState) {
-  auto* is = static_cast<TVideoState*>(videoState);
-  return ReadThread(*is->Owner, is);
 }

@@ -40,7 +40,7 @@ TEST_F(AudioDecoderThreadTest, QueuesSampleFramesThroughOrAroundTheGraph) {
     player_->SetAudioFilters("volume=0.5");
     is_->AudioOut.Tgt = {8000, 1, AV_CH_LAYOUT_MONO, AV_SAMPLE_FMT_S16, 2, 16000};
     OpenPcmDecoder(is_->AudioDecoding.Decoder, is_->AudioQueue);  // serial 1; the thread's start: 2
-    ASSERT_EQ(DecoderStart(player_.get(), is_->AudioDecoding.Decoder, AudioThread, is_.get()), 0);
+    ASSERT_EQ(DecoderStart(player_.get(), is_->AudioDecoding.Decoder, PlayerAudioDecoderThread, is_.get()), 0);
     Put(is_->AudioQueue, PcmPacket(1000, 0));
     Put(is_->AudioQueue, PcmPacket(1000, 10));
 

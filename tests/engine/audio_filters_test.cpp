@@ -82,7 +82,7 @@ TEST_F(AudioFiltersTest, SinkFormatWithAndWithoutTheDeviceFormat) {
     SCOPED_TRACE(c.name);
     is_->AudioDecoding.FilterSrc = c.source;
     is_->AudioOut.Tgt = c.device;
-    ASSERT_GE(ConfigureAudioFilters(player_.get(), is_.get(), "", c.force), 0);
+    ASSERT_GE(ConfigureAudioFilters(*hosts_, is_.get(), "", c.force), 0);
     ASSERT_NE(is_->AudioDecoding.Graph, nullptr);
     EXPECT_STREQ(is_->AudioDecoding.InFilter->name, "roruza_abuffer");
     EXPECT_STREQ(is_->AudioDecoding.OutFilter->name, "roruza_abuffersink");
@@ -97,7 +97,7 @@ TEST_F(AudioFiltersTest, DescriptionActsOnTheSamples) {
   const TAudioParams mono = Params(48000, AV_SAMPLE_FMT_S16, 1, AV_CH_LAYOUT_MONO);
   is_->AudioDecoding.FilterSrc = mono;
   is_->AudioOut.Tgt = mono;
-  ASSERT_GE(ConfigureAudioFilters(player_.get(), is_.get(), "volume=0.5", true), 0);
+  ASSERT_GE(ConfigureAudioFilters(*hosts_, is_.get(), "volume=0.5", true), 0);
   EXPECT_TRUE(log.Contains(llInfo, "Parse afilters: volume=0.5"));
 
   FramePtr in = MakeSamples(mono, 1000);
@@ -109,8 +109,8 @@ TEST_F(AudioFiltersTest, DescriptionActsOnTheSamples) {
 
 TEST_F(AudioFiltersTest, FailureFreesTheGraph) {
   is_->AudioDecoding.FilterSrc = Params(48000, AV_SAMPLE_FMT_S16, 2, AV_CH_LAYOUT_STEREO);
-  ASSERT_GE(ConfigureAudioFilters(player_.get(), is_.get(), "", false), 0);
-  EXPECT_LT(ConfigureAudioFilters(player_.get(), is_.get(), "nosuchfilter", false), 0);
+  ASSERT_GE(ConfigureAudioFilters(*hosts_, is_.get(), "", false), 0);
+  EXPECT_LT(ConfigureAudioFilters(*hosts_, is_.get(), "nosuchfilter", false), 0);
   EXPECT_EQ(is_->AudioDecoding.Graph, nullptr);
   EXPECT_EQ(is_->AudioDecoding.InFilter, nullptr);
   EXPECT_EQ(is_->AudioDecoding.OutFilter, nullptr);

@@ -23,7 +23,7 @@ class AudioOpenTest : public AudioRigTest {
 TEST_F(AudioOpenTest, AgreesOnPacked16BitAndReportsTheDeviceBuffer) {
   TLogCapture log;
   TAudioParams target;
-  const int hw = AudioOpen(&player_, is_, 2, target, 44100, AV_CH_LAYOUT_STEREO);
+  const int hw = AudioOpen(audio_host_, is_, 2, target, 44100, AV_CH_LAYOUT_STEREO);
   ASSERT_GT(hw, 0) << player_.LastErrorMessage();
   EXPECT_NE(Internals(player_).AudioDeviceId(), 0u);
   EXPECT_EQ(target.Fmt, AV_SAMPLE_FMT_S16);
@@ -48,7 +48,7 @@ TEST_F(AudioOpenTest, AgreesOnPacked16BitAndReportsTheDeviceBuffer) {
   EXPECT_NEAR(is_->AudioOut.DiffAvgCoef, 0.904837, 1e-6);
   EXPECT_DOUBLE_EQ(is_->AudioOut.DiffThreshold, 8192.0 / 176400);
 
-  CloseAudioOutput(&player_, is_);
+  CloseAudioOutput(audio_host_, is_);
   EXPECT_EQ(Internals(player_).AudioDeviceId(), 0u);
 }
 
@@ -56,7 +56,7 @@ TEST_F(AudioOpenTest, WithoutADeviceNameTheFirstListedDeviceIsRemembered) {
   ::setenv("SDL_DISKAUDIOFILE", out_path_.c_str(), 1);
   player_.SetAudioDevice("");
   TAudioParams target;
-  ASSERT_GT(AudioOpen(&player_, is_, 1, target, 22050, AV_CH_LAYOUT_MONO), 0);
+  ASSERT_GT(AudioOpen(audio_host_, is_, 1, target, 22050, AV_CH_LAYOUT_MONO), 0);
   const std::vector<std::string> devices = SDLLoader().AudioDevices();
   ASSERT_FALSE(devices.empty());
   EXPECT_EQ(player_.AudioDevice(), devices.front());
@@ -66,19 +66,19 @@ TEST_F(AudioOpenTest, WithoutADeviceNameTheFirstListedDeviceIsRemembered) {
 TEST_F(AudioOpenTest, ChannelCountFromTheEnvironmentWins) {
   ::setenv("SDL_AUDIO_CHANNELS", "2", 1);
   TAudioParams target;
-  ASSERT_GT(AudioOpen(&player_, is_, 6, target, 48000, AV_CH_LAYOUT_5POINT1), 0);
+  ASSERT_GT(AudioOpen(audio_host_, is_, 6, target, 48000, AV_CH_LAYOUT_5POINT1), 0);
   EXPECT_EQ(target.Channels, 2);
   EXPECT_EQ(target.ChannelLayout, static_cast<int64_t>(AV_CH_LAYOUT_STEREO));
 }
 
 TEST_F(AudioOpenTest, LayoutThatDisagreesWithTheCountIsReplaced) {
   TAudioParams target;
-  ASSERT_GT(AudioOpen(&player_, is_, 2, target, 48000, AV_CH_LAYOUT_5POINT1), 0);
+  ASSERT_GT(AudioOpen(audio_host_, is_, 2, target, 48000, AV_CH_LAYOUT_5POINT1), 0);
   EXPECT_EQ(target.Channels, 2);
   EXPECT_EQ(target.ChannelLayout, static_cast<int64_t>(AV_CH_LAYOUT_STEREO));
-  CloseAudioOutput(&player_, is_);
+  CloseAudioOutput(audio_host_, is_);
   // No layout at all: the default one, without the downmix flag.
-  ASSERT_GT(AudioOpen(&player_, is_, 1, target, 48000, 0), 0);
+  ASSERT_GT(AudioOpen(audio_host_, is_, 1, target, 48000, 0), 0);
   EXPECT_EQ(target.ChannelLayout, static_cast<int64_t>(AV_CH_LAYOUT_MONO));
 }
 
@@ -87,7 +87,7 @@ TEST_F(AudioOpenTest, RefusedDeviceIsRetriedWithFewerChannelsThenLowerRates) {
   // The disk driver cannot create a file in a missing folder.
   player_.SetAudioDevice(out_path_ + ".missing/out.raw");
   TAudioParams target;
-  EXPECT_EQ(AudioOpen(&player_, is_, 6, target, 48000, AV_CH_LAYOUT_5POINT1), -1);
+  EXPECT_EQ(AudioOpen(audio_host_, is_, 6, target, 48000, AV_CH_LAYOUT_5POINT1), -1);
   EXPECT_EQ(player_.LastErrorMessage(), "No more combinations to try, audio open failed");
   EXPECT_EQ(Internals(player_).AudioDeviceId(), 0u);
   for (const char* tried : {"(6 channels, 48000 Hz)", "(4 channels, 48000 Hz)", "(2 channels, 48000 Hz)",
@@ -101,9 +101,9 @@ TEST_F(AudioOpenTest, RefusedDeviceIsRetriedWithFewerChannelsThenLowerRates) {
 TEST_F(AudioOpenTest, InvalidRateOrChannelsFailsAtOnce) {
   TLogCapture log;
   TAudioParams target;
-  EXPECT_EQ(AudioOpen(&player_, is_, 2, target, 0, AV_CH_LAYOUT_STEREO), -1);
+  EXPECT_EQ(AudioOpen(audio_host_, is_, 2, target, 0, AV_CH_LAYOUT_STEREO), -1);
   EXPECT_EQ(player_.LastErrorMessage(), "Invalid sample rate or channel count!");
-  EXPECT_EQ(AudioOpen(&player_, is_, 0, target, 44100, 0), -1);
+  EXPECT_EQ(AudioOpen(audio_host_, is_, 0, target, 44100, 0), -1);
   EXPECT_EQ(player_.LastErrorMessage(), "Invalid sample rate or channel count!");
   EXPECT_FALSE(log.Contains(llWarning, "SDL_OpenAudio"));
   EXPECT_EQ(Internals(player_).AudioDeviceId(), 0u);

@@ -34,6 +34,7 @@ extern "C" {
 #include "engine/read/packet_queue.h"
 #include "engine/player/player_internals.h"
 #include "engine/sync/sync.h"
+#include "engine/open/player_audio_host.h"
 #include "engine/open/video_state.h"
 #include "tests/engine/audio_measure.h"
 #include "tests/engine/engine_libraries.h"
@@ -112,7 +113,7 @@ class AudioRigTest : public EngineLibrariesTest {
       PacketQueueAbort(is_->AudioQueue);
       FrameQueueSignal(is_->SampleQueue);
       if (feeder_.joinable()) feeder_.join();
-      CloseAudioOutput(&player_, is_);
+      CloseAudioOutput(audio_host_, is_);
       is_->Streams.AudioStream.store(nullptr);
       Internals(player_).FreeVideoState(is_);
       is_ = nullptr;
@@ -128,7 +129,7 @@ class AudioRigTest : public EngineLibrariesTest {
   // open does; the device stays paused.
   int OpenDevice(int channels, int rate) {
     const int64_t layout = channels == 1 ? AV_CH_LAYOUT_MONO : AV_CH_LAYOUT_STEREO;
-    const int hw = AudioOpen(&player_, is_, channels, is_->AudioOut.Tgt, rate, layout);
+    const int hw = AudioOpen(audio_host_, is_, channels, is_->AudioOut.Tgt, rate, layout);
     if (hw > 0) InitAudioOutput(is_, hw);
     return hw;
   }
@@ -171,7 +172,7 @@ class AudioRigTest : public EngineLibrariesTest {
     slot::SDL_PauseAudioDevice(Internals(player_).AudioDeviceId(), 0);
     EXPECT_TRUE(WaitForEndOfInput()) << "playback did not reach the end of input";
     feeder_.join();
-    CloseAudioOutput(&player_, is_);
+    CloseAudioOutput(audio_host_, is_);
     return ReadS16File(out_path_);
   }
 
@@ -200,6 +201,8 @@ class AudioRigTest : public EngineLibrariesTest {
   }
 
   TTestPlayer player_;
+  // The player as the audio output sees it.
+  TPlayerAudioHost audio_host_{player_};
   TVideoState* is_ = nullptr;
   std::string out_path_;
   int hw_ = 0;

@@ -30,7 +30,7 @@ TEST_F(DecodeFrameTest, AudioSkipsOlderSerialsAndPredictsPtsFromTheStartAfterEac
   Put(is_->AudioQueue, MakePacket(kPcmPacketBytes, 1, AV_NOPTS_VALUE));
   Put(is_->AudioQueue, MakePacket(kPcmPacketBytes, 1, AV_NOPTS_VALUE));
   for (int64_t expected : {4000, 4080}) {  // 0.5 s at 8000 Hz, then + 80 samples
-    ASSERT_EQ(DecodeFrame(player_.get(), is_.get(), decoder, frame.get(), nullptr), 1);
+    ASSERT_EQ(DecodeFrame(*hosts_, is_.get(), decoder, frame.get(), nullptr), 1);
     EXPECT_EQ(frame->pts, expected);
     EXPECT_EQ(frame->nb_samples, 80);
     slot::av_frame_unref(frame.get());
@@ -44,7 +44,7 @@ TEST_F(DecodeFrameTest, AudioSkipsOlderSerialsAndPredictsPtsFromTheStartAfterEac
   Put(is_->AudioQueue, MakePacket(kPcmPacketBytes, 2, 2000));
   Put(is_->AudioQueue, MakePacket(kPcmPacketBytes, 2, AV_NOPTS_VALUE));
   for (int64_t expected : {16000, 16080}) {
-    ASSERT_EQ(DecodeFrame(player_.get(), is_.get(), decoder, frame.get(), nullptr), 1);
+    ASSERT_EQ(DecodeFrame(*hosts_, is_.get(), decoder, frame.get(), nullptr), 1);
     EXPECT_EQ(frame->pts, expected);
     EXPECT_EQ(reinterpret_cast<int16_t*>(frame->data[0])[0], 0x0202) << "stale packet decoded";
     slot::av_frame_unref(frame.get());
@@ -56,17 +56,17 @@ TEST_F(DecodeFrameTest, AudioSkipsOlderSerialsAndPredictsPtsFromTheStartAfterEac
   PacketQueueStart(is_->AudioQueue);
   decoder.StartPts = AV_NOPTS_VALUE;
   Put(is_->AudioQueue, MakePacket(kPcmPacketBytes, 3, AV_NOPTS_VALUE));
-  ASSERT_EQ(DecodeFrame(player_.get(), is_.get(), decoder, frame.get(), nullptr), 1);
+  ASSERT_EQ(DecodeFrame(*hosts_, is_.get(), decoder, frame.get(), nullptr), 1);
   EXPECT_EQ(frame->pts, AV_NOPTS_VALUE);
   slot::av_frame_unref(frame.get());
 
   // End of stream finishes serial 3; an abort ends the step.
   EXPECT_EQ(decoder.Finished, 0);
   ASSERT_EQ(PacketQueuePutNull(is_->AudioQueue, 0), 0);
-  EXPECT_EQ(DecodeFrame(player_.get(), is_.get(), decoder, frame.get(), nullptr), 0);
+  EXPECT_EQ(DecodeFrame(*hosts_, is_.get(), decoder, frame.get(), nullptr), 0);
   EXPECT_EQ(decoder.Finished, 3);
   PacketQueueAbort(is_->AudioQueue);
-  EXPECT_EQ(DecodeFrame(player_.get(), is_.get(), decoder, frame.get(), nullptr), -1);
+  EXPECT_EQ(DecodeFrame(*hosts_, is_.get(), decoder, frame.get(), nullptr), -1);
 }
 
 TEST_F(DecodeFrameTest, VideoPtsFollowDecoderReorderPTS) {
@@ -90,8 +90,7 @@ TEST_F(DecodeFrameTest, VideoPtsFollowDecoderReorderPTS) {
     player_->SetDecoderReorderPTS(c.reorder);
     FrameHolder frame(slot::av_frame_alloc());
     Put(is_->VideoQueue, MakePacket(4, 100, c.pts, c.dts));
-    ASSERT_EQ(
-        DecodeFrame(player_.get(), is_.get(), is_->VideoDecoding.Decoder, frame.get(), nullptr), 1);
+    ASSERT_EQ(DecodeFrame(*hosts_, is_.get(), is_->VideoDecoding.Decoder, frame.get(), nullptr), 1);
     EXPECT_EQ(frame->pts, c.expected);
   }
 }
@@ -111,14 +110,14 @@ TEST_F(DecodeFrameTest, SubtitlesComeFromTheCurrentSerialAndEndAtTheNullPacket) 
   PacketQueueStart(is_->SubtitleQueue);  // a seek: serial 2
   putText("fresh", 5000);
   AVSubtitle subtitle{};
-  ASSERT_EQ(DecodeFrame(player_.get(), is_.get(), decoder, nullptr, &subtitle), 1);
+  ASSERT_EQ(DecodeFrame(*hosts_, is_.get(), decoder, nullptr, &subtitle), 1);
   ASSERT_EQ(subtitle.num_rects, 1u);
   ASSERT_NE(subtitle.rects[0]->ass, nullptr);
   EXPECT_NE(std::strstr(subtitle.rects[0]->ass, "fresh"), nullptr) << subtitle.rects[0]->ass;
   slot::avsubtitle_free(&subtitle);
 
   ASSERT_EQ(PacketQueuePutNull(is_->SubtitleQueue, 0), 0);
-  EXPECT_EQ(DecodeFrame(player_.get(), is_.get(), decoder, nullptr, &subtitle), 0);
+  EXPECT_EQ(DecodeFrame(*hosts_, is_.get(), decoder, nullptr, &subtitle), 0);
   EXPECT_EQ(decoder.Finished, 2);
   EXPECT_EQ(subtitle.num_rects, 0u);
 }

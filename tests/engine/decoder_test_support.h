@@ -26,6 +26,7 @@ extern "C" {
 #include "binding/sdl2_slots.h"
 #include "engine/decode/decoder.h"
 #include "engine/player/player_engine.h"
+#include "engine/player/stage_hosts.h"
 #include "tests/support/test_output_player.h"
 #include "engine/read/packet_queue.h"
 #include "engine/sync/sync.h"
@@ -104,10 +105,12 @@ class DecoderTest : public EngineLibrariesTest {
   void SetUp() override {
     EngineLibrariesTest::SetUp();
     player_ = std::make_unique<TRecordingPlayer>();
+    hosts_ = std::make_unique<TPlayerStageHosts>(*player_);
     NewVideoState(kSyncExternalClock);
   }
   void TearDown() override {
     FreeVideoState();
+    hosts_.reset();
     player_.reset();
   }
 
@@ -115,7 +118,7 @@ class DecoderTest : public EngineLibrariesTest {
     FreeVideoState();
     is_ = std::make_unique<TVideoState>();
     is_->Owner = player_.get();
-    ASSERT_EQ(CreateVideoStateQueues(*is_, player_.get()), 0);
+    ASSERT_EQ(CreateVideoStateQueues(*is_, &hosts_->Failures()), 0);
     is_->ContinueReadCond = slot::SDL_CreateCond();
     InitVideoStateClocks(*is_, static_cast<TSyncType>(syncType), 1.0);
   }
@@ -167,5 +170,7 @@ class DecoderTest : public EngineLibrariesTest {
   }
 
   std::unique_ptr<TRecordingPlayer> player_;
+  // The player as the stages see it.
+  std::unique_ptr<TPlayerStageHosts> hosts_;
   std::unique_ptr<TVideoState> is_;
 };

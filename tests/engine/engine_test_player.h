@@ -17,6 +17,7 @@
 #include "tests/support/test_output_player.h"
 #include "engine/read/packet_queue.h"
 #include "engine/player/player_internals.h"
+#include "engine/player/stage_hosts.h"
 #include "engine/open/video_state.h"
 #include "logging/log_output.h"
 #include "logging/logger.h"
@@ -74,7 +75,8 @@ class TTestPlayer : public TTestOutputPlayer {
   TVideoState* OpenVideoState() {
     auto* is = new TVideoState;
     is->Owner = this;
-    EXPECT_EQ(CreateVideoStateQueues(*is, this), 0);
+    TPlayerStageHosts hosts(*this);
+    EXPECT_EQ(CreateVideoStateQueues(*is, &hosts.Failures()), 0);
     PacketQueueStart(is->VideoQueue);
     PacketQueueStart(is->SubtitleQueue);
     Internals(*this).SetCurrentVideoState(is);

@@ -36,7 +36,7 @@ class FilterCommandsTest : public FilterGraphTest {
     is_->Streams.VideoStream = stream_->get();
     player_->SetAutoRotate(false);
     is_->VideoDecoding.Graph = NewVideoGraph();
-    ASSERT_GE(ConfigureVideoFilters(player_.get(), is_->VideoDecoding.Graph, is_.get(), grey_.get(),
+    ASSERT_GE(ConfigureVideoFilters(*hosts_, is_->VideoDecoding.Graph, is_.get(), grey_.get(),
                                     description),
               0);
     Internals(*player_).SetCurrentVideoState(is_.get());

@@ -25,6 +25,7 @@ extern "C" {
 #include "engine/player/player_engine.h"
 #include "tests/support/test_output_player.h"
 #include "engine/player/player_internals.h"
+#include "engine/player/stage_hosts.h"
 #include "engine/open/video_state.h"
 #include "engine_libraries.h"
 #include "logging/log_output.h"
@@ -164,6 +165,7 @@ class FilterGraphTest : public EngineLibrariesTest {
   void SetUp() override {
     EngineLibrariesTest::SetUp();
     player_ = std::make_unique<TFilterTestPlayer>();
+    hosts_ = std::make_unique<TPlayerStageHosts>(*player_);
     is_ = std::make_unique<TVideoState>();
     is_->Owner = player_.get();
   }
@@ -174,9 +176,12 @@ class FilterGraphTest : public EngineLibrariesTest {
       slot::avfilter_graph_free(&is_->AudioDecoding.Graph);
     }
     is_.reset();
+    hosts_.reset();
     player_.reset();
   }
 
   std::unique_ptr<TFilterTestPlayer> player_;
+  // The player as the stages see it.
+  std::unique_ptr<TPlayerStageHosts> hosts_;
   std::unique_ptr<TVideoState> is_;
 };

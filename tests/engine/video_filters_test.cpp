@@ -121,9 +121,7 @@ TEST_F(VideoFiltersTest, PicturesComeOutTurnedFlippedAndCropped) {
 
     slot::avfilter_graph_free(&is_->VideoDecoding.Graph);
     is_->VideoDecoding.Graph = NewVideoGraph();
-    ASSERT_GE(ConfigureVideoFilters(player_.get(), is_->VideoDecoding.Graph, is_.get(), in.get(),
-                                    c.description),
-              0);
+    ASSERT_GE(ConfigureVideoFilters(*hosts_, is_->VideoDecoding.Graph, is_.get(), in.get(), c.description), 0);
     std::set<std::string> expectedNames = c.inserted;
     expectedNames.insert({"roruza_buffer", "roruza_buffersink"});
     EXPECT_EQ(EngineFilters(is_->VideoDecoding.Graph), expectedNames);
@@ -141,13 +139,13 @@ TEST_F(VideoFiltersTest, SinkDeliversTheOutputPixelFormat) {
     const AVPixelFormat* OutputPixelFormats() const override { return formats_; }
     AVPixelFormat formats_[2] = {AV_PIX_FMT_RGB24, AV_PIX_FMT_NONE};
   } rgbPlayer;
+  TPlayerStageHosts rgbHosts(rgbPlayer);
   TTestVideoStream stream;
   is_->Streams.VideoStream = stream.get();
   rgbPlayer.SetAutoRotate(false);
   FramePtr in = MakePicture(16, 8, [](int, int) { return 128; });
   is_->VideoDecoding.Graph = NewVideoGraph();
-  ASSERT_GE(ConfigureVideoFilters(&rgbPlayer, is_->VideoDecoding.Graph, is_.get(), in.get(), ""),
-            0);
+  ASSERT_GE(ConfigureVideoFilters(rgbHosts, is_->VideoDecoding.Graph, is_.get(), in.get(), ""), 0);
   FramePtr out = RunThrough(is_->VideoDecoding.InFilter, is_->VideoDecoding.OutFilter, in.get());
   ASSERT_TRUE(out);
   EXPECT_EQ(out->format, AV_PIX_FMT_RGB24);
@@ -158,9 +156,7 @@ TEST_F(VideoFiltersTest, UnparsableDescriptionFailsWithTheLibraryError) {
   is_->Streams.VideoStream = stream.get();
   FramePtr in = MakeNumberedPicture(16, 8);
   is_->VideoDecoding.Graph = NewVideoGraph();
-  EXPECT_LT(ConfigureVideoFilters(player_.get(), is_->VideoDecoding.Graph, is_.get(), in.get(),
-                                  "nosuchfilter=1"),
-            0);
+  EXPECT_LT(ConfigureVideoFilters(*hosts_, is_->VideoDecoding.Graph, is_.get(), in.get(), "nosuchfilter=1"), 0);
   EXPECT_EQ(is_->VideoDecoding.InFilter, nullptr);
   EXPECT_EQ(is_->VideoDecoding.OutFilter, nullptr);
 }
@@ -185,8 +181,7 @@ TEST_F(VideoFiltersTest, ScalerOptionsNameSwsFlagsFlags) {
   is_->Streams.VideoStream = stream.get();
   FramePtr in = MakeNumberedPicture(16, 8);
   is_->VideoDecoding.Graph = NewVideoGraph();
-  ASSERT_GE(ConfigureVideoFilters(player_.get(), is_->VideoDecoding.Graph, is_.get(), in.get(), ""),
-            0);
+  ASSERT_GE(ConfigureVideoFilters(*hosts_, is_->VideoDecoding.Graph, is_.get(), in.get(), ""), 0);
   ASSERT_NE(is_->VideoDecoding.Graph->scale_sws_opts, nullptr);
   EXPECT_STREQ(is_->VideoDecoding.Graph->scale_sws_opts, "flags=bilinear:param0=3");
 }

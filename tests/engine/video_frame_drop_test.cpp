@@ -71,7 +71,7 @@ TEST_F(VideoFrameDropTest, DropsOnlyLatePicturesThatMayBeDropped) {
     is_->Control.Step = c.step ? TFrameStep::kStepping : TFrameStep::kNone;
 
     FrameHolder frame(slot::av_frame_alloc());
-    const int got = GetVideoFrame(player_.get(), is_.get(), frame.get());
+    const int got = GetVideoFrame(*hosts_, is_.get(), frame.get());
     EXPECT_EQ(got, c.dropped ? 0 : 1);
     EXPECT_EQ(is_->VideoDecoding.FrameDropsEarly, c.dropped ? 1 : 0);
     if (got == 1) {
