@@ -113,7 +113,7 @@ KNOWN_UNIT_CIRCLE = {
     'engine/open/video_state',
     'engine/player/event_dispatch',
     'engine/player/player_engine', 'engine/player/player_internals',
-    'engine/player/player_properties', 'engine/player/player_registry',
+    'engine/player/player_registry',
     'engine/player/player_setup', 'engine/player/position_tracker',
     'engine/player/stage_hosts',
     'engine/read/exact_seek', 'engine/read/read_seek',

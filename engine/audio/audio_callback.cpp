@@ -33,7 +33,7 @@ int RefillBuffer(TVideoState* is, TAudioHost& host) {
   } else {
     // The hook's time is the audio clock after these samples (the frame's
     // pts plus its duration), as the decode step has just set it.
-    FireAudioHook(host, is->AudioOut.Buf, size, is->AudioClock.load(kRelaxed));
+    FireAudioHook(host, is->AudioOut.Buf, size, is->AudioOut.Clock.load(kRelaxed));
     if (is->Display.ShowMode.load(kRelaxed) != smVideo)
       UpdateSampleDisplay(is, reinterpret_cast<const int16_t*>(is->AudioOut.Buf), size);
     is->AudioOut.BufSize = static_cast<unsigned>(size);

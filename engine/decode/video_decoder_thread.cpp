@@ -174,11 +174,11 @@ void FollowDecodePace(const TFFBaseComponent* sender, TVideoState* is, double la
   if (!decoder.Pace.OnPicture(ClockNow(), late)) return;
   const TDecodeQuality after = decoder.Pace.Quality();
   if (after > before) {
-    if (before == TDecodeQuality::kFull) is->DecodeQualityLowered.fetch_add(1, kRelaxed);
+    if (before == TDecodeQuality::kFull) is->VideoDecoding.QualityLowered.fetch_add(1, kRelaxed);
     GetLogger()->LogFmt(sender, llVerbose, "Video decoding is behind (%.0f ms): %s", late * 1000.0,
                         DecodeQualityText(after));
   } else {
-    if (after == TDecodeQuality::kFull) is->DecodeQualityRestored.fetch_add(1, kRelaxed);
+    if (after == TDecodeQuality::kFull) is->VideoDecoding.QualityRestored.fetch_add(1, kRelaxed);
     GetLogger()->LogFmt(sender, llVerbose, "Video decoding has caught up: %s",
                         DecodeQualityText(after));
   }
@@ -344,13 +344,13 @@ int VideoThread(TDecoderHost& host, TFilterHost& filters, const TSeekSignals& si
 
 void VideoPictureHandled(TDecoderHost& host, const TSeekSignals& signals, TVideoState* is) {
   host.NoteStartupStep(ssFirstPictureDecoded);
-  if (is->AfterSeek.load(kRelaxed) && is->Seek.FlushSeen.load(kRelaxed)) {
-    is->AfterSeek.store(0, kRelaxed);
+  if (is->Seek.Served.load(kRelaxed) && is->Seek.FlushSeen.load(kRelaxed)) {
+    is->Seek.Served.store(false, kRelaxed);
     is->Seek.WhilePaused.store(TPausedSeek::kFirstPictureDecoded, kRelaxed);
   }
   signals.VideoFrame.SetEvent();
   std::atomic<bool>& seeking = signals.Seeking;
-  if (seeking.load(kRelaxed) && !is->SeekRequest.load(kRelaxed)) seeking.store(false, kRelaxed);
+  if (seeking.load(kRelaxed) && !is->Seek.Request.load(kRelaxed)) seeking.store(false, kRelaxed);
   // The display clears the counter once it has shown the first picture; an
   // increment must not bring a cleared counter back (the display would then
   // show a second picture of a paused open).

@@ -30,14 +30,14 @@ void RequestSeek(const TReadHost& host, const TSeekSignals& signals, TVideoState
   TEvent& seekDone = signals.SeekDone;
   // Nothing serves a seek once the read loop has ended (a read error under
   // StopOnReadError): a waiting caller would never return.
-  if (is->SeekRequest.load(kRelaxed) || is->ReadLoopEnded.load(kRelaxed)) return;
+  if (is->Seek.Request.load(kRelaxed) || is->Read.LoopEnded.load(kRelaxed)) return;
   signals.Seeking.store(true, kRelaxed);
   is->Seek.WhilePaused.store(is->Control.Paused.load(kRelaxed) ? TPausedSeek::kRequested : TPausedSeek::kNone,
                        kRelaxed);
-  is->Control.Step.store(0, kRelaxed);
-  is->SeekPos.store(target, kRelaxed);
-  is->SeekRel.store(relative, kRelaxed);
-  is->SeekFlags.store(seekFlags & (kLibrarySeekFlagBits | kExactSeekFlag), kRelaxed);
+  is->Control.Step.store(TFrameStep::kNone, kRelaxed);
+  is->Seek.Pos.store(target, kRelaxed);
+  is->Seek.Rel.store(relative, kRelaxed);
+  is->Seek.Flags.store(seekFlags & (kLibrarySeekFlagBits | kExactSeekFlag), kRelaxed);
   seekDone.ResetEvent();
   is->Seek.Request.store(true, kRelaxed);
   slot::SDL_CondSignal(is->ContinueReadCond);
@@ -48,7 +48,7 @@ void RequestSeek(const TReadHost& host, const TSeekSignals& signals, TVideoState
     WaitWhileServing(
         [&host, is, &event] {
           return event.IsSet() || !host.IsCurrentPlayback(is) ||
-                 is->ReadLoopEnded.load(kRelaxed) != 0;
+                 is->Read.LoopEnded.load(kRelaxed);
         },
         kInfinite, kSeekPollMs, true);
   };

@@ -138,7 +138,7 @@ int TReadLoop::Run() {
     }
     if (const int result = CheckEnd(); result < 0) return result;
 
-    is_.Read.Reading.store(1, kRelaxed);
+    is_.Read.Reading.store(true, kRelaxed);
     host_.StartIOTimer();
     int result = slot::av_read_frame(ic_, &packet);
     is_.Read.Reading.store(false, kRelaxed);
@@ -449,7 +449,7 @@ void TReadLoop::EndOfInput() {
     FrameQueueSignal(is_.SampleQueue);
   }
   if (!is_.Read.ImageSequence.load(kRelaxed) && !is_.Read.EofLogged.load(kRelaxed)) {
-    is_.Read.EofLogged.store(1, kRelaxed);
+    is_.Read.EofLogged.store(true, kRelaxed);
     GetLogger()->LogFmt(host_.LogSender(), llInfo, "reach end of file: %s", file_name_.c_str());
   }
   if (ic_->pb) ic_->pb->error = 0;
@@ -500,7 +500,7 @@ int ReadThread(TReadHost& host, const TSeekSignals& signals, TVideoState* is) {
     }
   }
   // Seek waiters stop waiting for a loop that is gone.
-  is->ReadLoopEnded.store(1, kRelaxed);
+  is->Read.LoopEnded.store(true, kRelaxed);
   signals.SeekDone.SetEvent();
   signals.VideoFrame.SetEvent();
   host.FinishOpenPhase(is, result);  // may hand `is` to the fail thread
