@@ -12,7 +12,7 @@
 // (TVisualisationState) and the visualisation texture.
 //
 // Ownership: the transform and its buffer are stored in the video state,
-// which frees them when the stream closes; the texture belongs to whoever
+// which frees them when it is destroyed; the texture belongs to whoever
 // holds the reference (the player's TSDLPlaybackOutput, playback_output.h).
 
 #include <cstdint>
@@ -37,7 +37,7 @@ struct TAudioDisplayParams {
 };
 
 // Draws the visualisation of `is` (its ShowMode, Width, Height, Paused and
-// AudioTgt) into the renderer's back buffer, which the caller has cleared to
+// the ring's format) into the renderer's back buffer, which the caller has cleared to
 // the background. Nothing below a height of 5 or in show mode 4. When the
 // transform cannot be set up, logs "Failed to allocate buffers for RDFT,
 // switching to waves display" and sets the video state's show mode to 2.

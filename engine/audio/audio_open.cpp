@@ -13,7 +13,6 @@ extern "C" {
 #include <libavutil/samplefmt.h>
 }
 
-#include "binding/av_codec_slots.h"
 #include "binding/av_util_slots.h"
 #include "binding/sdl2_slots.h"
 #include "binding/sdl_runtime.h"
@@ -149,6 +148,8 @@ void InitAudioOutput(TVideoState* is, int hwBufSize) {
   is->AudioOut.DiffAvgCount = 0;
   is->AudioOut.DiffCum = 0;
   is->AudioOut.DiffThreshold = static_cast<double>(hwBufSize) / is->AudioOut.Tgt.BytesPerSec;
+  is->Visualisation.RingChannels.store(is->AudioOut.Tgt.Channels, std::memory_order_relaxed);
+  is->Visualisation.RingRate.store(is->AudioOut.Tgt.Freq, std::memory_order_relaxed);
 }
 
 void CloseAudioOutput(TAudioHost& host, TVideoState* is) {
@@ -178,10 +179,4 @@ void CloseAudioOutput(TAudioHost& host, TVideoState* is) {
   is->AudioOut.SoundTouchSampleRate = 0;
   is->AudioOut.SoundTouchTempo = 1.0;
   is->AudioOut.SoundTouchPitch = 1.0f;
-  if (is->Visualisation.RdftContext) {
-    slot::av_rdft_end(is->Visualisation.RdftContext);
-    is->Visualisation.RdftContext = nullptr;
-  }
-  slot::av_freep(&is->Visualisation.RdftData);
-  is->Visualisation.RdftBits = 0;
 }

@@ -2,11 +2,19 @@
 
 #include <SDL2/SDL.h>
 
+#include "binding/av_codec_slots.h"
+#include "binding/av_util_slots.h"
 #include "binding/sdl2_slots.h"
 #include "engine/decode/frame_queue.h"
 #include "engine/sync/sync.h"
 
-TVideoState::~TVideoState() { DestroyVideoStateQueues(*this); }
+TVideoState::~TVideoState() {
+  DestroyVideoStateQueues(*this);
+  // The spectrum transform lives as long as the playback: an audio track
+  // switch closes the audio output while the display may be drawing with it.
+  if (Visualisation.RdftContext) slot::av_rdft_end(Visualisation.RdftContext);
+  if (Visualisation.RdftData) slot::av_freep(&Visualisation.RdftData);
+}
 
 int CreateVideoStateQueues(TVideoState& is, TFailureReport* report) {
   int result = FrameQueueInit(is.PictureQueue, &is.VideoQueue, kVideoPictureQueueSize, report, 1);

@@ -270,11 +270,15 @@ struct TDisplayState {
 // channels interleaved: the audio callback writes it (UpdateSampleDisplay),
 // the visualisation reads it; entries are relaxed atomics, so a reader may
 // see a mix of old and new samples. The rest belongs to the visualisation
-// on the play thread (the audio output's close resets the transform size
-// after the device is closed).
+// (the display refresh); the transform and its memory live until the video
+// state is destroyed, so a stream switch never frees them under a drawing.
 struct TVisualisationState {
   std::array<std::atomic<int16_t>, kSampleArraySize> SampleArray{};
   std::atomic<int> SampleArrayIndex{0};  // next write position
+  // The ring's sample format, the device's: InitAudioOutput sets it (the
+  // thread that opens the audio stream), the visualisation reads it.
+  std::atomic<int> RingChannels{0};
+  std::atomic<int> RingRate{0};  // samples per second and channel
   int LastIStart = 0;
   RDFTContext* RdftContext = nullptr;  // owned spectrum transform (av_rdft_init)
   int RdftBits = 0;
@@ -292,7 +296,8 @@ struct TSyncChoice {
 
 struct TVideoState {
   TVideoState() = default;
-  // Destroys the queues and the continue-read signal if still present.
+  // Destroys the queues and the continue-read signal if still present, and
+  // frees the visualisation's transform.
   ~TVideoState();
   TVideoState(const TVideoState&) = delete;
   TVideoState& operator=(const TVideoState&) = delete;

@@ -35,7 +35,8 @@ int PlayingStart(const TVideoState& is, int channels, int dataUsed, int64_t last
   int64_t delay = is.AudioOut.WriteBufSize.load(std::memory_order_relaxed) / (2 * channels);
   if (lastCallbackTime != 0) {
     if (now == 0) now = slot::av_gettime_relative();
-    delay -= (now - lastCallbackTime) * is.AudioOut.Tgt.Freq / 1000000;
+    delay -= (now - lastCallbackTime) * is.Visualisation.RingRate.load(std::memory_order_relaxed) /
+             1000000;
   }
   delay += 2 * dataUsed;
   if (delay < dataUsed) delay = dataUsed;
@@ -146,7 +147,8 @@ void DrawSoundPicture(TVideoState& is, TSoundSurface& surface, int64_t lastCallb
   if (height < 5 || width <= 0 || showMode == smNone) return;
   const int rdftBits = RdftBitsForHeight(height);
   const int nbFreq = 1 << (rdftBits - 1);
-  const int channels = is.AudioOut.Tgt.Channels > 0 ? is.AudioOut.Tgt.Channels : 1;
+  const int ringChannels = is.Visualisation.RingChannels.load(std::memory_order_relaxed);
+  const int channels = ringChannels > 0 ? ringChannels : 1;
   const bool paused = is.Control.Paused.load(std::memory_order_relaxed);
 
   int start;

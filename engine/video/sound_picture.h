@@ -12,7 +12,8 @@
 // (TVisualisationState).
 //
 // Ownership: the transform and its buffer are stored in the video state,
-// which frees them when the stream closes.
+// which frees them when it is destroyed (not when the audio stream closes:
+// a track switch runs while the display draws).
 
 #include <cstdint>
 
@@ -39,7 +40,7 @@ class TSoundSurface {
 };
 
 // Draws the visualisation of `is` (its ShowMode, Width, Height, Paused and
-// AudioOut.Tgt) on `surface`. Nothing below a height of 5 or in show mode 4.
+// the ring's format) on `surface`. Nothing below a height of 5 or in show mode 4.
 // When the spectrogram's transform cannot be set up, logs "Failed to
 // allocate buffers for RDFT, switching to waves display" and sets the video
 // state's show mode to 2. lastCallbackTime: av_gettime_relative() µs of the

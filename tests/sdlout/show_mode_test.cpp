@@ -16,6 +16,14 @@ void OpenIn(TCustomPlayer& player, TVideoWindow& window, const std::string& file
       << player.LastErrorMessage();
 }
 
+// The columns of a spectrogram that show `bin` (one bin is 44100 Hz / 1024,
+// counted from the bottom) bright.
+int BrightColumnsAtBin(const TShot& s, int bin) {
+  int bright = 0;
+  for (int x = 0; x < s.Width(); ++x) bright += s.At(x, s.Height() - 1 - bin).R > 100;
+  return bright;
+}
+
 }  // namespace
 
 // A 1 kHz mono tone (peak 1/8 of full scale) in a 400 x 300 window. Waves
@@ -64,6 +72,25 @@ TEST_F(SDLWindowTest, WavesAndSpectrogramDrawTheTone) {
   EXPECT_GT(columns, 10);
   EXPECT_EQ(colouredPixels, 0) << "a mono spectrogram is grey";
   EXPECT_EQ(brightFarFromTone, 0);
+}
+
+// Switching the audio track closes the old track's output while the
+// spectrogram is drawn; the drawing goes on with the new track's tone
+// (2 kHz: bin 46) and its transform stays valid throughout.
+TEST_F(SDLWindowTest, SpectrogramFollowsAnAudioTrackSwitch) {
+  TVideoWindow window(1, 400, 300);
+  OpenIn(Player(), window, TwoTones6s());
+  const uintptr_t handle = window.Widget().Handle();
+  Player().SetShowMode(smRDFT);
+  const TShot before =
+      WaitForShot(handle, [](const TShot& s) { return BrightColumnsAtBin(s, 23) > 10; });
+  ASSERT_GT(BrightColumnsAtBin(before, 23), 10);
+
+  Player().SetAudioStreamIndex(1);
+  EXPECT_EQ(Player().AudioStreamIndex(), 1) << Player().LastErrorMessage();
+  const TShot after =
+      WaitForShot(handle, [](const TShot& s) { return BrightColumnsAtBin(s, 46) > 10; });
+  EXPECT_GT(BrightColumnsAtBin(after, 46), 10);
 }
 
 // SetShowMode(0) resolves per input (video: pictures; sound only: waves);

@@ -36,15 +36,14 @@ class VisualisationTest : public SoftwareCanvasTest {
   void SetUp() override {
     SoftwareCanvasTest::SetUp();
     is_ = std::make_unique<TVideoState>();
-    is_->AudioOut.Tgt.Freq = 48000;
+    is_->Visualisation.RingRate = 48000;
     UseCanvasSize();
     params_.Renderer = renderer_;
     params_.RenderLock = &render_lock_;
   }
   void TearDown() override {
     if (texture_) slot::SDL_DestroyTexture(texture_);
-    slot::av_rdft_end(is_->Visualisation.RdftContext);
-    slot::av_free(is_->Visualisation.RdftData);
+    is_.reset();
     SoftwareCanvasTest::TearDown();
   }
 
@@ -57,7 +56,7 @@ class VisualisationTest : public SoftwareCanvasTest {
   // stream, channels interleaved, whose next frame would start at the ring
   // index. Frame numbers count back from there (-1 is the newest frame).
   void Fill(int channels, const SampleFn& sample) {
-    is_->AudioOut.Tgt.Channels = channels;
+    is_->Visualisation.RingChannels = channels;
     const int index = is_->Visualisation.SampleArrayIndex.load();
     for (int back = 1; back <= kSampleArraySize; ++back) {
       const int position = (index - back + kSampleArraySize) % kSampleArraySize;

@@ -40,6 +40,14 @@ inline std::string Tone4s() {
                    "-f lavfi -i sine=frequency=1000:sample_rate=44100:duration=4 -c:a pcm_s16le");
 }
 
+// 6 s, two mono audio tracks: 1 kHz (stream 0) and 2 kHz (stream 1).
+inline std::string TwoTones6s() {
+  return MakeMedia("two_tones_6s.mkv",
+                   "-f lavfi -i sine=frequency=1000:sample_rate=44100:duration=6 "
+                   "-f lavfi -i sine=frequency=2000:sample_rate=44100:duration=6 "
+                   "-map 0 -map 1 -c:a pcm_s16le");
+}
+
 // The index of the nearest of the four second colours, -1 for the
 // background, -2 for anything else.
 inline int ColourIndex(const TRGB& c) {
