@@ -15,7 +15,7 @@
 // (pause, seek, volume, OnState, ...).
 //
 // Threads: main (GUI) thread only, like every widget. The player's events
-// run on the threads player_types.h documents for them.
+// run on the threads mediasuite/player.h documents for them.
 // Ownership: the widget owns its player; Player() is valid while it lives.
 
 #include <cstdint>

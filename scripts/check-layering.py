@@ -51,10 +51,10 @@ FOREIGN_HEADER = re.compile(r'^(libav\w*|libsw\w*|libpostproc|SDL2?)/|^SDL[_.\w]
 # the coordinator (player/: player_engine.h, player_internals.h) and into
 # the shared video state (open/video_state.h), which includes the queues,
 # decoders and clocks of the stages; that closes most circles. Each entry
-# goes once its stage is built from its own inputs. Today these make 13
+# goes once its stage is built from its own inputs. Today these make 12
 # mutual pairs: audio-open, decode-open, decode-player, filters-open,
 # filters-player, open-player, open-read, open-sync, open-threads,
-# player-read, player-sync, player-threads, player-video.
+# player-read, player-threads, player-video.
 KNOWN_FOLDER_CIRCLE_EDGES = {
     'audio': {'open', 'player', 'read', 'sync'},
     'decode': {'audio', 'filters', 'open', 'player', 'read', 'sync'},
@@ -62,7 +62,7 @@ KNOWN_FOLDER_CIRCLE_EDGES = {
     'open': {'audio', 'decode', 'filters', 'player', 'read', 'sync', 'threads'},
     'player': {'decode', 'filters', 'open', 'read', 'sync', 'threads', 'video'},
     'read': {'open', 'player', 'sync'},
-    'sync': {'open', 'player'},
+    'sync': {'open'},
     'threads': {'open', 'player'},
     'video': {'decode', 'open', 'player', 'sync'},
 }
