@@ -116,6 +116,15 @@ class TPlayerEngine final : public TBackEndHost {
   // The back end's constructor attaches it, its destructor detaches it
   // (nil: the engine's empty output). Application's thread, nothing playing.
   void AttachOutput(TOutputBackEnd* output);
+  // The published player's destructor, after its output stopped the engine
+  // (StopOutputForDestruction): detaches and destroys the output, then lets
+  // SDL go (ReleaseSDLForDestruction). Application's thread.
+  template <class TOutput>
+  void DestroyOutput(std::unique_ptr<TOutput>& output) {
+    AttachOutput(nullptr);
+    output.reset();
+    ReleaseSDLForDestruction();
+  }
   // The output back end the engine draws with. Any engine thread.
   TOutputBackEnd& Output() const { return *output_; }
 
