@@ -16,9 +16,7 @@ TCustomPlayerX::TCustomPlayerX()
 TCustomPlayerX::~TCustomPlayerX() {
   StopOutputForDestruction();
   // No engine thread runs any more: the output can go.
-  EngineOf(*this).AttachOutput(nullptr);
-  output_.reset();
-  EngineOf(*this).ReleaseSDLForDestruction();
+  EngineOf(*this).DestroyOutput(output_);
 }
 
 void TCustomPlayerX::StopOutputForDestruction() { output_->StopOutputForDestruction(); }

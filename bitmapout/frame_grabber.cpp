@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <atomic>
 
-#include "mediasuite/bitmap_player.h"
 #include "engine/decode/frame_queue.h"
 #include "engine/open/video_state.h"
 #include "engine/player/player_engine.h"
-#include "engine/player/player_types.h"
+#include "mediasuite/bitmap_player.h"
 #include "platform/lock.h"
 #include "platform/main_thread.h"
 

@@ -86,7 +86,7 @@ QT_PUBLIC_HEADER = 'qt_player_widget.h'
 # goes once its stage is built from its own inputs. Today these make 12
 # mutual pairs: audio-open, decode-open, decode-player, filters-open,
 # open-player, open-read, open-sync, open-threads,
-# player-read, player-sync, player-threads, player-video.
+# player-read, player-threads, player-video.
 KNOWN_FOLDER_CIRCLE_EDGES = {
     'audio': {'open', 'player', 'read', 'sync'},
     'decode': {'audio', 'filters', 'open', 'player', 'read', 'sync'},
@@ -94,7 +94,7 @@ KNOWN_FOLDER_CIRCLE_EDGES = {
     'open': {'audio', 'decode', 'filters', 'player', 'read', 'sync', 'threads'},
     'player': {'decode', 'filters', 'open', 'read', 'sync', 'threads', 'video'},
     'read': {'open', 'player', 'sync'},
-    'sync': {'open', 'player'},
+    'sync': {'open'},
     'threads': {'open', 'player'},
     'video': {'decode', 'open', 'player', 'sync'},
 }

@@ -10,9 +10,10 @@
 //
 // Threads and locks:
 // - The application's thread (normally the main thread), through the
-//   published player, sets properties, calls
-//   Open/SetScreenHandle/GetCurrentFrame/ScreenRectToVideoRect and reports the output window's
-//   size, exposure and end (WindowResized, WindowExposed, WindowClosing).
+//   published player, sets properties, calls Open, SetScreenHandle,
+//   GetCurrentFrame and ScreenRectToVideoRect and reports the output
+//   window's size, exposure and end (WindowResized, WindowExposed,
+//   WindowClosing).
 // - The play thread owns the SDL window, the renderer and the textures while
 //   a playback runs: it creates them when they are missing (OpenWindow),
 //   draws and presents (RefreshVideo, DisplayVideo, DisplayImage), moves the

@@ -14,9 +14,7 @@ TCustomPlayer::TCustomPlayer() : output_(std::make_unique<TSDLOutput>(*this, Eng
 TCustomPlayer::~TCustomPlayer() {
   StopOutputForDestruction();
   // No engine thread runs any more: the output can go.
-  EngineOf(*this).AttachOutput(nullptr);
-  output_.reset();
-  EngineOf(*this).ReleaseSDLForDestruction();
+  EngineOf(*this).DestroyOutput(output_);
 }
 
 TRIZovedi::~TRIZovedi() { StopOutputForDestruction(); }

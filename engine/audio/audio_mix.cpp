@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "binding/sdl2_slots.h"
-#include "engine/player/player_types.h"
+#include "mediasuite/player.h"
 
 void MixAudioBytes(uint8_t* stream, const uint8_t* buffer, int n, bool mute, int volume) {
   if (n <= 0) return;

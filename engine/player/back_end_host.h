@@ -48,6 +48,9 @@ class TBackEndHost {
   // stores it as LastErrorMessage. Any thread.
   virtual void LogError(const std::string& text, bool remember) = 0;
   // The option dictionaries (SwsDict and SwrOpts shape the filter graphs).
+  // Used by one thread at a time: the open, the decoder set-up and the
+  // decoder threads' graph builds; the application changes them only while
+  // nothing plays.
   TFFOptions& Options() { return options_; }
   // The command queue read by the play thread. Any thread.
   virtual TEventQueue& Commands() = 0;

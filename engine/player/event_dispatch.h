@@ -24,8 +24,8 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
-#include "engine/player/player_types.h"
 #include "engine/threads/notification_queue.h"
+#include "mediasuite/player.h"
 
 class TFFBasePlayer;
 

@@ -15,7 +15,7 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
-#include "engine/player/player_types.h"
+#include "mediasuite/player.h"
 #include "platform/bitmap.h"
 
 struct TVideoState;

@@ -116,6 +116,15 @@ class TPlayerEngine final : public TBackEndHost {
   // The back end's constructor attaches it, its destructor detaches it
   // (nil: the engine's empty output). Application's thread, nothing playing.
   void AttachOutput(TOutputBackEnd* output);
+  // The published player's destructor, after its output stopped the engine
+  // (StopOutputForDestruction): detaches and destroys the output, then lets
+  // SDL go (ReleaseSDLForDestruction). Application's thread.
+  template <class TOutput>
+  void DestroyOutput(std::unique_ptr<TOutput>& output) {
+    AttachOutput(nullptr);
+    output.reset();
+    ReleaseSDLForDestruction();
+  }
   // The output back end the engine draws with. Any engine thread.
   TOutputBackEnd& Output() const { return *output_; }
 
@@ -187,10 +196,6 @@ class TPlayerEngine final : public TBackEndHost {
   // Logs text at llError with this player as sender; when remember, also
   // stores it as LastErrorMessage. Any thread.
   void LogError(const std::string& text, bool remember) override;
-  // The option dictionaries (SwsDict and SwrOpts shape the filter graphs).
-  // Used by one thread at a time: the open, the decoder set-up and the
-  // decoder threads' graph builds; the application changes them only while
-  // nothing plays.
   // The command queue read by the play thread.
   TEventQueue& Commands() override { return *commands_; }
   // The current video state (nil when nothing is open). Set by the open
@@ -277,8 +282,9 @@ class TPlayerEngine final : public TBackEndHost {
   }
   // The picture timing of a display refresh, for the back ends' RefreshVideo
   // (play thread, play lock held), and its steps: TPictureTiming
-  // (engine/video/picture_timing.h). ExpireSubtitles is the engine's; back
-  // ends that drew a subtitle clear it in their own version.
+  // (engine/video/picture_timing.h). Expiring subtitles is the output's
+  // (TOutputBackEnd::ExpireSubtitles); an output that drew none of them
+  // leaves it to the engine's version (TBackEndHost::ExpireSubtitles).
   bool AdvancePictures(TVideoState* is, double& remainingTime) override;
   void NextPicture(TFrameQueue& queue) override;
 

@@ -1,4 +1,4 @@
-#include "engine/player/player_properties.h"
+#include "mediasuite/player.h"
 
 #include <algorithm>
 

@@ -13,8 +13,8 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/player/player_types.h"
 #include "engine/sync/clock.h"
+#include "mediasuite/player.h"
 
 struct TVideoState;
 struct TFrameSlot;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/player/player_types.h"
+#include "mediasuite/player.h"
 
 namespace {
 

@@ -11,9 +11,9 @@ extern "C" {
 
 #include "binding/av_codec_slots.h"
 #include "binding/av_util_slots.h"
-#include "engine/player/player_types.h"
 #include "engine/open/video_state.h"
 #include "logging/logger.h"
+#include "mediasuite/player.h"
 
 namespace {
 

@@ -559,8 +559,9 @@ class SUITE_API TPlayerEvents {
   // in microseconds from the media start.
   using TAudioHookEvent = void(TFFBasePlayer* sender, int64_t pts, uint8_t* sample, int size,
                                int sampleRate, int channels);
-  // OnFrameHook: the decoded picture's planes in pixFmt; pts in
-  // microseconds from the media start.
+  // OnFrameHook: the decoded picture's planes in pixFmt (an AVPixelFormat
+  // value as an int: this header does not include the media library's);
+  // pts in microseconds from the media start.
   using TFrameHookEvent = void(TFFBasePlayer* sender, AVPicture* picture, int pixFmt,
                                int width, int height, int64_t pts);
   // OnState: the new state.

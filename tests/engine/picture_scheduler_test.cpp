@@ -9,8 +9,8 @@
 #include <ostream>
 #include <vector>
 
-#include "engine/player/player_types.h"
 #include "engine/video/picture_scheduler.h"
+#include "mediasuite/player.h"
 
 // Failure messages name the action.
 void PrintTo(TPictureAction action, std::ostream* os) {

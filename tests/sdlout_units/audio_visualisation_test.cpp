@@ -15,7 +15,7 @@
 #include "binding/av_codec_slots.h"
 #include "binding/av_util_slots.h"
 #include "binding/sdl2_slots.h"
-#include "engine/player/player_types.h"
+#include "mediasuite/player.h"
 #include "engine/open/video_state.h"
 #include "sdlout/audio_visualisation.h"
 #include "tests/sdlout_units/software_canvas.h"
