@@ -83,7 +83,7 @@ QT_PUBLIC_HEADER = 'qt_player_widget.h'
 # the coordinator (player/: player_engine.h, player_internals.h) and into
 # the shared video state (open/video_state.h), which includes the queues,
 # decoders and clocks of the stages; that closes most circles. Each entry
-# goes once its stage is built from its own inputs. Today these make 12
+# goes once its stage is built from its own inputs. Today these make 11
 # mutual pairs: audio-open, decode-open, decode-player, filters-open,
 # open-player, open-read, open-sync, open-threads,
 # player-read, player-threads, player-video.
