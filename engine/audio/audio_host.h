@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/player/player_types.h"
+#include "mediasuite/player.h"
 
 class TFFBaseComponent;
 struct TVideoState;

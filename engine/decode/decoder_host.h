@@ -19,7 +19,7 @@ extern "C" {
 }
 
 #include "engine/player/playback_stats.h"
-#include "engine/player/player_types.h"
+#include "mediasuite/player.h"
 #include "engine/read/failure_report.h"
 
 class TFFBaseComponent;

@@ -33,7 +33,7 @@ extern "C" {
 #include "engine/decode/frame_queue.h"
 #include "engine/open/open_plan.h"
 #include "engine/open/playback_phases.h"
-#include "engine/player/player_types.h"
+#include "mediasuite/player.h"
 #include "engine/read/packet_queue.h"
 #include "engine/subtitles/text_subtitles.h"
 #include "engine/sync/clock.h"

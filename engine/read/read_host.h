@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "engine/player/player_types.h"
+#include "mediasuite/player.h"
 #include "engine/read/failure_report.h"
 
 class TFFBaseComponent;
