@@ -5,7 +5,7 @@
 // their own (OnDisplayAudio), on the main thread and in step with the sound.
 //
 // Threads: as sdl_player.h; the display events run on the main thread,
-// which must run the suite's main-thread calls (platform/main_thread.h).
+// which must run the suite's main-thread calls (mediasuite/base.h).
 // They are posted there (the play thread never waits for them), so their
 // handlers, like the state, position and open-failed handlers, may call
 // every operation of the player and may destroy it.

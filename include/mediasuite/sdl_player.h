@@ -13,7 +13,7 @@
 // thread it runs in its declaration; with TriggerEventInMainThread the
 // state, position and open events come to the main thread, which must then
 // run the suite's main-thread calls (qt_player_widget.h does it for Qt;
-// other loops call ServeMainThreadCalls when woken, see main_thread.h).
+// other loops call ServeMainThreadCalls when woken, see mediasuite/base.h).
 // The state, position and open-failed handlers may call the player back,
 // destroying it included (player.h says what an operation does
 // there); the handlers raised inside drawing (OnVideoRender) and the hooks
