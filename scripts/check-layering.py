@@ -118,16 +118,13 @@ KNOWN_UNIT_CIRCLE = {
     'engine/player/stage_hosts',
     'engine/read/exact_seek', 'engine/read/read_seek',
     'engine/sync/sync',
-    'engine/threads/fail_thread', 'engine/threads/ff_event_thread',
-    'engine/threads/play_thread', 'engine/threads/sdl_event_thread',
-    'engine/threads/worker_threads',
-    'engine/video/picture_output',
-    'engine/video/picture_timing',
+    'engine/threads/sdl_event_thread',
 }
 
 # The stage folders built from their own inputs: none of their files
 # includes one of COORDINATOR_HEADERS. The list only grows.
-PLAYER_FREE_STAGES = ['engine/read', 'engine/decode', 'engine/filters', 'engine/audio']
+PLAYER_FREE_STAGES = ['engine/read', 'engine/decode', 'engine/filters', 'engine/audio',
+                      'engine/video', 'engine/threads']
 COORDINATOR_HEADERS = {'engine/player/player_engine.h', 'engine/player/player_internals.h',
                        'engine/player/ff_base_player.h'}
 

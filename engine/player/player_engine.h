@@ -73,6 +73,8 @@ extern "C" {
 #include "engine/player/output_back_end.h"
 #include "engine/player/playback_stats.h"
 #include "engine/player/position_tracker.h"
+#include "engine/threads/thread_host.h"
+#include "engine/video/picture_host.h"
 #include "engine/video/picture_output.h"
 #include "ffhelpers/ff_options.h"
 #include "ffhelpers/format_converter.h"
@@ -98,7 +100,9 @@ struct AVSubtitle;
 // Entries of the output pixel format list (the filter sink's accepted formats).
 inline constexpr int kOutputPixelFormatCount = 20;
 
-class TPlayerEngine final : public TBackEndHost {
+class TPlayerEngine final : public TBackEndHost,
+                            public TPictureTimingHost,
+                            public TPlaybackThreadHost {
  public:
   // Made by the published player's constructor, on the application's thread.
   explicit TPlayerEngine(TFFBasePlayer& player);
@@ -117,7 +121,7 @@ class TPlayerEngine final : public TBackEndHost {
   // (nil: the engine's empty output). Application's thread, nothing playing.
   void AttachOutput(TOutputBackEnd* output);
   // The output back end the engine draws with. Any engine thread.
-  TOutputBackEnd& Output() const { return *output_; }
+  TOutputBackEnd& Output() const override { return *output_; }
 
   // The published constructor's last step (application's thread): the
   // initial state, and the player joins the player registry.
@@ -198,6 +202,8 @@ class TPlayerEngine final : public TBackEndHost {
   TVideoState* CurrentVideoState() const override {
     return video_state_.load(std::memory_order_acquire);
   }
+  // The current video state, else the one being opened. Any thread.
+  TVideoState* DecodingVideoState() const override;
   // Posts the close request for `is` to the play thread. Any thread.
   void RequestClose(TVideoState* is) override;
   // Posts a redisplay command for `is`.
@@ -282,21 +288,17 @@ class TPlayerEngine final : public TBackEndHost {
   bool AdvancePictures(TVideoState* is, double& remainingTime) override;
   void NextPicture(TFrameQueue& queue) override;
 
- private:
-  // The engine's own classes that reach the internals below: its thread
-  // classes, and TPlayerInternals (engine/player/player_internals.h) for the free
-  // functions of its units and the tests of those internals.
-  friend class TPlayThread;
-  friend class TFFEventThread;
-  friend class TFailThread;
-  friend class TPositionTracker;
-  friend class TEventDispatch;
-  friend class TPictureOutput;
-  friend class TPlayerInternals;
-  friend class TInputOpener;
-  friend class TPictureTiming;
+  // ---- The picture timing's host (engine/video/picture_host.h); play
+  // thread, play lock held. ----
+  int32_t FrameDrop() const override { return player_.FrameDrop(); }
+  void ExpireOutputSubtitles(TVideoState* is) override { output_->ExpireSubtitles(is); }
+  // What ToggleStreamPause needs from this player (its seek-done and
+  // video-frame signals, UnpauseVideoClock). Any thread.
+  TPauseLink MakePauseLink() override;
 
-  // ---- Engine internals (the engine's threads and control code). ----
+  // ---- Engine internals (the engine's units, its threads' host
+  // (engine/threads/thread_host.h) and its control code); the engine's
+  // header is internal to the engine. ----
   // Set when a setting that shapes the video graph changed (VerticalFlip);
   // the video decoder thread rebuilds its graph at the next picture and
   // clears it. Any thread.
@@ -311,19 +313,19 @@ class TPlayerEngine final : public TBackEndHost {
   // Exceptions from call pass through to the caller. abandon: see
   // TEventDispatch::TriggerEvent.
   void TriggerEvent(const std::function<void()>& call,
-                    const std::function<bool()>& abandon = nullptr) {
+                    const std::function<bool()>& abandon = nullptr) override {
     events_.TriggerEvent(call, abandon);
   }
   // Notification queue (any thread posts; the notification thread takes).
   void PostNotification(const TPlayerNotification& notification) {
     events_.PostNotification(notification);
   }
-  TPlayerNotification TakeNotification() { return events_.TakeNotification(); }
+  TPlayerNotification TakeNotification() override { return events_.TakeNotification(); }
   void ClearNotifications() { events_.ClearNotifications(); }
   TNotificationQueue& Notifications() { return events_.Notifications(); }
   // Stores the state as PlayState, then posts nkState when OnState is
   // assigned, else nkFinished for psStop, else nothing. Any thread.
-  void PostPlayState(TPlayState state) { events_.PostPlayState(state); }
+  void PostPlayState(TPlayState state) override { events_.PostPlayState(state); }
   // The play lock: timeoutMs 10 for the stop wait, kInfinite elsewhere.
   bool LockPlayer(uint32_t timeoutMs)
       SUITE_TRY_ACQUIRE(true, play_lock_) SUITE_NO_THREAD_SAFETY_ANALYSIS;
@@ -333,19 +335,19 @@ class TPlayerEngine final : public TBackEndHost {
   void ResetState();
   // Flags the play thread and the start step share.
   std::atomic<bool>& LoopStarted() { return loop_started_; }
-  void SetOpening(bool value) { opening_.store(value, std::memory_order_relaxed); }
+  void SetOpening(bool value) override { opening_.store(value, std::memory_order_relaxed); }
   // Values the notification thread stores just before raising OnPosition and
   // OnState (the handler sees them stable).
-  int64_t LastDeliveredPosition() const {
+  int64_t LastDeliveredPosition() const override {
     return last_delivered_position_.load(std::memory_order_relaxed);
   }
-  void SetLastDeliveredPosition(int64_t value) {
+  void SetLastDeliveredPosition(int64_t value) override {
     last_delivered_position_.store(value, std::memory_order_relaxed);
   }
-  TPlayState LastDeliveredState() const {
+  TPlayState LastDeliveredState() const override {
     return last_delivered_state_.load(std::memory_order_relaxed);
   }
-  void SetLastDeliveredState(TPlayState value) {
+  void SetLastDeliveredState(TPlayState value) override {
     last_delivered_state_.store(value, std::memory_order_relaxed);
   }
 
@@ -359,7 +361,10 @@ class TPlayerEngine final : public TBackEndHost {
     audio_callback_time_.store(value, std::memory_order_relaxed);
   }
   // Clears the opening flag, then raises OnOpenFailed.
-  void FireOpenFailed() { events_.FireOpenFailed(); }
+  void FireOpenFailed() override { events_.FireOpenFailed(); }
+  // FreeVideoState (engine/open/close_video_state.h) of a failed open's
+  // video state, on the fail thread that owns it.
+  void FreeFailedVideoState(TVideoState* is) override;
   // Raises OnBeforeFindStreamInfo(this, formatContext) when assigned, on the
   // calling thread (the open code marshals it).
   void FireBeforeFindStreamInfo(AVFormatContext* formatContext) {
@@ -387,10 +392,6 @@ class TPlayerEngine final : public TBackEndHost {
   // Runs EndAction: 1 stop, 2 rewind, 3 pause, 4 pause and rewind, 5 post
   // psEnd. Read thread (end of input) or UpdatePosition (PlayDuration).
   void DoEndAction() { position_.DoEndAction(); }
-  // What ToggleStreamPause needs from this player (its seek-done and
-  // video-frame signals, UnpauseVideoClock). Any thread.
-  TPauseLink MakePauseLink();
-
   // Seam for the decoder code: the engine's subtitle decode step. Decodes one
   // subtitle of the video state's subtitle decoder into `subtitle`: < 0
   // failure or abort, 0 nothing produced, > 0 produced. Empty = the loop
@@ -412,6 +413,15 @@ class TPlayerEngine final : public TBackEndHost {
   // Makes `is` the current video state (the open path does this once the
   // open succeeded). The player owns it from here on.
   void SetCurrentVideoState(TVideoState* is) { video_state_.store(is, std::memory_order_release); }
+
+ private:
+  // The engine's own classes that reach the data below, and TPlayerInternals
+  // (engine/player/player_internals.h) for the free functions of its units
+  // and the tests of those internals.
+  friend class TPositionTracker;
+  friend class TEventDispatch;
+  friend class TPlayerInternals;
+  friend class TInputOpener;
 
   // Output pixel format and the filter sink's accepted list (first entry the
   // format, the rest AV_PIX_FMT_NONE).
@@ -441,7 +451,7 @@ class TPlayerEngine final : public TBackEndHost {
   // Notification queue and event raising.
   TEventDispatch events_{player_};
   // The back ends' share of the picture and subtitle work.
-  TPictureOutput pictures_{player_};
+  TPictureOutput pictures_{*this, SubtitleDecodeStep};
   TMutex play_lock_;
   TEvent play_thread_done_{true};
   std::atomic<bool> loop_started_{false};

@@ -99,7 +99,8 @@ TEST(FFEventThreadTest, StopWithoutStateHandlerFinishesTheThreadSilently) {
   player.SetTriggerEventInMainThread(false);
   std::atomic<int> positions{0};
   player.OnPosition = [&](TFFBasePlayer*, int64_t) { positions.fetch_add(1); };
-  TFFEventThread thread(player);
+  TPlayerEngine& engine = EngineOf(player);
+  TFFEventThread thread(player, engine, engine.Notifications());
   Internals(player).PostPlayState(psStop);  // no OnState: nkFinished
   ASSERT_TRUE(WaitWhileServing([&] { return thread.Finished(); }, 10000));
   EXPECT_EQ(positions.load(), 0);
