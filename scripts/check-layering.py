@@ -107,8 +107,7 @@ KNOWN_FOLDER_CIRCLE_EDGES = {
 # circle with the coordinator.)
 KNOWN_UNIT_CIRCLE = {
     'engine/audio/audio_open', 'engine/audio/audio_output',
-    'engine/open/close_video_state', 'engine/open/input_opener', 'engine/open/open_cancel',
-    'engine/open/player_audio_host',
+    'engine/open/close_video_state', 'engine/open/player_audio_host',
     'engine/open/stream_component', 'engine/open/stream_open', 'engine/open/stream_switch',
     'engine/open/video_state',
     'engine/player/event_dispatch',

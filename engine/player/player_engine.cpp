@@ -76,7 +76,7 @@ TPlayerEngine::TPlayerEngine(TFFBasePlayer& player)
       player_(player),
       output_(&NoOutput()),
       commands_(std::make_unique<TEventQueue>()),
-      opener_(std::make_unique<TInputOpener>(player)) {
+      opener_(std::make_unique<TInputOpener>(player, *this)) {
   output_pix_fmts_.fill(AV_PIX_FMT_NONE);
   output_pix_fmts_[0] = AV_PIX_FMT_YUV420P;
   SubtitleDecodeStep = DecodeSubtitleStep;
@@ -88,6 +88,10 @@ TPlayerEngine::TPlayerEngine(TFFBasePlayer& player)
 }
 
 void TPlayerEngine::FreeFailedVideoState(TVideoState* is) { FreeVideoState(player_, is); }
+
+void TPlayerEngine::StartFailThread(TVideoState* is, TOpenOutcomeTaker taker) {
+  workers_->StartFailThread(is, taker);
+}
 
 TPlayerEngine::~TPlayerEngine() = default;
 

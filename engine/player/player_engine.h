@@ -37,9 +37,12 @@
 // TEventDispatch (event_dispatch.h), the back ends' picture and subtitle
 // steps TPictureOutput (engine/video/picture_output.h), library and SDL
 // set-up player_setup.h, display geometry engine/video/display_rect.h. Each
-// header gives its threads and locks. The engine's units reach a player's
-// engine with EngineOf (below) or through TPlayerInternals
-// (player_internals.h).
+// header gives its threads and locks. The engine implements the hosts its
+// parts are built from: the back ends' (back_end_host.h), the picture
+// timing's (engine/video/picture_host.h), the worker threads'
+// (engine/threads/thread_host.h) and the opener's (engine/open/open_host.h).
+// The engine's other units reach a player's engine with EngineOf (below) or
+// through TPlayerInternals (player_internals.h).
 //
 // Ownership: the published player owns the engine; the engine owns its
 // command queue, its components, option dictionaries, format converters,
@@ -68,6 +71,7 @@ extern "C" {
 }
 
 #include "binding/av_picture.h"
+#include "engine/open/open_host.h"
 #include "engine/player/back_end_host.h"
 #include "engine/player/event_dispatch.h"
 #include "engine/player/output_back_end.h"
@@ -102,7 +106,8 @@ inline constexpr int kOutputPixelFormatCount = 20;
 
 class TPlayerEngine final : public TBackEndHost,
                             public TPictureTimingHost,
-                            public TPlaybackThreadHost {
+                            public TPlaybackThreadHost,
+                            public TOpenHost {
  public:
   // Made by the published player's constructor, on the application's thread.
   explicit TPlayerEngine(TFFBasePlayer& player);
@@ -174,7 +179,9 @@ class TPlayerEngine final : public TBackEndHost,
   void SetCurrentPTS(int64_t value) { player_.SetCurrentPTS(value); }
   void SetCurrentBytePosition(int64_t value) { player_.SetCurrentBytePosition(value); }
   void StoreShowMode(int32_t mode) { player_.StoreShowMode(mode); }
-  void SetLastErrorMessage(const std::string& text) { player_.SetLastErrorMessage(text); }
+  void SetLastErrorMessage(const std::string& text) override {
+    player_.SetLastErrorMessage(text);
+  }
   void StorePlayState(TPlayState state) {
     player_.play_state_.store(state, std::memory_order_relaxed);
   }
@@ -195,6 +202,7 @@ class TPlayerEngine final : public TBackEndHost,
   // Used by one thread at a time: the open, the decoder set-up and the
   // decoder threads' graph builds; the application changes them only while
   // nothing plays.
+  TFFOptions& Options() override { return options_; }
   // The command queue read by the play thread.
   TEventQueue& Commands() override { return *commands_; }
   // The current video state (nil when nothing is open). Set by the open
@@ -367,7 +375,7 @@ class TPlayerEngine final : public TBackEndHost,
   void FreeFailedVideoState(TVideoState* is) override;
   // Raises OnBeforeFindStreamInfo(this, formatContext) when assigned, on the
   // calling thread (the open code marshals it).
-  void FireBeforeFindStreamInfo(AVFormatContext* formatContext) {
+  void FireBeforeFindStreamInfo(AVFormatContext* formatContext) override {
     events_.FireBeforeFindStreamInfo(formatContext);
   }
 
@@ -385,7 +393,7 @@ class TPlayerEngine final : public TBackEndHost,
   // waited open, else the open phase's thread): describe the input,
   // DoFileOpen, start the notification, play and SDL event threads; clears
   // the opening flag (also on failure).
-  void StartPlayback();
+  void StartPlayback() override;
   // Waits (up to 10 s) while a previous open is still running; on the main
   // thread it serves marshalled calls meanwhile.
   void WaitForOpenDone();
@@ -410,9 +418,17 @@ class TPlayerEngine final : public TBackEndHost,
   // Worker threads of the playbacks (engine/threads/worker_threads.h).
   TWorkerThreads& Workers() { return *workers_; }
 
+  // ---- The rest of the open host (engine/open/open_host.h); the open
+  // phase's thread. ----
+  int32_t DefaultShowMode(bool videoOpen, bool audioOpen) const override {
+    return output_->DefaultShowMode(videoOpen, audioOpen);
+  }
+  void SignalVideoFrame() override { video_frame_.SetEvent(); }
+  void StartFailThread(TVideoState* is, TOpenOutcomeTaker taker) override;
+
   // Makes `is` the current video state (the open path does this once the
   // open succeeded). The player owns it from here on.
-  void SetCurrentVideoState(TVideoState* is) { video_state_.store(is, std::memory_order_release); }
+  void SetCurrentVideoState(TVideoState* is) override { video_state_.store(is, std::memory_order_release); }
 
  private:
   // The engine's own classes that reach the data below, and TPlayerInternals
@@ -421,7 +437,6 @@ class TPlayerEngine final : public TBackEndHost,
   friend class TPositionTracker;
   friend class TEventDispatch;
   friend class TPlayerInternals;
-  friend class TInputOpener;
 
   // Output pixel format and the filter sink's accepted list (first entry the
   // format, the rest AV_PIX_FMT_NONE).

@@ -5,9 +5,10 @@
 // Applications never include this header; the application's interface and
 // the back ends' interface are the public and protected members of
 // the published player (mediasuite/player.h) and the back-end host
-// (engine/player/back_end_host.h). The engine's thread classes (TPlayThread,
-// TFFEventThread, TFailThread) and the open phase's component (TInputOpener)
-// are friends of the engine (engine/player/player_engine.h) instead.
+// (engine/player/back_end_host.h). The engine's worker threads, picture
+// timing and opener are built from host interfaces the engine implements
+// (engine/threads/thread_host.h, engine/video/picture_host.h,
+// engine/open/open_host.h) instead.
 //
 // Each member forwards to the engine's member (or the engine unit's function,
 // or the player's component) of the same name; the threads and locks are
