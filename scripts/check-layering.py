@@ -111,7 +111,7 @@ KNOWN_UNIT_CIRCLE = {
     'engine/open/stream_component', 'engine/open/stream_open', 'engine/open/stream_switch',
     'engine/open/video_state',
     'engine/player/event_dispatch',
-    'engine/player/player_engine', 'engine/player/player_internals',
+    'engine/player/player_engine',
     'engine/player/player_registry',
     'engine/player/player_setup', 'engine/player/position_tracker',
     'engine/player/stage_hosts',

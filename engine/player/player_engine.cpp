@@ -223,9 +223,15 @@ void TPlayerEngine::NextPicture(TFrameQueue& queue) {
   TPictureTiming::NextPicture(picture_lock_, queue);
 }
 
+TVideoState* TPlayerEngine::OpeningVideoState() const { return opener_->OpeningVideoState(); }
+
+std::string TPlayerEngine::LibraryFailureText(const std::string& prefix, int code) const {
+  return opener_->LibraryFailureText(prefix, code);
+}
+
 TVideoState* TPlayerEngine::DecodingVideoState() const {
   TVideoState* is = CurrentVideoState();
-  return is ? is : opener_->OpeningVideoState();
+  return is ? is : OpeningVideoState();
 }
 
 // ---- The back-end host's steps that need no engine (back_end_host.h):

@@ -41,8 +41,8 @@
 // parts are built from: the back ends' (back_end_host.h), the picture
 // timing's (engine/video/picture_host.h), the worker threads'
 // (engine/threads/thread_host.h) and the opener's (engine/open/open_host.h).
-// The engine's other units reach a player's engine with EngineOf (below) or
-// through TPlayerInternals (player_internals.h).
+// The engine's other units reach a player's engine with EngineOf (below)
+// and use its members directly (this header is internal to the engine).
 //
 // Ownership: the published player owns the engine; the engine owns its
 // command queue, its components, option dictionaries, format converters,
@@ -418,6 +418,19 @@ class TPlayerEngine final : public TBackEndHost,
   // Worker threads of the playbacks (engine/threads/worker_threads.h).
   TWorkerThreads& Workers() { return *workers_; }
 
+  // The playback signals the read loop, the seek request and the video
+  // decoder share (seek done and video frame start, manual reset, and the
+  // seeking flag). Any thread.
+  TEvent& SeekDoneSignal() { return seek_done_; }
+  TEvent& VideoFrameSignal() { return video_frame_; }
+  std::atomic<bool>& Seeking() { return seeking_; }
+  // The opener's video state being opened and its failure text
+  // (engine/open/input_opener.h). Any thread.
+  TVideoState* OpeningVideoState() const;
+  std::string LibraryFailureText(const std::string& prefix, int code) const;
+  // The play lock itself (LockPlayer and UnlockPlayer take and release it).
+  TMutex& PlayLock() SUITE_RETURN_CAPABILITY(play_lock_) { return play_lock_; }
+
   // ---- The rest of the open host (engine/open/open_host.h); the open
   // phase's thread. ----
   int32_t DefaultShowMode(bool videoOpen, bool audioOpen) const override {
@@ -431,13 +444,6 @@ class TPlayerEngine final : public TBackEndHost,
   void SetCurrentVideoState(TVideoState* is) override { video_state_.store(is, std::memory_order_release); }
 
  private:
-  // The engine's own classes that reach the data below, and TPlayerInternals
-  // (engine/player/player_internals.h) for the free functions of its units
-  // and the tests of those internals.
-  friend class TPositionTracker;
-  friend class TEventDispatch;
-  friend class TPlayerInternals;
-
   // Output pixel format and the filter sink's accepted list (first entry the
   // format, the rest AV_PIX_FMT_NONE).
   std::array<AVPixelFormat, kOutputPixelFormatCount> output_pix_fmts_;
@@ -485,6 +491,7 @@ class TPlayerEngine final : public TBackEndHost,
 
 // The engine behind `player` (for the engine's units and the back ends).
 inline TPlayerEngine& EngineOf(TFFBasePlayer& player) { return TPlayerEngine::Of(player); }
+inline TPlayerEngine& EngineOf(TFFBasePlayer* player) { return TPlayerEngine::Of(*player); }
 inline const TPlayerEngine& EngineOf(const TFFBasePlayer& player) {
   return TPlayerEngine::Of(player);
 }

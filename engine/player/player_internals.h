@@ -1,7 +1,6 @@
 #pragma once
-// TPlayerInternals: the engine's own way into a player's internals, for the
-// free functions of the engine's units (decoding, audio output, filters,
-// the read loop, the player registry) and for the tests of those internals.
+// TPlayerInternals: the tests' way into a player's internals (the engine's
+// own units use TPlayerEngine, player_engine.h, directly).
 // Applications never include this header; the application's interface and
 // the back ends' interface are the public and protected members of
 // the published player (mediasuite/player.h) and the back-end host
@@ -50,7 +49,7 @@ class TPlayerInternals {
   // ---- Video states ----
   TVideoState* CurrentVideoState() const { return engine_.CurrentVideoState(); }
   void SetCurrentVideoState(TVideoState* is) { engine_.SetCurrentVideoState(is); }
-  TVideoState* OpeningVideoState() const { return engine_.opener_->OpeningVideoState(); }
+  TVideoState* OpeningVideoState() const { return engine_.OpeningVideoState(); }
   void FreeVideoState(TVideoState* is) { ::FreeVideoState(player_, is); }
   void ReleasePlaybackOutput() { engine_.Output().ReleasePlaybackOutput(); }
   void ForgetVideoState(TVideoState* is) { engine_.ForgetVideoState(is); }
@@ -65,14 +64,14 @@ class TPlayerInternals {
   void StartIOTimer() { engine_.Opener().StartIOTimer(); }
   void StopIOTimer() { engine_.Opener().StopIOTimer(); }
   std::string LibraryFailureText(const std::string& prefix, int code) const {
-    return engine_.opener_->LibraryFailureText(prefix, code);
+    return engine_.LibraryFailureText(prefix, code);
   }
   void DoEndAction() { engine_.DoEndAction(); }
   // The playback signals the read loop, the seek request and the video
-  // decoder share (the player's seek_done_, video_frame_, seeking_).
-  TEvent& SeekDoneSignal() { return engine_.seek_done_; }
-  TEvent& VideoFrameSignal() { return engine_.video_frame_; }
-  std::atomic<bool>& Seeking() { return engine_.seeking_; }
+  // decoder share.
+  TEvent& SeekDoneSignal() { return engine_.SeekDoneSignal(); }
+  TEvent& VideoFrameSignal() { return engine_.VideoFrameSignal(); }
+  std::atomic<bool>& Seeking() { return engine_.Seeking(); }
 
   // ---- Decoders, pictures and the display ----
   int OpenStreamComponent(TVideoState* is, int streamIndex) {
@@ -116,10 +115,10 @@ class TPlayerInternals {
   }
   std::atomic<bool>& LoopStarted() { return engine_.LoopStarted(); }
   TEvent& PlayThreadDone() { return engine_.PlayThreadDone(); }
-  bool LockPlayer(uint32_t timeoutMs) SUITE_TRY_ACQUIRE(true, engine_.play_lock_) {
+  bool LockPlayer(uint32_t timeoutMs) SUITE_TRY_ACQUIRE(true, engine_.PlayLock()) {
     return engine_.LockPlayer(timeoutMs);
   }
-  void UnlockPlayer() SUITE_RELEASE(engine_.play_lock_) { engine_.UnlockPlayer(); }
+  void UnlockPlayer() SUITE_RELEASE(engine_.PlayLock()) { engine_.UnlockPlayer(); }
 
  private:
   TFFBasePlayer& player_;
