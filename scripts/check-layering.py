@@ -80,7 +80,7 @@ QT_PUBLIC_HEADER = 'qt_player_widget.h'
 
 # The edges between engine stage folders that lie on a circle today
 # (source folder -> target folders). Nearly every stage reaches back into
-# the coordinator (player/: player_engine.h, player_internals.h) and into
+# the coordinator (player/player_engine.h) and into
 # the shared video state (open/video_state.h), which includes the queues,
 # decoders and clocks of the stages; that closes most circles. Each entry
 # goes once its stage is built from its own inputs. Today these make 12
