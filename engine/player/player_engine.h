@@ -441,7 +441,9 @@ class TPlayerEngine final : public TBackEndHost,
 
   // Makes `is` the current video state (the open path does this once the
   // open succeeded). The player owns it from here on.
-  void SetCurrentVideoState(TVideoState* is) override { video_state_.store(is, std::memory_order_release); }
+  void SetCurrentVideoState(TVideoState* is) override {
+    video_state_.store(is, std::memory_order_release);
+  }
 
  private:
   // Output pixel format and the filter sink's accepted list (first entry the
