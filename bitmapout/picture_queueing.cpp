@@ -134,7 +134,8 @@ bool TBitmapOutput::ApplyVideoHook(TPictureBuffer& buffer, const AVFrame* frame,
     GetLogger()->Log(&player_, llError, host_.converter2_.LastError());
     return false;
   }
-  if (!RaiseVideoHook(&player_, player_.OnVideoHook.Get(), host_.converter2_.Bitmap(), pts))
+  if (!RaiseVideoHook(&player_, host_.DecodingVideoState(), player_.OnVideoHook.Get(),
+                      host_.converter2_.Bitmap(), pts))
     return false;
   host_.converter2_.BitmapToPicture();
   if (!host_.converter2_.FromRGB(buffer.Picture.data, buffer.Picture.linesize, buffer.PixelFormat,

@@ -80,7 +80,7 @@ QT_PUBLIC_HEADER = 'qt_player_widget.h'
 
 # The edges between engine stage folders that lie on a circle today
 # (source folder -> target folders). Nearly every stage reaches back into
-# the coordinator (player/: player_engine.h, player_internals.h) and into
+# the coordinator (player/player_engine.h) and into
 # the shared video state (open/video_state.h), which includes the queues,
 # decoders and clocks of the stages; that closes most circles. Each entry
 # goes once its stage is built from its own inputs. Today these make 11
@@ -107,27 +107,23 @@ KNOWN_FOLDER_CIRCLE_EDGES = {
 # circle with the coordinator.)
 KNOWN_UNIT_CIRCLE = {
     'engine/audio/audio_open', 'engine/audio/audio_output',
-    'engine/open/close_video_state', 'engine/open/input_opener', 'engine/open/open_cancel',
-    'engine/open/player_audio_host',
+    'engine/open/close_video_state', 'engine/open/player_audio_host',
     'engine/open/stream_component', 'engine/open/stream_open', 'engine/open/stream_switch',
     'engine/open/video_state',
     'engine/player/event_dispatch',
-    'engine/player/player_engine', 'engine/player/player_internals',
+    'engine/player/player_engine',
     'engine/player/player_registry',
     'engine/player/player_setup', 'engine/player/position_tracker',
     'engine/player/stage_hosts',
     'engine/read/exact_seek', 'engine/read/read_seek',
     'engine/sync/sync',
-    'engine/threads/fail_thread', 'engine/threads/ff_event_thread',
-    'engine/threads/play_thread', 'engine/threads/sdl_event_thread',
-    'engine/threads/worker_threads',
-    'engine/video/picture_output',
-    'engine/video/picture_timing',
+    'engine/threads/sdl_event_thread',
 }
 
 # The stage folders built from their own inputs: none of their files
 # includes one of COORDINATOR_HEADERS. The list only grows.
-PLAYER_FREE_STAGES = ['engine/read', 'engine/decode', 'engine/filters', 'engine/audio']
+PLAYER_FREE_STAGES = ['engine/read', 'engine/decode', 'engine/filters', 'engine/audio',
+                      'engine/video', 'engine/threads']
 COORDINATOR_HEADERS = {'engine/player/player_engine.h', 'engine/player/player_internals.h',
                        'engine/player/ff_base_player.h'}
 

@@ -52,7 +52,8 @@ bool TSDLOutput::ApplyVideoHook(const AVFrame* src, AVFrame* dst, const int dstL
     return false;
   }
 
-  if (!RaiseVideoHook(&player_, player_.OnVideoHook.Get(), host_.converter2_.Bitmap(), pts))
+  if (!RaiseVideoHook(&player_, host_.DecodingVideoState(), player_.OnVideoHook.Get(),
+                      host_.converter2_.Bitmap(), pts))
     return false;
 
   host_.converter2_.BitmapToPicture();

@@ -9,7 +9,6 @@
 #include "binding/sdl2_slots.h"
 #include "engine/open/stream_component.h"
 #include "engine/player/player_engine.h"
-#include "engine/player/player_internals.h"
 #include "engine/open/memory_io_context.h"
 #include "engine/open/video_state.h"
 #include "info/ff_decoder.h"
@@ -46,13 +45,13 @@ void CloseVideoState(TFFBasePlayer& player, TVideoState* is) {
 
   // What the back end keeps for the playback it shows goes with that
   // playback; an open that failed was never shown.
-  TPlayerInternals internals(player);
-  if (internals.CurrentVideoState() == is) internals.ReleasePlaybackOutput();
+  TPlayerEngine& engine = EngineOf(player);
+  if (engine.CurrentVideoState() == is) engine.Output().ReleasePlaybackOutput();
 }
 
 void FreeVideoState(TFFBasePlayer& player, TVideoState* is) {
   if (!is) return;
   CloseVideoState(player, is);
-  Internals(player).ForgetVideoState(is);
+  EngineOf(player).ForgetVideoState(is);
   delete is;
 }

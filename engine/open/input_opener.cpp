@@ -8,9 +8,6 @@
 
 #include "binding/av_util_slots.h"
 #include "engine/open/video_state.h"
-#include "engine/player/player_engine.h"
-#include "engine/player/player_internals.h"
-#include "engine/threads/worker_threads.h"
 #include "ffhelpers/error_text.h"
 #include "info/ff_decoder.h"
 #include "logging/logger.h"
@@ -65,7 +62,7 @@ int TInputOpener::DecodeInterrupt(void* opaque) {
   // After the open phase the input being read belongs to the current video
   // state, whose abort (the close) must end a blocking read as well.
   TVideoState* opening = opener->OpeningVideoState();
-  TVideoState* current = Internals(player).CurrentVideoState();
+  TVideoState* current = opener->host_.CurrentVideoState();
   if ((opening && opening->Control.AbortRequest.load(kRelaxed)) ||
       (current && current->Control.AbortRequest.load(kRelaxed)))
     return interrupt(kReadingBroken);
@@ -94,7 +91,7 @@ void TInputOpener::FinishOpenPhase(TVideoState* is, int result, bool readingEnde
   // libraries are loaded here, so the detach cannot throw.
   if (!opened) player_.MediaInfo().AttachFormatContext(nullptr);
   if (result != 0) {
-    EngineOf(player_).RequestClose(is);
+    host_.RequestClose(is);
     slot::av_usleep(10000);
   }
   HandOffFailure(is);
@@ -107,5 +104,5 @@ void TInputOpener::HandOffFailure(TVideoState* is) {
   TOpenState failed = TOpenState::kFailed;
   if (is->OpenState.compare_exchange_strong(failed, TOpenState::kFailureHandedOff,
                                             std::memory_order_acq_rel))
-    EngineOf(player_).Workers().StartFailThread(is, taker);
+    host_.StartFailThread(is, taker);
 }

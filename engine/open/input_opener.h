@@ -7,7 +7,9 @@
 // stream_open.h.
 //
 // The open phase's steps (probe, choose streams, open components, report)
-// are TOpenPhase (engine/open/open_phase.h).
+// are TOpenPhase (engine/open/open_phase.h). Both reach the player's engine
+// only through its open host (open_host.h); the published player gives the
+// properties and the media information.
 //
 // Threads and locks:
 // - OpenInput: the thread the video state's open plan names (the read
@@ -27,6 +29,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include "engine/open/open_host.h"
 #include "platform/locks.h"
 
 class TFFBasePlayer;
@@ -34,7 +37,8 @@ struct TVideoState;
 
 class TInputOpener {
  public:
-  explicit TInputOpener(TFFBasePlayer& player) : player_(player) {}
+  // host: the player's engine, which owns the opener.
+  TInputOpener(TFFBasePlayer& player, TOpenHost& host) : player_(player), host_(host) {}
   TInputOpener(const TInputOpener&) = delete;
   TInputOpener& operator=(const TInputOpener&) = delete;
 
@@ -94,6 +98,7 @@ class TInputOpener {
   void HandOffFailure(TVideoState* is);
 
   TFFBasePlayer& player_;
+  TOpenHost& host_;
   std::atomic<int64_t> io_timer_start_{INT64_MAX};
   // What the interrupt callback logged when it last ended a blocking call
   // (a static text, nil = nothing since the last StartIOTimer).

@@ -14,7 +14,6 @@
 #include "engine/open/sample_aspect_guess.h"
 #include "engine/open/stream_component.h"
 #include "engine/open/video_state.h"
-#include "engine/player/player_engine.h"
 #include "engine/player/handler_error.h"
 #include "engine/read/exact_seek.h"
 #include "engine/threads/raiser_scope.h"
@@ -86,7 +85,7 @@ int TInputOpener::TOpenPhase::Run() {
 }
 
 int TInputOpener::TOpenPhase::Fail(const std::string& text) {
-  EngineOf(player_).LogError(text, true);
+  opener_.host_.LogError(text, true);
   return -1;
 }
 
@@ -103,12 +102,12 @@ int TInputOpener::TOpenPhase::Probe() {
   // The data stopped while the header was read: whatever the library made
   // of what came, the input is stalled.
   if (opener_.TimedOut()) return Fail(opener_.LibraryFailureText(file_name_, AVERROR_EXIT));
-  EngineOf(player_).NoteStartupStep(ssInputOpened);
+  opener_.host_.NoteStartupStep(ssInputOpened);
   TakeBackFormatOptions();
   StoreContext();
   RaiseBeforeFindStreamInfo();
   if (const int result = FindStreamInfo(); result < 0) return result;
-  EngineOf(player_).NoteStartupStep(ssStreamsProbed);
+  opener_.host_.NoteStartupStep(ssStreamsProbed);
   return 0;
 }
 
@@ -121,7 +120,7 @@ int TInputOpener::TOpenPhase::AllocateContext() {
   ic_->interrupt_callback.callback = &TInputOpener::DecodeInterrupt;
   ic_->interrupt_callback.opaque = &opener_;
   // Transport streams: every program's table, unless the options say.
-  AVDictionary*& formatOpts = EngineOf(player_).Options().FormatOpts;
+  AVDictionary*& formatOpts = opener_.host_.Options().FormatOpts;
   if (!slot::av_dict_get(formatOpts, kScanAllPmts, nullptr, AV_DICT_MATCH_CASE)) {
     slot::av_dict_set(&formatOpts, kScanAllPmts, "1", AV_DICT_DONT_OVERWRITE);
     scan_all_pmts_added_ = true;
@@ -145,7 +144,7 @@ int TInputOpener::TOpenPhase::OpenInputFile() {
   }
   opener_.StartIOTimer();
   const int result = slot::avformat_open_input(&ic_, file_name_.c_str(), is_.InputFormat,
-                                               &EngineOf(player_).Options().FormatOpts);
+                                               &opener_.host_.Options().FormatOpts);
   if (result < 0) {
     // avformat_open_input has freed the context (but not a memory input's
     // I/O context, which goes with memoryInput).
@@ -158,7 +157,7 @@ int TInputOpener::TOpenPhase::OpenInputFile() {
 }
 
 void TInputOpener::TOpenPhase::TakeBackFormatOptions() {
-  AVDictionary*& formatOpts = EngineOf(player_).Options().FormatOpts;
+  AVDictionary*& formatOpts = opener_.host_.Options().FormatOpts;
   if (scan_all_pmts_added_)
     slot::av_dict_set(&formatOpts, kScanAllPmts, nullptr, AV_DICT_MATCH_CASE);
   for (const AVDictionaryEntry* entry = nullptr;
@@ -178,9 +177,9 @@ void TInputOpener::TOpenPhase::RaiseBeforeFindStreamInfo() {
   try {
     // Marked as inside the open: an Open from the handler is refused.
     AVFormatContext* ic = ic_;
-    EngineOf(player_).TriggerEvent([this, ic] {
+    opener_.host_.TriggerEvent([this, ic] {
       TRaiserScope scope(&opener_);
-      EngineOf(player_).FireBeforeFindStreamInfo(ic);
+      opener_.host_.FireBeforeFindStreamInfo(ic);
     });
   } catch (...) {
     LogCurrentException(&player_, llError, "Error occurs OnBeforeFindStreamInfo: ");
@@ -193,7 +192,7 @@ int TInputOpener::TOpenPhase::FindStreamInfo() {
   AVDictionary** streamOptions = nullptr;
   const unsigned optionCount = ic_->nb_streams;
   try {
-    streamOptions = FindStreamInfoOptions(ic_, EngineOf(player_).Options().CodecOpts);
+    streamOptions = FindStreamInfoOptions(ic_, opener_.host_.Options().CodecOpts);
   } catch (const std::exception& error) {
     return Fail(error.what());
   }
@@ -272,7 +271,7 @@ TStreamChoice TInputOpener::TOpenPhase::ChooseStreams() {
   if (choice.Video >= 0) {
     AVStream* stream = ic_->streams[choice.Video];
     if (stream->codecpar->width)
-      EngineOf(player_).SetDefaultWindowSize(stream->codecpar->width, stream->codecpar->height,
+      opener_.host_.SetDefaultWindowSize(stream->codecpar->width, stream->codecpar->height,
                                              GuessSampleAspectRatio(stream, nullptr));
   }
   return choice;
@@ -284,7 +283,7 @@ int TInputOpener::TOpenPhase::OpenComponents(const TStreamChoice& choice) {
   const int videoResult = choice.Video >= 0 ? OpenStreamComponent(player_, &is_, choice.Video) : -1;
   if (videoResult < 0) is_.AudioOut.HeldForPicture.store(false, kRelaxed);
   if (is_.Display.ShowMode.load(kRelaxed) == smDefault)
-    is_.Display.ShowMode.store(static_cast<TShowMode>(EngineOf(player_).Output().DefaultShowMode(
+    is_.Display.ShowMode.store(static_cast<TShowMode>(opener_.host_.DefaultShowMode(
                                    videoResult >= 0, audioResult >= 0)),
                                kRelaxed);
   if (choice.Subtitle >= 0) OpenStreamComponent(player_, &is_, choice.Subtitle);
@@ -296,7 +295,7 @@ int TInputOpener::TOpenPhase::OpenComponents(const TStreamChoice& choice) {
     const std::string text =
         NoStreamMessage(player_.DisableAudio(), player_.DisableVideo(), player_.DisableDisplay(),
                         file_name_, HasAudioOrVideoStream(ic_));
-    EngineOf(player_).SetLastErrorMessage(text);
+    opener_.host_.SetLastErrorMessage(text);
     GetLogger()->Log(&player_, llFatal, text);
     return -1;
   }
@@ -310,18 +309,18 @@ int TInputOpener::TOpenPhase::OpenComponents(const TStreamChoice& choice) {
 int TInputOpener::TOpenPhase::ReportOpened() {
   if (player_.InfiniteBuffer() < 0 && is_.Read.Realtime.load(kRelaxed))
     player_.SetInfiniteBuffer(1);
-  EngineOf(player_).video_frame_.SetEvent();
-  EngineOf(player_).NoteStartupStep(ssDecodersOpened);
+  opener_.host_.SignalVideoFrame();
+  opener_.host_.NoteStartupStep(ssDecodersOpened);
   // The open succeeded: an earlier failure's text (a cancelled open's, for
   // one) no longer describes the player. Before the reading starts, whose
   // errors are this playback's.
-  EngineOf(player_).SetLastErrorMessage("");
+  opener_.host_.SetLastErrorMessage("");
   // Release: a waiting opener that sees the success also sees everything the
   // open phase set up (streams, decoders).
   is_.OpenState.store(TOpenState::kSucceeded, std::memory_order_release);
   if (!is_.OpenPlan.Waited()) {
-    EngineOf(player_).SetCurrentVideoState(&is_);
-    EngineOf(player_).StartPlayback();
+    opener_.host_.SetCurrentVideoState(&is_);
+    opener_.host_.StartPlayback();
   }
   return 0;
 }

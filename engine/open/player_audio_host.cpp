@@ -3,22 +3,21 @@
 #include "engine/audio/audio_callback.h"
 #include "engine/open/video_state.h"
 #include "engine/player/player_engine.h"
-#include "engine/player/player_internals.h"
 
 const TFFBaseComponent* TPlayerAudioHost::LogSender() const { return &player_; }
 void TPlayerAudioHost::LogError(const std::string& text, bool remember) {
-  Internals(player_).LogError(text, remember);
+  EngineOf(player_).LogError(text, remember);
 }
 SDL_AudioCallback TPlayerAudioHost::DeviceCallback() const { return &PlayerAudioCallback; }
 std::string TPlayerAudioHost::AudioDevice() const { return player_.AudioDevice(); }
 void TPlayerAudioHost::SetAudioDevice(const std::string& name) { player_.SetAudioDevice(name); }
-uint32_t TPlayerAudioHost::AudioDeviceId() const { return Internals(player_).AudioDeviceId(); }
-void TPlayerAudioHost::SetAudioDeviceId(uint32_t id) { Internals(player_).SetAudioDeviceId(id); }
+uint32_t TPlayerAudioHost::AudioDeviceId() const { return EngineOf(player_).AudioDeviceId(); }
+void TPlayerAudioHost::SetAudioDeviceId(uint32_t id) { EngineOf(player_).SetAudioDeviceId(id); }
 int64_t TPlayerAudioHost::AudioCallbackTime() const {
-  return Internals(player_).AudioCallbackTime();
+  return EngineOf(player_).AudioCallbackTime();
 }
 void TPlayerAudioHost::SetAudioCallbackTime(int64_t value) {
-  Internals(player_).SetAudioCallbackTime(value);
+  EngineOf(player_).SetAudioCallbackTime(value);
 }
 bool TPlayerAudioHost::Mute() const { return player_.Mute(); }
 TAudioVolume TPlayerAudioHost::AudioVolume() const { return player_.AudioVolume(); }
@@ -27,8 +26,8 @@ bool TPlayerAudioHost::AudioHookWanted() const {
   return player_.AudioHook() && player_.OnAudioHook.Assigned();
 }
 TVideoState* TPlayerAudioHost::AudioHookPlayback() const {
-  TVideoState* is = Internals(player_).CurrentVideoState();
-  return is ? is : Internals(player_).OpeningVideoState();
+  TVideoState* is = EngineOf(player_).CurrentVideoState();
+  return is ? is : EngineOf(player_).OpeningVideoState();
 }
 void TPlayerAudioHost::RaiseAudioHook(int64_t pts, uint8_t* buffer, int size, int sampleRate,
                                       int channels) {

@@ -27,7 +27,6 @@ extern "C" {
 #include "engine/decode/subtitle_decoder_thread.h"
 #include "engine/decode/video_decoder_thread.h"
 #include "engine/player/player_engine.h"
-#include "engine/player/player_internals.h"
 #include "engine/player/stage_hosts.h"
 #include "engine/audio/frame_channel_layout.h"
 #include "engine/open/player_audio_host.h"
@@ -114,9 +113,9 @@ const AVCodec* FindStreamDecoder(TFFBasePlayer& player, TVideoState* is, int str
                              : slot::avcodec_find_decoder_by_name(forcedName.c_str());
   if (codec) return codec;
   if (!forcedName.empty())
-    Internals(player).LogError("No codec could be found with name \"" + forcedName + "\"", false);
+    EngineOf(player).LogError("No codec could be found with name \"" + forcedName + "\"", false);
   else
-    Internals(player).LogError(
+    EngineOf(player).LogError(
         "No codec could be found with id " + std::to_string(context.codec_id), false);
   return nullptr;
 }
@@ -144,14 +143,14 @@ int ApplyDecoderSettings(TFFBasePlayer& player, const AVCodec* codec, AVCodecCon
 // negative error after logging it (an option the codec did not take fails).
 int OpenCodec(TFFBasePlayer& player, AVFormatContext* ic, AVStream* stream, const AVCodec* codec,
               AVCodecContext* context, int lowres) {
-  TPlayerInternals internals(player);
+  TPlayerEngine& engine = EngineOf(player);
   DictionaryPtr options;
   try {
     options.reset(
-        FilterCodecOptions(internals.Options().CodecOpts, context->codec_id, ic, stream, codec));
+        FilterCodecOptions(engine.Options().CodecOpts, context->codec_id, ic, stream, codec));
   } catch (const std::exception& error) {
     // A bad stream specifier in a codec option key: this stream cannot open.
-    internals.LogError(error.what(), true);
+    engine.LogError(error.what(), true);
     return AVERROR(EINVAL);
   }
   AVDictionary* optionsRaw = options.release();
@@ -161,12 +160,12 @@ int OpenCodec(TFFBasePlayer& player, AVFormatContext* ic, AVStream* stream, cons
   const int ret = slot::avcodec_open2(context, codec, &optionsRaw);
   options.reset(optionsRaw);
   if (ret < 0) {
-    internals.LogError("avcodec_open2() failed.", true);
+    engine.LogError("avcodec_open2() failed.", true);
     return ret;
   }
   if (const AVDictionaryEntry* unused =
           slot::av_dict_get(options.get(), "", nullptr, AV_DICT_IGNORE_SUFFIX)) {
-    internals.LogError(std::string("Option ") + unused->key + " not found.", true);
+    engine.LogError(std::string("Option ") + unused->key + " not found.", true);
     return AVERROR_OPTION_NOT_FOUND;
   }
   return 0;
@@ -236,7 +235,7 @@ int StartAudioComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex,
   // From here the decoder owns the context; CloseStreamComponent undoes
   // everything even when the thread did not start.
   ret = DecoderStart(&player, decoder, PlayerAudioDecoderThread, is);
-  if (ret >= 0) slot::SDL_PauseAudioDevice(Internals(player).AudioDeviceId(), 0);
+  if (ret >= 0) slot::SDL_PauseAudioDevice(EngineOf(player).AudioDeviceId(), 0);
   return ret;
 }
 

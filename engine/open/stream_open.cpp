@@ -14,7 +14,6 @@
 #include "engine/open/input_opener.h"
 #include "engine/open/video_state.h"
 #include "engine/player/player_engine.h"
-#include "engine/player/player_internals.h"
 #include "engine/player/stage_hosts.h"
 #include "logging/logger.h"
 #include "platform/locks.h"
@@ -31,10 +30,10 @@ constexpr uint32_t kOpenPollMs = 10;
 TVideoState* NewVideoState(TFFBasePlayer& player, const std::string& fileName,
                            const AVInputFormat* inputFormat, const TOpenPlan& plan,
                            bool openPaused) {
-  TPlayerInternals internals(player);
+  TPlayerEngine& engine = EngineOf(player);
   TVideoState* is = new (std::nothrow) TVideoState;
   if (!is) {
-    internals.LogError("av_mallocz() failed.", true);
+    engine.LogError("av_mallocz() failed.", true);
     return nullptr;
   }
   is->Owner = &player;
@@ -46,7 +45,7 @@ TVideoState* NewVideoState(TFFBasePlayer& player, const std::string& fileName,
   }
   // A longer name is refused rather than cut: a cut name opens another file.
   if (!StoreFileName(is->FileName, kFileNameUnits, fileName)) {
-    internals.LogError("The file name is too long.", true);
+    engine.LogError("The file name is too long.", true);
     FreeVideoState(player, is);
     return nullptr;
   }
@@ -77,7 +76,7 @@ TVideoState* CreateOpeningVideoState(TFFBasePlayer& player, const std::string& f
   TVideoState* is = NewVideoState(player, fileName, inputFormat, plan, openPaused);
   if (!is) return nullptr;
   // Published once the name is in place: a canceller reads it.
-  Internals(player).Opener().PublishOpening(is);
+  EngineOf(player).Opener().PublishOpening(is);
   if (!PrepareVideoState(player, *is)) {
     FreeVideoState(player, is);
     return nullptr;
@@ -93,7 +92,7 @@ bool StartReadThread(TFFBasePlayer& player, TVideoState* is) {
     // the read thread through this handle: the read thread's end of the
     // open phase takes the opening lock, so the handle is stored before it.
     // From then on the video state may be gone: only the local copy is read.
-    TLockGuard guard(Internals(player).Opener().OpeningLock());
+    TLockGuard guard(EngineOf(player).Opener().OpeningLock());
     readThread = slot::SDL_CreateThread(&PlayerReadThread, "read_thread", is);
     is->ReadThread = readThread;
   }
@@ -111,7 +110,7 @@ bool TakeOpenOutcome(TFFBasePlayer& player, TVideoState* is) {
   WaitWhileServing([is] { return is->OpenState.load(kAcquire) != TOpenState::kPending; },
                    kInfinite, kOpenPollMs, true);
   if (is->OpenState.load(kAcquire) == TOpenState::kSucceeded) {
-    Internals(player).SetCurrentVideoState(is);
+    EngineOf(player).SetCurrentVideoState(is);
     return true;
   }
   WaitWhileServing([is] { return is->OpenState.load(kAcquire) != TOpenState::kFailed; },
@@ -124,9 +123,9 @@ bool TakeOpenOutcome(TFFBasePlayer& player, TVideoState* is) {
 
 bool StreamOpen(TFFBasePlayer& player, const std::string& fileName,
                 const AVInputFormat* inputFormat, bool waitForOpen, bool openPaused) {
-  TPlayerInternals internals(player);
+  TPlayerEngine& engine = EngineOf(player);
   // The threads of a previous playback were stopped by the open's stop step.
-  if (TVideoState* previous = internals.CurrentVideoState()) FreeVideoState(player, previous);
+  if (TVideoState* previous = engine.CurrentVideoState()) FreeVideoState(player, previous);
 
   const TOpenPlan plan{
       waitForOpen ? TOpenOutcomeTaker::kWaitingOpener : TOpenOutcomeTaker::kOpenPhase,
@@ -135,10 +134,10 @@ bool StreamOpen(TFFBasePlayer& player, const std::string& fileName,
   // OnOpenFailed by the opener itself.
   TVideoState* is = CreateOpeningVideoState(player, fileName, inputFormat, plan, openPaused);
   if (!is) {
-    internals.FireOpenFailed();
+    engine.FireOpenFailed();
     return false;
   }
-  if (plan.PhaseInOpener() && internals.Opener().OpenInput(is) < 0) {
+  if (plan.PhaseInOpener() && engine.Opener().OpenInput(is) < 0) {
     // Reported by the open phase; in a background open the fail thread owns
     // the video state now.
     if (plan.Waited()) FreeVideoState(player, is);
@@ -146,7 +145,7 @@ bool StreamOpen(TFFBasePlayer& player, const std::string& fileName,
   }
   if (!StartReadThread(player, is)) {
     FreeVideoState(player, is);
-    internals.FireOpenFailed();
+    engine.FireOpenFailed();
     return false;
   }
   return plan.Waited() ? TakeOpenOutcome(player, is) : true;

@@ -9,7 +9,6 @@
 #include "binding/av_format_slots.h"
 #include "engine/open/stream_component.h"
 #include "engine/player/player_engine.h"
-#include "engine/player/player_internals.h"
 #include "engine/open/video_state.h"
 
 namespace {
@@ -17,7 +16,7 @@ namespace {
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
 bool Refuse(TFFBasePlayer* player, const char* text) {
-  Internals(player).LogError(text, true);
+  EngineOf(*player).LogError(text, true);
   return false;
 }
 

@@ -56,6 +56,10 @@ class TBackEndHost {
   virtual TEventQueue& Commands() = 0;
   // The current video state (nil when nothing is open). Any thread.
   virtual TVideoState* CurrentVideoState() const = 0;
+  // The video state the decoders work for: the current one, else the one
+  // being opened (decoders may queue pictures before the open has made it
+  // current); nil when there is neither. Any thread.
+  virtual TVideoState* DecodingVideoState() const = 0;
   // Posts the close request, or a redisplay command, for `is`. Any thread.
   virtual void RequestClose(TVideoState* is) = 0;
   virtual void RequestRedisplay(TVideoState* is) = 0;

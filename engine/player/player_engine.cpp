@@ -72,15 +72,25 @@ TNoOutput& NoOutput() {
 }  // namespace
 
 TPlayerEngine::TPlayerEngine(TFFBasePlayer& player)
-    : workers_(std::make_unique<TWorkerThreads>(player)),
-      media_info_(std::make_unique<TFFDecoder>()),
+    : media_info_(std::make_unique<TFFDecoder>()),
       player_(player),
       output_(&NoOutput()),
       commands_(std::make_unique<TEventQueue>()),
-      opener_(std::make_unique<TInputOpener>(player)) {
+      opener_(std::make_unique<TInputOpener>(player, *this)) {
   output_pix_fmts_.fill(AV_PIX_FMT_NONE);
   output_pix_fmts_[0] = AV_PIX_FMT_YUV420P;
   SubtitleDecodeStep = DecodeSubtitleStep;
+  // Made once the command queue it hands to the play threads exists.
+  workers_ = std::make_unique<TWorkerThreads>(
+      player_, *this,
+      TPlaybackThreadShared{play_lock_, *commands_, events_.Notifications(), play_thread_done_,
+                            loop_started_});
+}
+
+void TPlayerEngine::FreeFailedVideoState(TVideoState* is) { FreeVideoState(player_, is); }
+
+void TPlayerEngine::StartFailThread(TVideoState* is, TOpenOutcomeTaker taker) {
+  workers_->StartFailThread(is, taker);
 }
 
 TPlayerEngine::~TPlayerEngine() = default;
@@ -207,9 +217,22 @@ void TPlayerEngine::NotePictureShown(TVideoState* is) {
 }
 
 bool TPlayerEngine::AdvancePictures(TVideoState* is, double& remainingTime) {
-  return TPictureTiming::AdvancePictures(player_, is, remainingTime);
+  return TPictureTiming::AdvancePictures(*this, picture_lock_, is, remainingTime);
 }
-void TPlayerEngine::NextPicture(TFrameQueue& queue) { TPictureTiming::NextPicture(player_, queue); }
+void TPlayerEngine::NextPicture(TFrameQueue& queue) {
+  TPictureTiming::NextPicture(picture_lock_, queue);
+}
+
+TVideoState* TPlayerEngine::OpeningVideoState() const { return opener_->OpeningVideoState(); }
+
+std::string TPlayerEngine::LibraryFailureText(const std::string& prefix, int code) const {
+  return opener_->LibraryFailureText(prefix, code);
+}
+
+TVideoState* TPlayerEngine::DecodingVideoState() const {
+  TVideoState* is = CurrentVideoState();
+  return is ? is : OpeningVideoState();
+}
 
 // ---- The back-end host's steps that need no engine (back_end_host.h):
 // defined here, with the engine, so that the host's header stays outside

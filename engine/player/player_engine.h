@@ -37,9 +37,12 @@
 // TEventDispatch (event_dispatch.h), the back ends' picture and subtitle
 // steps TPictureOutput (engine/video/picture_output.h), library and SDL
 // set-up player_setup.h, display geometry engine/video/display_rect.h. Each
-// header gives its threads and locks. The engine's units reach a player's
-// engine with EngineOf (below) or through TPlayerInternals
-// (player_internals.h).
+// header gives its threads and locks. The engine implements the hosts its
+// parts are built from: the back ends' (back_end_host.h), the picture
+// timing's (engine/video/picture_host.h), the worker threads'
+// (engine/threads/thread_host.h) and the opener's (engine/open/open_host.h).
+// The engine's other units reach a player's engine with EngineOf (below)
+// and use its members directly (this header is internal to the engine).
 //
 // Ownership: the published player owns the engine; the engine owns its
 // command queue, its components, option dictionaries, format converters,
@@ -68,11 +71,14 @@ extern "C" {
 }
 
 #include "binding/av_picture.h"
+#include "engine/open/open_host.h"
 #include "engine/player/back_end_host.h"
 #include "engine/player/event_dispatch.h"
 #include "engine/player/output_back_end.h"
 #include "engine/player/playback_stats.h"
 #include "engine/player/position_tracker.h"
+#include "engine/threads/thread_host.h"
+#include "engine/video/picture_host.h"
 #include "engine/video/picture_output.h"
 #include "ffhelpers/ff_options.h"
 #include "ffhelpers/format_converter.h"
@@ -98,7 +104,10 @@ struct AVSubtitle;
 // Entries of the output pixel format list (the filter sink's accepted formats).
 inline constexpr int kOutputPixelFormatCount = 20;
 
-class TPlayerEngine final : public TBackEndHost {
+class TPlayerEngine final : public TBackEndHost,
+                            public TPictureTimingHost,
+                            public TPlaybackThreadHost,
+                            public TOpenHost {
  public:
   // Made by the published player's constructor, on the application's thread.
   explicit TPlayerEngine(TFFBasePlayer& player);
@@ -126,7 +135,7 @@ class TPlayerEngine final : public TBackEndHost {
     ReleaseSDLForDestruction();
   }
   // The output back end the engine draws with. Any engine thread.
-  TOutputBackEnd& Output() const { return *output_; }
+  TOutputBackEnd& Output() const override { return *output_; }
 
   // The published constructor's last step (application's thread): the
   // initial state, and the player joins the player registry.
@@ -179,7 +188,9 @@ class TPlayerEngine final : public TBackEndHost {
   void SetCurrentPTS(int64_t value) { player_.SetCurrentPTS(value); }
   void SetCurrentBytePosition(int64_t value) { player_.SetCurrentBytePosition(value); }
   void StoreShowMode(int32_t mode) { player_.StoreShowMode(mode); }
-  void SetLastErrorMessage(const std::string& text) { player_.SetLastErrorMessage(text); }
+  void SetLastErrorMessage(const std::string& text) override {
+    player_.SetLastErrorMessage(text);
+  }
   void StorePlayState(TPlayState state) {
     player_.play_state_.store(state, std::memory_order_relaxed);
   }
@@ -196,6 +207,11 @@ class TPlayerEngine final : public TBackEndHost {
   // Logs text at llError with this player as sender; when remember, also
   // stores it as LastErrorMessage. Any thread.
   void LogError(const std::string& text, bool remember) override;
+  // The option dictionaries (SwsDict and SwrOpts shape the filter graphs).
+  // Used by one thread at a time: the open, the decoder set-up and the
+  // decoder threads' graph builds; the application changes them only while
+  // nothing plays.
+  TFFOptions& Options() override { return options_; }
   // The command queue read by the play thread.
   TEventQueue& Commands() override { return *commands_; }
   // The current video state (nil when nothing is open). Set by the open
@@ -203,6 +219,8 @@ class TPlayerEngine final : public TBackEndHost {
   TVideoState* CurrentVideoState() const override {
     return video_state_.load(std::memory_order_acquire);
   }
+  // The current video state, else the one being opened. Any thread.
+  TVideoState* DecodingVideoState() const override;
   // Posts the close request for `is` to the play thread. Any thread.
   void RequestClose(TVideoState* is) override;
   // Posts a redisplay command for `is`.
@@ -288,21 +306,17 @@ class TPlayerEngine final : public TBackEndHost {
   bool AdvancePictures(TVideoState* is, double& remainingTime) override;
   void NextPicture(TFrameQueue& queue) override;
 
- private:
-  // The engine's own classes that reach the internals below: its thread
-  // classes, and TPlayerInternals (engine/player/player_internals.h) for the free
-  // functions of its units and the tests of those internals.
-  friend class TPlayThread;
-  friend class TFFEventThread;
-  friend class TFailThread;
-  friend class TPositionTracker;
-  friend class TEventDispatch;
-  friend class TPictureOutput;
-  friend class TPlayerInternals;
-  friend class TInputOpener;
-  friend class TPictureTiming;
+  // ---- The picture timing's host (engine/video/picture_host.h); play
+  // thread, play lock held. ----
+  int32_t FrameDrop() const override { return player_.FrameDrop(); }
+  void ExpireOutputSubtitles(TVideoState* is) override { output_->ExpireSubtitles(is); }
+  // What ToggleStreamPause needs from this player (its seek-done and
+  // video-frame signals, UnpauseVideoClock). Any thread.
+  TPauseLink MakePauseLink() override;
 
-  // ---- Engine internals (the engine's threads and control code). ----
+  // ---- Engine internals (the engine's units, its threads' host
+  // (engine/threads/thread_host.h) and its control code); the engine's
+  // header is internal to the engine. ----
   // Set when a setting that shapes the video graph changed (VerticalFlip);
   // the video decoder thread rebuilds its graph at the next picture and
   // clears it. Any thread.
@@ -317,19 +331,19 @@ class TPlayerEngine final : public TBackEndHost {
   // Exceptions from call pass through to the caller. abandon: see
   // TEventDispatch::TriggerEvent.
   void TriggerEvent(const std::function<void()>& call,
-                    const std::function<bool()>& abandon = nullptr) {
+                    const std::function<bool()>& abandon = nullptr) override {
     events_.TriggerEvent(call, abandon);
   }
   // Notification queue (any thread posts; the notification thread takes).
   void PostNotification(const TPlayerNotification& notification) {
     events_.PostNotification(notification);
   }
-  TPlayerNotification TakeNotification() { return events_.TakeNotification(); }
+  TPlayerNotification TakeNotification() override { return events_.TakeNotification(); }
   void ClearNotifications() { events_.ClearNotifications(); }
   TNotificationQueue& Notifications() { return events_.Notifications(); }
   // Stores the state as PlayState, then posts nkState when OnState is
   // assigned, else nkFinished for psStop, else nothing. Any thread.
-  void PostPlayState(TPlayState state) { events_.PostPlayState(state); }
+  void PostPlayState(TPlayState state) override { events_.PostPlayState(state); }
   // The play lock: timeoutMs 10 for the stop wait, kInfinite elsewhere.
   bool LockPlayer(uint32_t timeoutMs)
       SUITE_TRY_ACQUIRE(true, play_lock_) SUITE_NO_THREAD_SAFETY_ANALYSIS;
@@ -339,19 +353,19 @@ class TPlayerEngine final : public TBackEndHost {
   void ResetState();
   // Flags the play thread and the start step share.
   std::atomic<bool>& LoopStarted() { return loop_started_; }
-  void SetOpening(bool value) { opening_.store(value, std::memory_order_relaxed); }
+  void SetOpening(bool value) override { opening_.store(value, std::memory_order_relaxed); }
   // Values the notification thread stores just before raising OnPosition and
   // OnState (the handler sees them stable).
-  int64_t LastDeliveredPosition() const {
+  int64_t LastDeliveredPosition() const override {
     return last_delivered_position_.load(std::memory_order_relaxed);
   }
-  void SetLastDeliveredPosition(int64_t value) {
+  void SetLastDeliveredPosition(int64_t value) override {
     last_delivered_position_.store(value, std::memory_order_relaxed);
   }
-  TPlayState LastDeliveredState() const {
+  TPlayState LastDeliveredState() const override {
     return last_delivered_state_.load(std::memory_order_relaxed);
   }
-  void SetLastDeliveredState(TPlayState value) {
+  void SetLastDeliveredState(TPlayState value) override {
     last_delivered_state_.store(value, std::memory_order_relaxed);
   }
 
@@ -365,10 +379,13 @@ class TPlayerEngine final : public TBackEndHost {
     audio_callback_time_.store(value, std::memory_order_relaxed);
   }
   // Clears the opening flag, then raises OnOpenFailed.
-  void FireOpenFailed() { events_.FireOpenFailed(); }
+  void FireOpenFailed() override { events_.FireOpenFailed(); }
+  // FreeVideoState (engine/open/close_video_state.h) of a failed open's
+  // video state, on the fail thread that owns it.
+  void FreeFailedVideoState(TVideoState* is) override;
   // Raises OnBeforeFindStreamInfo(this, formatContext) when assigned, on the
   // calling thread (the open code marshals it).
-  void FireBeforeFindStreamInfo(AVFormatContext* formatContext) {
+  void FireBeforeFindStreamInfo(AVFormatContext* formatContext) override {
     events_.FireBeforeFindStreamInfo(formatContext);
   }
 
@@ -386,17 +403,13 @@ class TPlayerEngine final : public TBackEndHost {
   // waited open, else the open phase's thread): describe the input,
   // DoFileOpen, start the notification, play and SDL event threads; clears
   // the opening flag (also on failure).
-  void StartPlayback();
+  void StartPlayback() override;
   // Waits (up to 10 s) while a previous open is still running; on the main
   // thread it serves marshalled calls meanwhile.
   void WaitForOpenDone();
   // Runs EndAction: 1 stop, 2 rewind, 3 pause, 4 pause and rewind, 5 post
   // psEnd. Read thread (end of input) or UpdatePosition (PlayDuration).
   void DoEndAction() { position_.DoEndAction(); }
-  // What ToggleStreamPause needs from this player (its seek-done and
-  // video-frame signals, UnpauseVideoClock). Any thread.
-  TPauseLink MakePauseLink();
-
   // Seam for the decoder code: the engine's subtitle decode step. Decodes one
   // subtitle of the video state's subtitle decoder into `subtitle`: < 0
   // failure or abort, 0 nothing produced, > 0 produced. Empty = the loop
@@ -415,10 +428,34 @@ class TPlayerEngine final : public TBackEndHost {
   // Worker threads of the playbacks (engine/threads/worker_threads.h).
   TWorkerThreads& Workers() { return *workers_; }
 
+  // The playback signals the read loop, the seek request and the video
+  // decoder share (seek done and video frame start, manual reset, and the
+  // seeking flag). Any thread.
+  TEvent& SeekDoneSignal() { return seek_done_; }
+  TEvent& VideoFrameSignal() { return video_frame_; }
+  std::atomic<bool>& Seeking() { return seeking_; }
+  // The opener's video state being opened and its failure text
+  // (engine/open/input_opener.h). Any thread.
+  TVideoState* OpeningVideoState() const;
+  std::string LibraryFailureText(const std::string& prefix, int code) const;
+  // The play lock itself (LockPlayer and UnlockPlayer take and release it).
+  TMutex& PlayLock() SUITE_RETURN_CAPABILITY(play_lock_) { return play_lock_; }
+
+  // ---- The rest of the open host (engine/open/open_host.h); the open
+  // phase's thread. ----
+  int32_t DefaultShowMode(bool videoOpen, bool audioOpen) const override {
+    return output_->DefaultShowMode(videoOpen, audioOpen);
+  }
+  void SignalVideoFrame() override { video_frame_.SetEvent(); }
+  void StartFailThread(TVideoState* is, TOpenOutcomeTaker taker) override;
+
   // Makes `is` the current video state (the open path does this once the
   // open succeeded). The player owns it from here on.
-  void SetCurrentVideoState(TVideoState* is) { video_state_.store(is, std::memory_order_release); }
+  void SetCurrentVideoState(TVideoState* is) override {
+    video_state_.store(is, std::memory_order_release);
+  }
 
+ private:
   // Output pixel format and the filter sink's accepted list (first entry the
   // format, the rest AV_PIX_FMT_NONE).
   std::array<AVPixelFormat, kOutputPixelFormatCount> output_pix_fmts_;
@@ -447,7 +484,7 @@ class TPlayerEngine final : public TBackEndHost {
   // Notification queue and event raising.
   TEventDispatch events_{player_};
   // The back ends' share of the picture and subtitle work.
-  TPictureOutput pictures_{player_};
+  TPictureOutput pictures_{*this, SubtitleDecodeStep};
   TMutex play_lock_;
   TEvent play_thread_done_{true};
   std::atomic<bool> loop_started_{false};
@@ -466,6 +503,7 @@ class TPlayerEngine final : public TBackEndHost {
 
 // The engine behind `player` (for the engine's units and the back ends).
 inline TPlayerEngine& EngineOf(TFFBasePlayer& player) { return TPlayerEngine::Of(player); }
+inline TPlayerEngine& EngineOf(TFFBasePlayer* player) { return TPlayerEngine::Of(*player); }
 inline const TPlayerEngine& EngineOf(const TFFBasePlayer& player) {
   return TPlayerEngine::Of(player);
 }

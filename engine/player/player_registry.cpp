@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/player/player_engine.h"
-#include "engine/player/player_internals.h"
 #include "engine/threads/event_queue.h"
 #include "platform/locks.h"
 
@@ -49,14 +48,14 @@ void DispatchSDLEvent(const SDL_Event& event) {
   TLockGuard guard(registry.lock);
   for (TFFBasePlayer* player : registry.players) {
     if (event.type == SDL_WINDOWEVENT) {
-      const uint32_t window = Internals(player).SDLWindowId();
+      const uint32_t window = EngineOf(*player).SDLWindowId();
       if (window != 0 && event.window.windowID == window &&
           (event.window.event == SDL_WINDOWEVENT_RESIZED ||
            event.window.event == SDL_WINDOWEVENT_EXPOSED))
-        Internals(player).Commands().PushEvent(event);
+        EngineOf(*player).Commands().PushEvent(event);
     } else if (event.type == SDL_QUIT) {
-      Internals(player).Commands().PushEvent(
-          MakeUserCommand(kCloseRequestEvent, Internals(player).CurrentVideoState()));
+      EngineOf(*player).Commands().PushEvent(
+          MakeUserCommand(kCloseRequestEvent, EngineOf(*player).CurrentVideoState()));
     }
   }
 }

@@ -10,7 +10,6 @@
 #include "binding/sdl2_slots.h"
 #include "binding/sdl_runtime.h"
 #include "engine/player/player_engine.h"
-#include "engine/player/player_internals.h"
 #include "logging/logger.h"
 
 namespace {
@@ -28,7 +27,7 @@ namespace player_setup {
 
 bool AVLibLoaded(TFFBasePlayer& player) {
   if (!FFLoader().LibsLoaded(PlayerLibraries)) return false;
-  Internals(player).Options().InitOptions();
+  EngineOf(player).Options().InitOptions();
   return true;
 }
 
@@ -41,10 +40,10 @@ bool LoadAVLib(TFFBasePlayer& player, const std::string& path) {
   }
   FFLoader().SetLibraryPath(path);
   if (!FFLoader().LoadLibs(PlayerLibraries)) {
-    Internals(player).LogError(FFLoader().LastErrorMessage(), true);
+    EngineOf(player).LogError(FFLoader().LastErrorMessage(), true);
     return false;
   }
-  Internals(player).Options().InitOptions();
+  EngineOf(player).Options().InitOptions();
   // SoundTouch is optional: without it speed changes alter the pitch.
   if (!FFLoader().LoadLib(libSoundTouch))
     GetLogger()->Log(&player, llWarning, FFLoader().LastErrorMessage());
@@ -58,7 +57,7 @@ bool LoadAVLib(TFFBasePlayer& player, const std::string& path) {
   for (size_t i = 0; i < audioDrivers.size(); ++i)
     logger->Log(&player, llInfo,
                 Printf("Available audio driver #%d: %s", int(i + 1), audioDrivers[i].c_str()));
-  if (Internals(player).UsesSDLVideo()) {
+  if (EngineOf(player).Output().UsesSDLVideo()) {
     const std::vector<std::string> videoDrivers = SDLLoader().VideoDrivers();
     for (size_t i = 0; i < videoDrivers.size(); ++i)
       logger->Log(&player, llInfo,
@@ -81,12 +80,12 @@ bool LoadAVLib(TFFBasePlayer& player, const std::string& path) {
 bool SetupSDL(TFFBasePlayer& player) {
   if (!SDLLoader().AttachPlayer(&player)) {
     if (!SDLLoader().InitSDL(&player, player.AudioDriver(), player.VideoDriver())) {
-      Internals(player).LogError(SDLLoader().LastError(), true);
+      EngineOf(player).LogError(SDLLoader().LastError(), true);
       return false;
     }
   }
   TFFLogger* logger = GetLogger();
-  if (Internals(player).UsesSDLVideo())
+  if (EngineOf(player).Output().UsesSDLVideo())
     logger->Log(&player, llInfo,
                 Printf("Current video driver: %s", SDLLoader().CurrentVideoDriver().c_str()));
   logger->Log(&player, llInfo,

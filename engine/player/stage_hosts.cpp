@@ -4,28 +4,28 @@
 #include "engine/decode/subtitle_decoder_thread.h"
 #include "engine/decode/video_decoder_thread.h"
 #include "engine/filters/filter_commands.h"
+#include "engine/open/input_opener.h"
 #include "engine/open/video_state.h"
 #include "engine/player/player_engine.h"
-#include "engine/player/player_internals.h"
 #include "engine/read/read_seek.h"
 #include "engine/read/read_thread.h"
 
 TSeekSignals TPlayerStageHosts::SeekSignals() const {
-  TPlayerInternals internals(player_);
-  return TSeekSignals{internals.SeekDoneSignal(), internals.VideoFrameSignal(),
-                      internals.Seeking()};
+  TPlayerEngine& engine = EngineOf(player_);
+  return TSeekSignals{engine.SeekDoneSignal(), engine.VideoFrameSignal(),
+                      engine.Seeking()};
 }
 
 // ---- Shared by the interfaces ----
 
 const TFFBaseComponent* TPlayerStageHosts::LogSender() const { return &player_; }
 void TPlayerStageHosts::LogError(const std::string& text, bool remember) {
-  Internals(player_).LogError(text, remember);
+  EngineOf(player_).LogError(text, remember);
 }
 bool TPlayerStageHosts::IsCurrentPlayback(const TVideoState* is) const {
-  return Internals(player_).CurrentVideoState() == is;
+  return EngineOf(player_).CurrentVideoState() == is;
 }
-void TPlayerStageHosts::PostPlayState(TPlayState state) { Internals(player_).PostPlayState(state); }
+void TPlayerStageHosts::PostPlayState(TPlayState state) { EngineOf(player_).PostPlayState(state); }
 
 // ---- TReadHost ----
 
@@ -35,18 +35,18 @@ bool TPlayerStageHosts::EOFAsEnd() const { return player_.EOFAsEnd(); }
 bool TPlayerStageHosts::ErrorAsEnd() const { return player_.ErrorAsEnd(); }
 TEndAction TPlayerStageHosts::EndAction() const { return player_.EndAction(); }
 int TPlayerStageHosts::OpenInput(TVideoState* is) {
-  return Internals(player_).Opener().OpenInput(is);
+  return EngineOf(player_).Opener().OpenInput(is);
 }
 void TPlayerStageHosts::FinishOpenPhase(TVideoState* is, int result) {
-  Internals(player_).Opener().FinishOpenPhase(is, result, true);
+  EngineOf(player_).Opener().FinishOpenPhase(is, result, true);
 }
-void TPlayerStageHosts::StartIOTimer() { Internals(player_).StartIOTimer(); }
-void TPlayerStageHosts::StopIOTimer() { Internals(player_).StopIOTimer(); }
-bool TPlayerStageHosts::IOTimedOut() const { return Internals(player_).Opener().TimedOut(); }
+void TPlayerStageHosts::StartIOTimer() { EngineOf(player_).Opener().StartIOTimer(); }
+void TPlayerStageHosts::StopIOTimer() { EngineOf(player_).Opener().StopIOTimer(); }
+bool TPlayerStageHosts::IOTimedOut() const { return EngineOf(player_).Opener().TimedOut(); }
 std::string TPlayerStageHosts::LibraryFailureText(const std::string& prefix, int code) const {
-  return Internals(player_).LibraryFailureText(prefix, code);
+  return EngineOf(player_).LibraryFailureText(prefix, code);
 }
-void TPlayerStageHosts::DoEndAction() { Internals(player_).DoEndAction(); }
+void TPlayerStageHosts::DoEndAction() { EngineOf(player_).DoEndAction(); }
 
 // ---- TDecoderHost ----
 
@@ -59,25 +59,25 @@ std::string TPlayerStageHosts::AudioFilters() const { return player_.AudioFilter
 bool TPlayerStageHosts::ReconfigureFiltersOnSeek() const {
   return player_.ReconfigureFiltersOnSeek();
 }
-void TPlayerStageHosts::UpdatePosition() { Internals(player_).UpdatePosition(); }
+void TPlayerStageHosts::UpdatePosition() { EngineOf(player_).UpdatePosition(); }
 AVPixelFormat TPlayerStageHosts::OutputPixelFormat() const {
-  return Internals(player_).OutputPixelFormat();
+  return EngineOf(player_).OutputPixelFormat();
 }
 bool TPlayerStageHosts::VideoFiltersChanged() const {
-  return Internals(player_).VideoFiltersChanged();
+  return EngineOf(player_).VideoFiltersChanged();
 }
 void TPlayerStageHosts::ClearVideoFiltersChanged() {
-  Internals(player_).SetVideoFiltersChanged(false);
+  EngineOf(player_).SetVideoFiltersChanged(false);
 }
-void TPlayerStageHosts::RequestClose(TVideoState* is) { Internals(player_).RequestClose(is); }
+void TPlayerStageHosts::RequestClose(TVideoState* is) { EngineOf(player_).RequestClose(is); }
 int TPlayerStageHosts::QueuePicture(TVideoState* is, AVFrame* frame, double pts, double duration,
                                     int64_t pos, int serial) {
-  return Internals(player_).QueuePicture(is, frame, pts, duration, pos, serial);
+  return EngineOf(player_).Output().QueuePicture(is, frame, pts, duration, pos, serial);
 }
 void TPlayerStageHosts::NoteStartupStep(TStartupStep step) {
-  Internals(player_).NoteStartupStep(step);
+  EngineOf(player_).NoteStartupStep(step);
 }
-void TPlayerStageHosts::DecodeSubtitles(TVideoState* is) { Internals(player_).DecodeSubtitles(is); }
+void TPlayerStageHosts::DecodeSubtitles(TVideoState* is) { EngineOf(player_).Output().DecodeSubtitles(is); }
 
 // ---- TFilterHost ----
 
@@ -85,13 +85,13 @@ static_assert(kFilterOutputFormatLimit == kOutputPixelFormatCount,
               "the filter graph reads the whole output format list");
 
 const AVDictionary* TPlayerStageHosts::ScalerOptions() const {
-  return Internals(player_).Options().SwsDict;
+  return EngineOf(player_).Options().SwsDict;
 }
 const AVDictionary* TPlayerStageHosts::ResamplerOptions() const {
-  return Internals(player_).Options().SwrOpts;
+  return EngineOf(player_).Options().SwrOpts;
 }
 const AVPixelFormat* TPlayerStageHosts::OutputPixelFormats() const {
-  return Internals(player_).OutputPixelFormats();
+  return EngineOf(player_).OutputPixelFormats();
 }
 bool TPlayerStageHosts::AutoRotate() const { return player_.AutoRotate(); }
 bool TPlayerStageHosts::VerticalFlip() const { return player_.VerticalFlip(); }
@@ -138,6 +138,6 @@ int DecodeSubtitleStep(TVideoState* is, AVSubtitle* subtitle) {
 bool SendVideoGraphCommand(TFFBasePlayer& player, const std::string& target,
                            const std::string& command, const std::string& arg, int flags) {
   TPlayerStageHosts hosts(player);
-  return SendVideoGraphCommand(hosts, Internals(player).CurrentVideoState(), target, command, arg,
+  return SendVideoGraphCommand(hosts, EngineOf(player).CurrentVideoState(), target, command, arg,
                                flags);
 }

@@ -3,6 +3,9 @@
 // through TWorkerThreads::StartFailThread; the player joins and frees it
 // later.
 //
+// Built from the player's thread host (thread_host.h); the published player
+// is the log lines' sender.
+//
 // Execute: when the open phase takes the outcome (a background open), free
 // the half-opened video state; clear the player's opening flag; then FireOpenFailed through
 // TriggerEvent (main thread when TriggerEventInMainThread), which raises
@@ -12,6 +15,7 @@
 // which touches the player no more after the handler.
 
 #include "engine/open/open_plan.h"
+#include "engine/threads/thread_host.h"
 #include "platform/thread.h"
 
 class TFFBasePlayer;
@@ -19,7 +23,8 @@ struct TVideoState;
 
 class TFailThread : public TThread {
  public:
-  TFailThread(TFFBasePlayer& player, TVideoState* is, TOpenOutcomeTaker taker);
+  TFailThread(TFFBasePlayer& player, TPlaybackThreadHost& host, TVideoState* is,
+              TOpenOutcomeTaker taker);
   ~TFailThread() override;
 
  protected:
@@ -27,6 +32,7 @@ class TFailThread : public TThread {
 
  private:
   TFFBasePlayer& player_;
+  TPlaybackThreadHost& host_;
   TVideoState* const video_state_;
   const TOpenOutcomeTaker taker_;
 };

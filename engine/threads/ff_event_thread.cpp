@@ -1,15 +1,20 @@
 #include "engine/threads/ff_event_thread.h"
 
-#include "engine/player/player_engine.h"
 #include "engine/player/handler_error.h"
+#include "mediasuite/player.h"
 #include "engine/threads/raiser_scope.h"
 #include "engine/threads/notification_queue.h"
 
 #include <chrono>
 #include <thread>
 
-TFFEventThread::TFFEventThread(TFFBasePlayer& player, std::shared_ptr<TFFEventThread> predecessor)
-    : player_(player), predecessor_(std::move(predecessor)) {
+TFFEventThread::TFFEventThread(TFFBasePlayer& player, TPlaybackThreadHost& host,
+                               TNotificationQueue& notifications,
+                               std::shared_ptr<TFFEventThread> predecessor)
+    : player_(player),
+      host_(host),
+      notifications_(notifications),
+      predecessor_(std::move(predecessor)) {
   Start();
 }
 
@@ -27,7 +32,7 @@ void TFFEventThread::AwaitPredecessor() {
 }
 
 void TFFEventThread::Raise(const std::function<void()>& raise) {
-  EngineOf(player_).TriggerEvent(
+  host_.TriggerEvent(
       [this, &raise] {
         if (orphaned_.load()) return;
         TRaiserScope scope(this);
@@ -41,15 +46,15 @@ void TFFEventThread::Execute() {
   bool stopDelivered = false;
   bool leave = false;
   while (!Terminated() && !leave) {
-    const TPlayerNotification notification = EngineOf(player_).TakeNotification();
+    const TPlayerNotification notification = host_.TakeNotification();
     switch (notification.Kind) {
       case nkPosition:
-        EngineOf(player_).SetLastDeliveredPosition(notification.Value);
+        host_.SetLastDeliveredPosition(notification.Value);
         RaisePosition();
         break;
       case nkState: {
         const auto state = static_cast<TPlayState>(static_cast<int32_t>(notification.Value));
-        EngineOf(player_).SetLastDeliveredState(state);
+        host_.SetLastDeliveredState(state);
         RaiseState();
         if (state == psStop) {
           stopDelivered = true;
@@ -65,12 +70,12 @@ void TFFEventThread::Execute() {
     }
     if (orphaned_.load()) return;
     if (leave) break;
-    while (!Terminated() && EngineOf(player_).Notifications().Wait(10) == TWaitResult::wrTimeout) {
+    while (!Terminated() && notifications_.Wait(10) == TWaitResult::wrTimeout) {
     }
   }
   if (orphaned_.load()) return;
   if (!stopDelivered) {
-    EngineOf(player_).SetLastDeliveredState(psStop);
+    host_.SetLastDeliveredState(psStop);
     RaiseState();
   }
   Terminate();
@@ -79,7 +84,7 @@ void TFFEventThread::Execute() {
 void TFFEventThread::RaisePosition() {
   if (!player_.OnPosition.Assigned()) return;
   try {
-    Raise([this] { player_.OnPosition(&player_, EngineOf(player_).LastDeliveredPosition()); });
+    Raise([this] { player_.OnPosition(&player_, host_.LastDeliveredPosition()); });
   } catch (...) {
     LogCurrentException(&player_, llError, "Error occurs OnPosition: ");
   }
@@ -88,7 +93,7 @@ void TFFEventThread::RaisePosition() {
 void TFFEventThread::RaiseState() {
   if (!player_.OnState.Assigned()) return;
   try {
-    Raise([this] { player_.OnState(&player_, EngineOf(player_).LastDeliveredState()); });
+    Raise([this] { player_.OnState(&player_, host_.LastDeliveredState()); });
   } catch (...) {
     LogCurrentException(&player_, llError, "Error occurs OnState: ");
   }

@@ -2,10 +2,14 @@
 // TFFEventThread: the notification thread of one playback. Takes the
 // player's notifications and raises OnPosition and OnState.
 //
+// Built from the player's thread host (thread_host.h) and the notification
+// queue it waits on; the published player gives the handlers and the log
+// lines' sender.
+//
 // Threads: started by the start step; Execute runs on the notification
 // thread; the player terminates and frees it from the application's thread
 // (TWorkerThreads::StopEventThread). Each raise goes through
-// TFFBasePlayer::TriggerEvent (main thread when TriggerEventInMainThread).
+// the host's TriggerEvent (main thread when TriggerEventInMainThread).
 // The delivered value is stored in the player (LastDeliveredPosition /
 // LastDeliveredState) before the raise; since the raise blocks this thread,
 // the handler sees it stable.
@@ -26,6 +30,8 @@
 #include <atomic>
 #include <memory>
 
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/thread_host.h"
 #include "platform/thread.h"
 
 class TFFBasePlayer;
@@ -34,8 +40,9 @@ class TFFEventThread : public TThread {
  public:
   // predecessor: a retired notification thread that may still deliver
   // (nil: none); this thread waits for its end before its first raise.
-  explicit TFFEventThread(TFFBasePlayer& player,
-                          std::shared_ptr<TFFEventThread> predecessor = nullptr);
+  TFFEventThread(TFFBasePlayer& player, TPlaybackThreadHost& host,
+                 TNotificationQueue& notifications,
+                 std::shared_ptr<TFFEventThread> predecessor = nullptr);
   ~TFFEventThread() override;
 
   // The player is going away: end without touching it again. Any thread.
@@ -51,12 +58,14 @@ class TFFEventThread : public TThread {
   void RaisePosition();
   void RaiseState();
 
-  // Runs raise (the handler's call) through the player's TriggerEvent,
+  // Runs raise (the handler's call) through the host's TriggerEvent,
   // marked as delivered by this thread; dropped once orphaned.
   void Raise(const std::function<void()>& raise);
   void AwaitPredecessor();
 
   TFFBasePlayer& player_;
+  TPlaybackThreadHost& host_;
+  TNotificationQueue& notifications_;
   std::shared_ptr<TFFEventThread> predecessor_;  // this thread only, after construction
   std::atomic<bool> orphaned_{false};
 };

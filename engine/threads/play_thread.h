@@ -2,11 +2,16 @@
 // TPlayThread: one per playback. Runs the display refresh and serves the
 // player's command queue until the media is closed.
 //
+// Built from the player's thread host (thread_host.h), the play lock, the
+// command queue, the done signal and the loop-started flag
+// (TPlaybackThreadShared); the published player gives the window size
+// properties and the log lines' sender.
+//
 // Threads: created and started by the start step (StartPlayback) through
 // TWorkerThreads::StartPlayThread; Execute runs on the play thread. While it
-// runs, the play thread takes the player's play lock around every refresh
-// and every command, and calls RefreshVideo/AllocatePicture/CloseMedia with
-// it held. The player keeps the object and joins it after it has finished.
+// runs, the play thread takes the play lock around every refresh and every
+// command, and calls RefreshVideo/AllocatePicture/CloseMedia with it held.
+// The player keeps the object and joins it after it has finished.
 //
 // Execute: reset the play-thread-done signal (done before Start, so a stop
 // that follows the start step always waits), post psPlay, run the event
@@ -16,14 +21,16 @@
 
 #include <SDL2/SDL_events.h>
 
+#include "engine/threads/thread_host.h"
 #include "platform/thread.h"
 
 class TFFBasePlayer;
 
 class TPlayThread : public TThread {
  public:
-  // Resets the player's play-thread-done signal and starts the thread.
-  explicit TPlayThread(TFFBasePlayer& player);
+  // Resets the play-thread-done signal and starts the thread.
+  TPlayThread(TFFBasePlayer& player, TPlaybackThreadHost& host,
+              const TPlaybackThreadShared& shared);
   ~TPlayThread() override;
 
  protected:
@@ -46,4 +53,6 @@ class TPlayThread : public TThread {
   bool HandleCommand_Locked(const SDL_Event& event);
 
   TFFBasePlayer& player_;
+  TPlaybackThreadHost& host_;
+  const TPlaybackThreadShared shared_;
 };

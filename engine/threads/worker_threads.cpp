@@ -5,8 +5,6 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/player/player_engine.h"
-#include "engine/player/player_internals.h"
 #include "engine/threads/raiser_scope.h"
 #include "engine/threads/fail_thread.h"
 #include "engine/threads/ff_event_thread.h"
@@ -95,7 +93,11 @@ void JoinEndedOrphans() {
 
 }  // namespace
 
-TWorkerThreads::TWorkerThreads(TFFBasePlayer& player) : player_(player) { JoinEndedOrphans(); }
+TWorkerThreads::TWorkerThreads(TFFBasePlayer& player, TPlaybackThreadHost& host,
+                               const TPlaybackThreadShared& shared)
+    : player_(player), host_(host), shared_(shared) {
+  JoinEndedOrphans();
+}
 
 TWorkerThreads::~TWorkerThreads() {
   StopEventThread();
@@ -160,7 +162,8 @@ void TWorkerThreads::StartEventThread() {
   StopEventThread();
   // The newest retired notification thread may still be inside a handler:
   // the new one delivers after it.
-  event_thread_ = std::make_shared<TFFEventThread>(player_, newest_retired_event_);
+  event_thread_ = std::make_shared<TFFEventThread>(player_, host_, shared_.Notifications,
+                                                   newest_retired_event_);
   newest_retired_event_.reset();
 }
 
@@ -174,7 +177,7 @@ void TWorkerThreads::StopEventThread() {
 }
 
 void TWorkerThreads::StartPlayThread() {
-  std::atomic<bool>& loopStarted = Internals(player_).LoopStarted();
+  std::atomic<bool>& loopStarted = shared_.LoopStarted;
   std::shared_ptr<TPlayThread> previous;
   loopStarted.store(false);
   {
@@ -182,7 +185,7 @@ void TWorkerThreads::StartPlayThread() {
     previous = std::move(play_thread_);
   }
   Dispose(std::move(previous), false);  // a finished play thread: joined at once
-  auto thread = std::make_shared<TPlayThread>(player_);
+  auto thread = std::make_shared<TPlayThread>(player_, host_, shared_);
   {
     TLockGuard guard(threads_lock_);
     play_thread_ = std::move(thread);
@@ -200,7 +203,7 @@ void TWorkerThreads::StartFailThread(TVideoState* is, TOpenOutcomeTaker taker) {
     previous = std::move(fail_thread_);
   }
   Dispose(std::move(previous), false);
-  auto thread = std::make_shared<TFailThread>(player_, is, taker);
+  auto thread = std::make_shared<TFailThread>(player_, host_, is, taker);
   TLockGuard guard(threads_lock_);
   fail_thread_ = std::move(thread);
 }

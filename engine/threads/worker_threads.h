@@ -35,6 +35,10 @@
 // thread that has not ended is retired too, so no start step waits for a
 // thread that may be waiting for the main thread.
 //
+// Built from the player's thread host (thread_host.h) and the objects the
+// threads share with the player (TPlaybackThreadShared), which it hands to
+// the threads it starts; the published player is the threads' sender.
+//
 // Ownership: owns the thread objects (shared with a successor notification
 // thread, which waits for its retired predecessor).
 
@@ -43,6 +47,7 @@
 #include <vector>
 
 #include "engine/open/open_plan.h"
+#include "engine/threads/thread_host.h"
 #include "platform/locks.h"
 
 class TFFBasePlayer;
@@ -54,7 +59,9 @@ struct TVideoState;
 
 class TWorkerThreads {
  public:
-  explicit TWorkerThreads(TFFBasePlayer& player);
+  // host and shared belong to the player and outlive this object.
+  TWorkerThreads(TFFBasePlayer& player, TPlaybackThreadHost& host,
+                 const TPlaybackThreadShared& shared);
   ~TWorkerThreads();
   TWorkerThreads(const TWorkerThreads&) = delete;
   TWorkerThreads& operator=(const TWorkerThreads&) = delete;
@@ -63,7 +70,7 @@ class TWorkerThreads {
   void StartEventThread();
   void StopEventThread();
   // Joins a finished play thread, starts a new one and waits until its loop
-  // has started (the player's LoopStarted flag).
+  // has started (the shared LoopStarted flag).
   void StartPlayThread();
   // Starts a fail thread that reports the failed open of `is` (and frees it
   // when the open phase takes the outcome); the previous one is joined or
@@ -86,6 +93,8 @@ class TWorkerThreads {
   void JoinRetired(bool waitForAll);
 
   TFFBasePlayer& player_;
+  TPlaybackThreadHost& host_;
+  const TPlaybackThreadShared shared_;
   std::shared_ptr<TFFEventThread> event_thread_;
   std::shared_ptr<TFFEventThread> newest_retired_event_;
   bool destroying_ = false;

@@ -8,7 +8,7 @@
 #include "binding/av_util_slots.h"
 #include "engine/decode/frame_queue.h"
 #include "engine/open/video_state.h"
-#include "engine/player/player_engine.h"
+#include "engine/player/back_end_host.h"
 #include "platform/locks.h"
 
 void TPictureOutput::FillPictureSlot(TFrameSlot& slot, const AVFrame* frame, double pts,
@@ -24,7 +24,7 @@ void TPictureOutput::FillPictureSlot(TFrameSlot& slot, const AVFrame* frame, dou
 
 void TPictureOutput::CommitPictureSlot(TVideoState* is, TFrameSlot& slot, AVFrame* frame) {
   {
-    TLockGuard guard(EngineOf(player_).picture_lock_);
+    TLockGuard guard(host_.picture_lock_);
     slot::av_frame_move_ref(slot.Frame, frame);
   }
   FrameQueuePush(is->PictureQueue);
@@ -44,11 +44,11 @@ int TPictureOutput::QueuePictureSteps(TVideoState* is, AVFrame* frame, double pt
 
 void TPictureOutput::DecodeSubtitleLoop(TVideoState* is,
                                        const std::function<bool(TFrameSlot& slot)>& prepare) {
-  if (!EngineOf(player_).SubtitleDecodeStep) return;
+  if (!subtitle_decode_step_) return;
   for (;;) {
     TFrameSlot* slot = FrameQueuePeekWritable(is->SubtitleFrameQueue);
     if (!slot) return;
-    const int got = EngineOf(player_).SubtitleDecodeStep(is, &slot->Subtitle);
+    const int got = subtitle_decode_step_(is, &slot->Subtitle);
     if (got < 0) return;
     if (got == 0) continue;
     if (slot->Subtitle.format == 0) {
@@ -88,9 +88,9 @@ void TPictureOutput::FileOpenFacts(TVideoState* is, int64_t& duration, int& fram
 TBitmap* TPictureOutput::CurrentFrame(
     int64_t& pts, const std::function<bool(TFrameSlot& slot, TBitmap& bitmap)>& fill) {
   pts = -1;
-  TVideoState* is = EngineOf(player_).CurrentVideoState();
+  TVideoState* is = host_.CurrentVideoState();
   AVStream* video = is ? is->Streams.VideoStream.load(std::memory_order_relaxed) : nullptr;
-  TBitmap& bitmap = EngineOf(player_).converter_.Bitmap();
+  TBitmap& bitmap = host_.converter_.Bitmap();
   {
     TLockGuard canvas(bitmap.Canvas());
     if (video) {
@@ -102,8 +102,8 @@ TBitmap* TPictureOutput::CurrentFrame(
   }
   if (!video) return &bitmap;
 
-  TLockGuard guard(EngineOf(player_).picture_lock_);
-  TFrameSlot* vp = EngineOf(player_).displayed_picture_;
+  TLockGuard guard(host_.picture_lock_);
+  TFrameSlot* vp = host_.displayed_picture_;
   if (!vp) return &bitmap;
   if (!std::isnan(vp->Pts))
     pts =

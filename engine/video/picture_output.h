@@ -15,8 +15,10 @@
 // picture lock. The fill callbacks run under the picture lock.
 //
 // Ownership: nothing of its own; the queues belong to the video state, the
-// picture lock, the displayed picture and the converters to the player
-// (the owner, reached through player_).
+// picture lock, the displayed picture and the converters to the engine,
+// reached through its back-end host (engine/player/back_end_host.h, the
+// shared picture state and the current video state), and the subtitle
+// decode step is the engine's (both outlive this object).
 
 #include <cstdint>
 #include <functional>
@@ -25,14 +27,21 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+class TBackEndHost;
 class TBitmap;
-class TFFBasePlayer;
+struct AVSubtitle;
 struct TFrameSlot;
 struct TVideoState;
 
 class TPictureOutput {
  public:
-  explicit TPictureOutput(TFFBasePlayer& player) : player_(player) {}
+  // One subtitle of the video state's subtitle decoder into `subtitle`: < 0
+  // failure or abort, 0 nothing produced, > 0 produced; empty: the loop
+  // ends at once.
+  using TSubtitleDecodeStep = std::function<int(TVideoState* is, AVSubtitle* subtitle)>;
+
+  TPictureOutput(TBackEndHost& host, const TSubtitleDecodeStep& subtitleDecodeStep)
+      : host_(host), subtitle_decode_step_(subtitleDecodeStep) {}
   TPictureOutput(const TPictureOutput&) = delete;
   TPictureOutput& operator=(const TPictureOutput&) = delete;
 
@@ -66,5 +75,6 @@ class TPictureOutput {
                         const std::function<bool(TFrameSlot& slot, TBitmap& bitmap)>& fill);
 
  private:
-  TFFBasePlayer& player_;
+  TBackEndHost& host_;
+  const TSubtitleDecodeStep& subtitle_decode_step_;
 };

@@ -7,9 +7,9 @@
 #include "binding/sdl_mutex_guard.h"
 #include "engine/decode/frame_queue.h"
 #include "engine/open/video_state.h"
-#include "engine/player/player_engine.h"
 #include "engine/sync/clock.h"
 #include "engine/sync/sync.h"
+#include "engine/video/picture_host.h"
 #include "engine/video/picture_scheduler.h"
 
 namespace {
@@ -45,8 +45,8 @@ TPictureSchedulerInput GatherSchedulerInput(TVideoState& is, bool catchUp, int f
 
 }  // namespace
 
-bool TPictureTiming::AdvancePictures(TFFBasePlayer& player, TVideoState* is,
-                                     double& remainingTime) {
+bool TPictureTiming::AdvancePictures(TPictureTimingHost& host, TCriticalSection& pictureLock,
+                                     TVideoState* is, double& remainingTime) {
   TFrameQueue& queue = is->PictureQueue;
   bool catchUp = is->Seek.Served.load(kRelaxed);
   for (;;) {
@@ -61,7 +61,7 @@ bool TPictureTiming::AdvancePictures(TFFBasePlayer& player, TVideoState* is,
         vp->Serial.load(kRelaxed) >= 0;
     const double now = ClockNow();
     const TPictureDecision decision = SchedulePicture(GatherSchedulerInput(
-        *is, catchUp && !exactSerial, player.FrameDrop(), remainingTime, now));
+        *is, catchUp && !exactSerial, host.FrameDrop(), remainingTime, now));
     if (decision.MarkHeadStale) vp->Serial = -1;
     if (decision.FrameTimerChanged) is->Play.FrameTimer.store(decision.FrameTimer, kRelaxed);
     if (decision.UpdateVideoClock) {
@@ -73,11 +73,11 @@ bool TPictureTiming::AdvancePictures(TFFBasePlayer& player, TVideoState* is,
 
     switch (decision.Action) {
       case TPictureAction::kSkipStale:
-        NextPicture(player, queue);
+        NextPicture(pictureLock, queue);
         continue;
       case TPictureAction::kDropLate:
         is->Play.FrameDropsLate.fetch_add(1, kRelaxed);
-        NextPicture(player, queue);
+        NextPicture(pictureLock, queue);
         continue;
       case TPictureAction::kHoldPaused:
       case TPictureAction::kWaitUntilDue:
@@ -87,9 +87,9 @@ bool TPictureTiming::AdvancePictures(TFFBasePlayer& player, TVideoState* is,
     }
 
     is->Play.ShowChosenAt.store(now, kRelaxed);
-    if (decision.ExpireSubtitles) EngineOf(player).Output().ExpireSubtitles(is);
-    NextPicture(player, queue);
-    if (decision.PauseAfterStep) ToggleStreamPause(EngineOf(player).MakePauseLink(), *is);
+    if (decision.ExpireSubtitles) host.ExpireOutputSubtitles(is);
+    NextPicture(pictureLock, queue);
+    if (decision.PauseAfterStep) ToggleStreamPause(host.MakePauseLink(), *is);
     is->Control.ForceRefresh.store(true, kRelaxed);
     // Only a picture shown by this refresh ends an open-paused or paused-seek
     // wait: the one on screen may be from before the seek.
@@ -106,10 +106,10 @@ void TPictureTiming::NotePresented(TVideoState* is) {
       NextPresentCost(is->Play.PresentCost.load(kRelaxed), ClockNow() - chosen), kRelaxed);
 }
 
-void TPictureTiming::NextPicture(TFFBasePlayer& player, TFrameQueue& queue) {
+void TPictureTiming::NextPicture(TCriticalSection& pictureLock, TFrameQueue& queue) {
   // Advancing releases the frame of the picture shown so far, which may
   // still be the displayed picture GetCurrentFrame reads.
-  TLockGuard guard(EngineOf(player).picture_lock_);
+  TLockGuard guard(pictureLock);
   FrameQueueNext(queue);
 }
 

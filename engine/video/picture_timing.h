@@ -5,11 +5,17 @@
 // (SchedulePicture, picture_scheduler.h) and carries out its decisions on
 // the video state.
 //
+// It is built from what it needs: the player's side through
+// TPictureTimingHost (picture_host.h) and the player's picture lock, passed
+// in by the engine.
+//
 // Threads: the play thread, with the play lock held; AdvancePictures takes
 // the picture queue's mutex around the video clock update and NextPicture
-// the player's picture lock.
+// the given picture lock.
 
-class TFFBasePlayer;
+#include "platform/locks.h"
+
+class TPictureTimingHost;
 struct TFrameQueue;
 struct TVideoState;
 
@@ -19,17 +25,18 @@ class TPictureTiming {
   // while paused keeps the video clock on the waiting picture; otherwise
   // waits for the next picture's time (lowering remainingTime), drops
   // pictures that are late or still before a seek's target, expires
-  // subtitles (the player's ExpireSubtitles), advances to the due picture,
+  // subtitles (the host's ExpireOutputSubtitles), advances to the due picture,
   // ends a step and sets ForceRefresh. True when a new picture became the
   // shown one (the last shown slot of the picture queue); that also ends an
   // open-paused or paused-seek wait. The back end then draws the shown
   // picture when ForceRefresh is set and calls NotePictureShown for a new
   // one.
-  static bool AdvancePictures(TFFBasePlayer& player, TVideoState* is, double& remainingTime);
+  static bool AdvancePictures(TPictureTimingHost& host, TCriticalSection& pictureLock,
+                              TVideoState* is, double& remainingTime);
   // FrameQueueNext of `queue` under the player's picture lock (advancing
   // releases the frame of the picture shown so far, which GetCurrentFrame
   // may be reading).
-  static void NextPicture(TFFBasePlayer& player, TFrameQueue& queue);
+  static void NextPicture(TCriticalSection& pictureLock, TFrameQueue& queue);
   // The back end has put the picture AdvancePictures chose on screen: the
   // time that took since the choice goes into the smoothed present cost the
   // scheduler starts the next pictures early by.

@@ -21,7 +21,12 @@
 #include "binding/library_loader.h"
 #include "bitmapout/bitmap_output.h"
 #include "engine/read/flush_packet.h"
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "engine/open/video_state.h"
 #include "tests/support/test_clips.h"
 #include "platform/main_thread.h"
@@ -120,19 +125,19 @@ class BitmapPlayerTest : public ::testing::Test {
   void Play(const std::string& file) {
     ASSERT_FALSE(file.empty()) << "the clip could not be made";
     ASSERT_TRUE(Player().Open(file, false)) << Player().LastErrorMessage();
-    ASSERT_TRUE(WaitUntil([&] { return Internals(Player()).CurrentVideoState() != nullptr; }))
+    ASSERT_TRUE(WaitUntil([&] { return EngineOf(Player()).CurrentVideoState() != nullptr; }))
         << Player().LastErrorMessage();
   }
 
   // Waits until the playback of a clip has stopped at its end.
   bool WaitForEnd(uint32_t timeoutMs = 30000) {
     return WaitUntil(
-        [&] { return Player().PlayState() == psEnd || !Internals(Player()).CurrentVideoState(); },
+        [&] { return Player().PlayState() == psEnd || !EngineOf(Player()).CurrentVideoState(); },
         timeoutMs);
   }
 
   int VideoStateShowMode() {
-    TVideoState* is = Internals(Player()).CurrentVideoState();
+    TVideoState* is = EngineOf(Player()).CurrentVideoState();
     return is ? is->Display.ShowMode.load() : 0;
   }
 

@@ -69,7 +69,7 @@ class ExactSeekBitmapTest : public BitmapPlayerTest {
   // hands over exactly that one): the picture.
   TCountedPicture NextShown(size_t before) {
     const bool shown = WaitUntil([&] {
-      TVideoState* is = Internals(Player()).CurrentVideoState();
+      TVideoState* is = EngineOf(Player()).CurrentVideoState();
       return is && CountedSize() > before && is->Seek.WhilePaused.load() == TPausedSeek::kNone &&
              !is->Seek.Request.load();
     });

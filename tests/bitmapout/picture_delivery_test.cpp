@@ -10,7 +10,12 @@
 #include <set>
 #include <string>
 
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "tests/bitmapout/bitmap_player_rig.h"
 
 namespace {
@@ -162,7 +167,7 @@ TEST_F(BitmapPlayerTest, ConvertOnDecodeConvertsEachPictureOnce) {
     const size_t shown = PictureCount();
     std::set<int64_t> distinct;
     for (const TDeliveredPicture& p : Pictures()) distinct.insert(p.Pts);
-    const int64_t lateDrops = Internals(Player()).CurrentVideoState()->Play.FrameDropsLate.load();
+    const int64_t lateDrops = EngineOf(Player()).CurrentVideoState()->Play.FrameDropsLate.load();
     for (int i = 0; i < 5; ++i) {
       const size_t count = PictureCount();
       Player().Redraw();

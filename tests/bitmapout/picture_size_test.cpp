@@ -4,7 +4,12 @@
 
 #include <string>
 
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "tests/bitmapout/bitmap_player_rig.h"
 
 namespace {
@@ -62,7 +67,7 @@ TEST_F(BitmapPlayerTest, SizeChangeReallocatesTheBuffersAndKeepsPlaying) {
     EXPECT_EQ(changes, 1);
     EXPECT_GT(big, 10);
     EXPECT_GT(small, 10);
-    EXPECT_EQ(Internals(Player()).LastPictureWidth(), 640);
-    EXPECT_EQ(Internals(Player()).LastPictureHeight(), 360);
+    EXPECT_EQ(EngineOf(Player()).LastPictureWidth(), 640);
+    EXPECT_EQ(EngineOf(Player()).LastPictureHeight(), 360);
   }
 }

@@ -6,7 +6,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "tests/engine/audio_rig.h"
 
 namespace {
@@ -25,7 +30,7 @@ TEST_F(AudioOpenTest, AgreesOnPacked16BitAndReportsTheDeviceBuffer) {
   TAudioParams target;
   const int hw = AudioOpen(audio_host_, is_, 2, target, 44100, AV_CH_LAYOUT_STEREO);
   ASSERT_GT(hw, 0) << player_.LastErrorMessage();
-  EXPECT_NE(Internals(player_).AudioDeviceId(), 0u);
+  EXPECT_NE(EngineOf(player_).AudioDeviceId(), 0u);
   EXPECT_EQ(target.Fmt, AV_SAMPLE_FMT_S16);
   EXPECT_EQ(target.Freq, 44100);
   EXPECT_EQ(target.Channels, 2);
@@ -38,7 +43,7 @@ TEST_F(AudioOpenTest, AgreesOnPacked16BitAndReportsTheDeviceBuffer) {
   EXPECT_EQ(player_.AudioDevice(), out_path_);
   const std::string line =
       "Current audio device(#" +
-      std::to_string(static_cast<int>(Internals(player_).AudioDeviceId()) - 1) + "): " + out_path_;
+      std::to_string(static_cast<int>(EngineOf(player_).AudioDeviceId()) - 1) + "): " + out_path_;
   EXPECT_TRUE(log.Contains(llInfo, line)) << line;
 
   is_->AudioOut.Tgt = target;
@@ -49,7 +54,7 @@ TEST_F(AudioOpenTest, AgreesOnPacked16BitAndReportsTheDeviceBuffer) {
   EXPECT_DOUBLE_EQ(is_->AudioOut.DiffThreshold, 8192.0 / 176400);
 
   CloseAudioOutput(audio_host_, is_);
-  EXPECT_EQ(Internals(player_).AudioDeviceId(), 0u);
+  EXPECT_EQ(EngineOf(player_).AudioDeviceId(), 0u);
 }
 
 TEST_F(AudioOpenTest, WithoutADeviceNameTheFirstListedDeviceIsRemembered) {
@@ -89,7 +94,7 @@ TEST_F(AudioOpenTest, RefusedDeviceIsRetriedWithFewerChannelsThenLowerRates) {
   TAudioParams target;
   EXPECT_EQ(AudioOpen(audio_host_, is_, 6, target, 48000, AV_CH_LAYOUT_5POINT1), -1);
   EXPECT_EQ(player_.LastErrorMessage(), "No more combinations to try, audio open failed");
-  EXPECT_EQ(Internals(player_).AudioDeviceId(), 0u);
+  EXPECT_EQ(EngineOf(player_).AudioDeviceId(), 0u);
   for (const char* tried : {"(6 channels, 48000 Hz)", "(4 channels, 48000 Hz)", "(2 channels, 48000 Hz)",
                             "(1 channels, 48000 Hz)", "(6 channels, 44100 Hz)", "(4 channels, 44100 Hz)",
                             "(2 channels, 44100 Hz)", "(1 channels, 44100 Hz)"})
@@ -106,7 +111,7 @@ TEST_F(AudioOpenTest, InvalidRateOrChannelsFailsAtOnce) {
   EXPECT_EQ(AudioOpen(audio_host_, is_, 0, target, 44100, 0), -1);
   EXPECT_EQ(player_.LastErrorMessage(), "Invalid sample rate or channel count!");
   EXPECT_FALSE(log.Contains(llWarning, "SDL_OpenAudio"));
-  EXPECT_EQ(Internals(player_).AudioDeviceId(), 0u);
+  EXPECT_EQ(EngineOf(player_).AudioDeviceId(), 0u);
 }
 
 }  // namespace

@@ -9,7 +9,12 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "tests/engine/audio_rig.h"
 
 namespace {
@@ -51,7 +56,7 @@ TEST_F(AudioOutputTest, PlaysAToneWithItsLengthFrequencyAndLevelThroughTheResamp
   EXPECT_EQ(is_->AudioOut.ClockValid.load(), TAudioClockState::kDelivered);
   EXPECT_EQ(is_->AudioOut.ClockSerial.load(), is_->AudioQueue.Serial.load());
   EXPECT_FALSE(std::isnan(is_->AudioClk.Pts.load()));
-  EXPECT_NE(Internals(player_).AudioCallbackTime(), 0);
+  EXPECT_NE(EngineOf(player_).AudioCallbackTime(), 0);
 
   // The visualisation ring holds the played samples, in order.
   const int ringCount = is_->Visualisation.SampleArrayIndex.load();

@@ -32,7 +32,12 @@ extern "C" {
 #include "engine/sync/clock.h"
 #include "engine/decode/frame_queue.h"
 #include "engine/read/packet_queue.h"
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "engine/sync/sync.h"
 #include "engine/open/player_audio_host.h"
 #include "engine/open/video_state.h"
@@ -115,7 +120,7 @@ class AudioRigTest : public EngineLibrariesTest {
       if (feeder_.joinable()) feeder_.join();
       CloseAudioOutput(audio_host_, is_);
       is_->Streams.AudioStream.store(nullptr);
-      Internals(player_).FreeVideoState(is_);
+      ::FreeVideoState(player_, is_);
       is_ = nullptr;
     }
     if (sdl_up_) SDLLoader().ReleasePlayer(&player_);
@@ -169,7 +174,7 @@ class AudioRigTest : public EngineLibrariesTest {
     EXPECT_GT(hw_, 0) << player_.LastErrorMessage();
     if (hw_ <= 0) return {};
     StartFeeder(tone);
-    slot::SDL_PauseAudioDevice(Internals(player_).AudioDeviceId(), 0);
+    slot::SDL_PauseAudioDevice(EngineOf(player_).AudioDeviceId(), 0);
     EXPECT_TRUE(WaitForEndOfInput()) << "playback did not reach the end of input";
     feeder_.join();
     CloseAudioOutput(audio_host_, is_);

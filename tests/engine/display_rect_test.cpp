@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/player/player_engine.h"
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "engine/video/display_rect.h"
 
 TEST(DisplayRectTest, PlacesPicturesKeepingTheirAspect) {

@@ -16,7 +16,12 @@
 #include "engine/player/player_engine.h"
 #include "tests/support/test_output_player.h"
 #include "engine/read/packet_queue.h"
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "engine/player/stage_hosts.h"
 #include "engine/open/video_state.h"
 #include "logging/log_output.h"
@@ -79,7 +84,7 @@ class TTestPlayer : public TTestOutputPlayer {
     EXPECT_EQ(CreateVideoStateQueues(*is, &hosts.Failures()), 0);
     PacketQueueStart(is->VideoQueue);
     PacketQueueStart(is->SubtitleQueue);
-    Internals(*this).SetCurrentVideoState(is);
+    EngineOf(*this).SetCurrentVideoState(is);
     return is;
   }
 

@@ -9,7 +9,12 @@
 #include <cstdint>
 
 #include "engine/open/video_state.h"
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "tests/engine/playback_fixture.h"
 
 // Waits until the picture of the last seek (or step) is shown: no seek is
@@ -19,7 +24,7 @@
 inline int64_t SeekPicture(THeadlessPlayer& player) {
   int64_t pts = -1;
   const bool shown = WaitUntil([&] {
-    TVideoState* is = Internals(player).CurrentVideoState();
+    TVideoState* is = EngineOf(player).CurrentVideoState();
     if (!is || is->Seek.Request.load() || is->Seek.WhilePaused.load() != TPausedSeek::kNone)
       return false;
     const auto pictures = player.ShownPictures();

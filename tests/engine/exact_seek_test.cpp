@@ -15,7 +15,12 @@
 
 #include "engine/decode/exact_seek_gate.h"
 #include "engine/open/video_state.h"
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "engine/read/exact_seek.h"
 #include "tests/engine/exact_seek_support.h"
 #include "tests/engine/playback_fixture.h"
@@ -231,7 +236,7 @@ TEST_F(ExactSeekTest, StepToPreviousFrameGoesBackOnePictureAtATime) {
   ASSERT_EQ(SeekPicture(rig.Player), CounterPts(0));
   const size_t shownBefore = rig.Player.ShownPictures().size();
   rig.Player.StepToPreviousFrame();
-  EXPECT_FALSE(Internals(rig.Player).CurrentVideoState()->Seek.Request.load());
+  EXPECT_FALSE(EngineOf(rig.Player).CurrentVideoState()->Seek.Request.load());
   EXPECT_EQ(rig.Player.ShownPictures().size(), shownBefore);
   EXPECT_TRUE(rig.Player.Paused());
 }

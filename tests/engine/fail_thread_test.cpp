@@ -9,7 +9,12 @@
 
 #include <stdexcept>
 
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "engine_libraries.h"
 #include "engine_test_player.h"
 
@@ -18,7 +23,7 @@ namespace {
 class FailThreadTest : public EngineLibrariesTest {
  protected:
   bool WaitForOpenEnd() {
-    return WaitWhileServing([&] { return !Internals(player_).Opening(); }, 10000);
+    return WaitWhileServing([&] { return !EngineOf(player_).Opening(); }, 10000);
   }
   TTestPlayer player_;
 };
@@ -28,17 +33,17 @@ TEST_F(FailThreadTest, ReportsOnTheMainThreadAndFreesTheVideoState) {
   std::atomic<bool> onMain{false};
   std::atomic<bool> openingInHandler{true};
   player_.OnOpenFailed = [&](TFFBasePlayer*) {
-    openingInHandler = Internals(player_).Opening();
+    openingInHandler = EngineOf(player_).Opening();
     onMain = IsMainThread();
     ++calls;
   };
   TVideoState* is = player_.OpenVideoState();
-  Internals(player_).SetOpening(true);
-  Internals(player_).StartFailThread(is, TOpenOutcomeTaker::kOpenPhase);
+  EngineOf(player_).SetOpening(true);
+  EngineOf(player_).StartFailThread(is, TOpenOutcomeTaker::kOpenPhase);
   ASSERT_TRUE(WaitWhileServing([&] { return calls.load() == 1; }, 10000));
   EXPECT_TRUE(onMain);
   EXPECT_FALSE(openingInHandler);
-  EXPECT_EQ(Internals(player_).CurrentVideoState(), nullptr);
+  EXPECT_EQ(EngineOf(player_).CurrentVideoState(), nullptr);
 }
 
 TEST_F(FailThreadTest, ThrowingHandlerStillEndsTheOpenAndKeepsAWaitedState) {
@@ -46,11 +51,11 @@ TEST_F(FailThreadTest, ThrowingHandlerStillEndsTheOpenAndKeepsAWaitedState) {
   player_.SetTriggerEventInMainThread(false);
   player_.OnOpenFailed = [](TFFBasePlayer*) { throw std::runtime_error("open boom"); };
   TVideoState* is = player_.OpenVideoState();
-  Internals(player_).SetOpening(true);
+  EngineOf(player_).SetOpening(true);
   // The waiting opener frees it.
-  Internals(player_).StartFailThread(is, TOpenOutcomeTaker::kWaitingOpener);
+  EngineOf(player_).StartFailThread(is, TOpenOutcomeTaker::kWaitingOpener);
   ASSERT_TRUE(WaitForOpenEnd());
-  EXPECT_EQ(Internals(player_).CurrentVideoState(), is);
+  EXPECT_EQ(EngineOf(player_).CurrentVideoState(), is);
   WaitWhileServing([&] { return log.Contains(llError, "Error occurs OnOpenFailed: open boom"); },
                    10000);
   EXPECT_TRUE(log.Contains(llError, "Error occurs OnOpenFailed: open boom"));

@@ -8,7 +8,12 @@
 
 #include <thread>
 
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "engine_test_player.h"
 
 namespace {
@@ -72,7 +77,7 @@ TEST(FFBasePlayerTest, PropertiesStartWithTheirDefaults) {
   EXPECT_DOUBLE_EQ(p.PlaybackSpeed(), 1.0);
   EXPECT_EQ(p.InputFormat(), nullptr);
   EXPECT_EQ(p.LastErrorMessage(), "");
-  EXPECT_TRUE(Internals(p).UsesSDLVideo());
+  EXPECT_TRUE(EngineOf(p).Output().UsesSDLVideo());
 
   p.SetAudioVolume(200);
   EXPECT_EQ(p.AudioVolume(), 128);
@@ -81,8 +86,8 @@ TEST(FFBasePlayerTest, PropertiesStartWithTheirDefaults) {
 TEST(FFBasePlayerTest, LogErrorRemembersOnlyWhenAsked) {
   TLogCapture log;
   TTestPlayer p;
-  Internals(p).LogError("first failure", true);
-  Internals(p).LogError("second failure", false);
+  EngineOf(p).LogError("first failure", true);
+  EngineOf(p).LogError("second failure", false);
   EXPECT_EQ(p.LastErrorMessage(), "first failure");
   EXPECT_TRUE(log.Contains(llError, "first failure"));
   EXPECT_TRUE(log.Contains(llError, "second failure"));
@@ -105,9 +110,9 @@ TEST(FFBasePlayerTest, PostPlayStateNotifiesOnlyWhatSomeoneWaitsFor) {
     SCOPED_TRACE(c.name);
     TTestPlayer p;
     if (c.handler) p.OnState = [](TFFBasePlayer*, TPlayState) {};
-    Internals(p).PostPlayState(c.state);
+    EngineOf(p).PostPlayState(c.state);
     EXPECT_EQ(p.PlayState(), c.state);
-    const TPlayerNotification n = Internals(p).TakeNotification();
+    const TPlayerNotification n = EngineOf(p).TakeNotification();
     EXPECT_EQ(n.Kind, c.kind);
     if (c.kind == nkState) {
       EXPECT_EQ(n.Value, c.state);
@@ -122,7 +127,7 @@ TEST(FFBasePlayerTest, TriggerEventRunsOnTheMainThreadOnlyWhenAsked) {
     p.SetTriggerEventInMainThread(inMain);
     std::atomic<bool> ran{false}, onMain{false}, done{false};
     std::thread worker([&] {
-      Internals(p).TriggerEvent([&] {
+      EngineOf(p).TriggerEvent([&] {
         onMain = IsMainThread();
         ran = true;
       });

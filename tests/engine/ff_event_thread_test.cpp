@@ -16,7 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "engine_test_player.h"
 #include "platform/event.h"
 #include "platform/main_thread.h"
@@ -66,16 +71,16 @@ TEST(FFEventThreadTest, DeliversCollapsedBurstsInOrderOnTheChosenThread) {
     TDeliveries deliveries;
     deliveries.Attach(player);
 
-    for (int64_t pts : {1, 2, 3}) Internals(player).PostNotification({nkPosition, pts});
-    Internals(player).StartEventThread();
+    for (int64_t pts : {1, 2, 3}) EngineOf(player).PostNotification({nkPosition, pts});
+    EngineOf(player).Workers().StartEventThread();
     ASSERT_TRUE(deliveries.WaitFor(1));
-    Internals(player).PostPlayState(psPause);
-    Internals(player).PostNotification({nkPosition, 10});
-    Internals(player).PostPlayState(psResume);
+    EngineOf(player).PostPlayState(psPause);
+    EngineOf(player).PostNotification({nkPosition, 10});
+    EngineOf(player).PostPlayState(psResume);
     ASSERT_TRUE(deliveries.WaitFor(4));
-    Internals(player).PostPlayState(psStop);
+    EngineOf(player).PostPlayState(psStop);
     ASSERT_TRUE(deliveries.WaitFor(5));
-    Internals(player).StopEventThread();
+    EngineOf(player).Workers().StopEventThread();
 
     const std::vector<TDelivery> expected = {{"position", 3, inMain},
                                              {"state", psPause, inMain},
@@ -89,8 +94,8 @@ TEST(FFEventThreadTest, DeliversCollapsedBurstsInOrderOnTheChosenThread) {
       EXPECT_EQ(got[i].value, expected[i].value) << i;
       EXPECT_EQ(got[i].onMain, expected[i].onMain) << i;
     }
-    EXPECT_EQ(Internals(player).LastDeliveredState(), psStop);
-    EXPECT_EQ(Internals(player).LastDeliveredPosition(), 10);
+    EXPECT_EQ(EngineOf(player).LastDeliveredState(), psStop);
+    EXPECT_EQ(EngineOf(player).LastDeliveredPosition(), 10);
   }
 }
 
@@ -99,8 +104,9 @@ TEST(FFEventThreadTest, StopWithoutStateHandlerFinishesTheThreadSilently) {
   player.SetTriggerEventInMainThread(false);
   std::atomic<int> positions{0};
   player.OnPosition = [&](TFFBasePlayer*, int64_t) { positions.fetch_add(1); };
-  TFFEventThread thread(player);
-  Internals(player).PostPlayState(psStop);  // no OnState: nkFinished
+  TPlayerEngine& engine = EngineOf(player);
+  TFFEventThread thread(player, engine, engine.Notifications());
+  EngineOf(player).PostPlayState(psStop);  // no OnState: nkFinished
   ASSERT_TRUE(WaitWhileServing([&] { return thread.Finished(); }, 10000));
   EXPECT_EQ(positions.load(), 0);
   EXPECT_EQ(player.PlayState(), psStop);
@@ -110,10 +116,10 @@ TEST(FFEventThreadTest, TerminatedBeforeStopStillRaisesStopOnce) {
   TTestPlayer player;  // handlers on the main thread
   TDeliveries deliveries;
   deliveries.Attach(player);
-  Internals(player).StartEventThread();
-  Internals(player).PostPlayState(psPlay);
+  EngineOf(player).Workers().StartEventThread();
+  EngineOf(player).PostPlayState(psPlay);
   ASSERT_TRUE(deliveries.WaitFor(1));
-  Internals(player).StopEventThread();  // the wait serves the final OnState
+  EngineOf(player).Workers().StopEventThread();  // the wait serves the final OnState
 
   const auto got = deliveries.List();
   ASSERT_EQ(got.size(), 2u);
@@ -131,13 +137,13 @@ TEST(FFEventThreadTest, ThrowingHandlerIsLoggedAndDeliveryGoesOn) {
     deliveries.Add("state", state);
     if (state == psPause) throw std::runtime_error("state boom");
   };
-  Internals(player).StartEventThread();
-  Internals(player).PostNotification({nkPosition, 5});
-  Internals(player).PostPlayState(psPause);
+  EngineOf(player).Workers().StartEventThread();
+  EngineOf(player).PostNotification({nkPosition, 5});
+  EngineOf(player).PostPlayState(psPause);
   ASSERT_TRUE(deliveries.WaitFor(1));
-  Internals(player).PostPlayState(psStop);
+  EngineOf(player).PostPlayState(psStop);
   ASSERT_TRUE(deliveries.WaitFor(2));
-  Internals(player).StopEventThread();
+  EngineOf(player).Workers().StopEventThread();
 
   EXPECT_TRUE(log.Contains(llError, "Error occurs OnPosition: position boom"));
   EXPECT_TRUE(log.Contains(llError, "Error occurs OnState: state boom"));
@@ -151,13 +157,13 @@ TEST(FFEventThreadTest, EventsForAMainThreadThatServesNoMoreAreDropped) {
   TTestPlayer player;  // TriggerEventInMainThread: would hand over to main
   std::atomic<int> delivered{0};
   player.OnState = [&](TFFBasePlayer*, TPlayState) { ++delivered; };
-  Internals(player).StartEventThread();
+  EngineOf(player).Workers().StartEventThread();
   {
     TMainThreadCallsOff off;
-    Internals(player).PostPlayState(psPlay);
+    EngineOf(player).PostPlayState(psPlay);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // no serving
     EXPECT_EQ(delivered.load(), 0);
-    Internals(player).StopEventThread();
+    EngineOf(player).Workers().StopEventThread();
   }
   EXPECT_EQ(delivered.load(), 0);
 }

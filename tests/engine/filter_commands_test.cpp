@@ -11,7 +11,12 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "engine/filters/video_filters.h"
 #include "filter_test_support.h"
 
@@ -39,7 +44,7 @@ class FilterCommandsTest : public FilterGraphTest {
     ASSERT_GE(ConfigureVideoFilters(*hosts_, is_->VideoDecoding.Graph, is_.get(), grey_.get(),
                                     description),
               0);
-    Internals(*player_).SetCurrentVideoState(is_.get());
+    EngineOf(*player_).SetCurrentVideoState(is_.get());
   }
   // Luma of the grey picture after the graph, -1 when nothing came out.
   int FilteredLuma() {
@@ -56,8 +61,8 @@ TEST_F(FilterCommandsTest, WithoutAGraphTheFilterIsNotAvailable) {
   // Nothing open; then a video state before its first picture.
   EXPECT_FALSE(player_->SendVideoFilterCommand("hue", "b", "1", 0));
   EXPECT_EQ(player_->LastErrorMessage(), "filter is not available");
-  Internals(*player_).SetCurrentVideoState(is_.get());
-  Internals(*player_).LogError("an earlier error", true);
+  EngineOf(*player_).SetCurrentVideoState(is_.get());
+  EngineOf(*player_).LogError("an earlier error", true);
   EXPECT_FALSE(player_->SendVideoFilterCommand("hue", "b", "1", 0));
   EXPECT_EQ(player_->LastErrorMessage(), "filter is not available");
 }

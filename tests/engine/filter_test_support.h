@@ -24,7 +24,12 @@ extern "C" {
 #include "binding/av_util_slots.h"
 #include "engine/player/player_engine.h"
 #include "tests/support/test_output_player.h"
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "engine/player/stage_hosts.h"
 #include "engine/open/video_state.h"
 #include "engine_libraries.h"
@@ -170,7 +175,7 @@ class FilterGraphTest : public EngineLibrariesTest {
     is_->Owner = player_.get();
   }
   void TearDown() override {
-    if (player_) Internals(*player_).SetCurrentVideoState(nullptr);
+    if (player_) EngineOf(*player_).SetCurrentVideoState(nullptr);
     if (is_) {
       slot::avfilter_graph_free(&is_->VideoDecoding.Graph);
       slot::avfilter_graph_free(&is_->AudioDecoding.Graph);

@@ -23,7 +23,12 @@
 #include <vector>
 
 #include "bitmapout/bitmap_output.h"
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "sdlout/sdl_output.h"
 #include "tests/engine/playback_fixture.h"
 
@@ -224,7 +229,7 @@ void HandlerReentrancyTest::RunCase(THandler handler, TOperation operation) {
       EXPECT_TRUE(WaitUntil([&] { return PlayAfterStop(handler != THandler::kOpenFailed); }));
       break;
     case TOperation::kStop:
-      EXPECT_TRUE(WaitUntil([&] { return !Internals(*player).CurrentVideoState(); }));
+      EXPECT_TRUE(WaitUntil([&] { return !EngineOf(*player).CurrentVideoState(); }));
       if (hadPlayback) EXPECT_TRUE(WaitUntil([&] { return CountState(psStop) == 1; }));
       break;
     case TOperation::kSeek:

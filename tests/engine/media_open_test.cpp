@@ -10,7 +10,12 @@
 #include <vector>
 
 #include "engine/player/player_engine.h"
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "engine/open/stream_switch.h"
 #include "engine/open/video_state.h"
 #include "info/ff_decoder.h"
@@ -134,7 +139,7 @@ TEST_F(MediaOpenTest, FileNameLongerThanTheFieldIsRefused) {
     EXPECT_FALSE(player.OpenMedia("/" + std::string(kFileNameUnits, 'a'), 0, false, waitForOpen));
     EXPECT_EQ(player.LastErrorMessage(), "The file name is too long.");
     EXPECT_EQ(recorder.OpenFailures(), 1);
-    EXPECT_EQ(Internals(player).CurrentVideoState(), nullptr);
+    EXPECT_EQ(EngineOf(player).CurrentVideoState(), nullptr);
     EXPECT_FALSE(player.Opening());
   }
 }
@@ -204,7 +209,7 @@ TEST_F(MediaOpenTest, StreamSwitchesAndTheirRefusals) {
   recorder.Attach(player);
   player.SetTriggerEventInMainThread(false);
   ASSERT_TRUE(player.OpenMedia(media, 0, true, true)) << player.LastErrorMessage();
-  TVideoState* is = Internals(player).CurrentVideoState();
+  TVideoState* is = EngineOf(player).CurrentVideoState();
   ASSERT_NE(is, nullptr);
   ASSERT_EQ(player.VideoStreamIndex(), 0);
   ASSERT_EQ(player.AudioStreamIndex(), 1);
@@ -246,7 +251,7 @@ TEST_F(MediaOpenTest, StreamSwitchesAndTheirRefusals) {
   THeadlessPlayer audioOnly;
   ASSERT_TRUE(audioOnly.OpenMedia(tone, 0, true, true)) << audioOnly.LastErrorMessage();
   EXPECT_FALSE(
-      SwitchStream(&audioOnly, Internals(audioOnly).CurrentVideoState(), AVMEDIA_TYPE_VIDEO, 0));
+      SwitchStream(&audioOnly, EngineOf(audioOnly).CurrentVideoState(), AVMEDIA_TYPE_VIDEO, 0));
   EXPECT_EQ(audioOnly.LastErrorMessage(), "the current stream is invalid.");
   audioOnly.Stop(true);
 }

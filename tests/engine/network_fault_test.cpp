@@ -9,7 +9,12 @@
 
 #include <string>
 
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "tests/engine/playback_fixture.h"
 #include "tests/engine/stalled_media.h"
 #include "tests/support/log_capture.h"
@@ -38,7 +43,7 @@ class TNetworkPlayback {
   bool WaitForEnd() {
     return WaitUntil(
         [&] {
-          return (recorder_.OpenFailures() > 0 && !Internals(player_).Opening()) ||
+          return (recorder_.OpenFailures() > 0 && !EngineOf(player_).Opening()) ||
                  recorder_.CountState(psStop) > 0;
         },
         kEndedWithinMs);

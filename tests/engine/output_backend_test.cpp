@@ -9,7 +9,12 @@
 
 #include "binding/av_codec_slots.h"
 #include "binding/av_util_slots.h"
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "engine_libraries.h"
 #include "engine_test_player.h"
 
@@ -97,7 +102,7 @@ TEST_F(OutputBackendTest, DecodeSubtitlesQueuesBitmapSubtitlesAndFreesOthers) {
   is_->SubtitleDecoding.Decoder.PacketSerial = 3;
 
   int call = 0;
-  Internals(player_).SubtitleDecodeStep() = [&](TVideoState*, AVSubtitle* sub) -> int {
+  EngineOf(player_).SubtitleDecodeStep = [&](TVideoState*, AVSubtitle* sub) -> int {
     switch (call++) {
       case 0:  // bitmap subtitle
         sub->format = 0;
@@ -149,10 +154,10 @@ TEST_F(OutputBackendTest, CycleShowModeGoesRoundFromOneToFour) {
 }
 
 TEST_F(OutputBackendTest, CycleShowModeWithoutMediaDoesNothing) {
-  Internals(player_).SetCurrentVideoState(nullptr);
+  EngineOf(player_).SetCurrentVideoState(nullptr);
   player_.CycleShowMode();
   EXPECT_EQ(player_.ShowMode(), smDefault);
-  Internals(player_).SetCurrentVideoState(is_);
+  EngineOf(player_).SetCurrentVideoState(is_);
 }
 
 }  // namespace

@@ -11,7 +11,12 @@
 #include <stdexcept>
 #include <thread>
 
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "engine_libraries.h"
 #include "engine_test_player.h"
 
@@ -27,7 +32,7 @@ class PlayThreadTest : public EngineLibrariesTest {
   bool WaitUntil(const std::function<bool()>& done) { return WaitWhileServing(done, 10000); }
   bool WaitForRefreshes(int n) { return WaitUntil([&] { return player_.refreshes >= n; }); }
   bool WaitForEnd() {
-    return WaitWhileServing(Internals(player_).PlayThreadDone(), 10000) == TWaitResult::wrSignaled;
+    return WaitWhileServing(EngineOf(player_).PlayThreadDone(), 10000) == TWaitResult::wrSignaled;
   }
   // Several idle rounds of the loop (10 ms each) without asserting on speed.
   static void LetTheLoopIdle() { std::this_thread::sleep_for(std::chrono::milliseconds(60)); }
@@ -37,20 +42,20 @@ class PlayThreadTest : public EngineLibrariesTest {
 };
 
 TEST_F(PlayThreadTest, RefreshesWhilePlayingAndServesCommandsInOrder) {
-  Internals(player_).StartPlayThread();
-  EXPECT_TRUE(Internals(player_).LoopStarted());
-  EXPECT_FALSE(Internals(player_).PlayThreadDone().IsSet());
+  EngineOf(player_).Workers().StartPlayThread();
+  EXPECT_TRUE(EngineOf(player_).LoopStarted());
+  EXPECT_FALSE(EngineOf(player_).PlayThreadDone().IsSet());
   ASSERT_TRUE(WaitForRefreshes(5));
 
-  Internals(player_).Commands().PushEvent(MakeUserCommand(kAllocatePictureEvent, is_));
-  Internals(player_).Commands().PushEvent(MakeUserCommand(kRedisplayEvent, is_));
-  Internals(player_).Commands().PushEvent(MakeUserCommand(kAllocatePictureEvent, is_));
-  Internals(player_).Commands().PushEvent(MakeUserCommand(SDL_FIRSTEVENT + 1, is_));  // ignored
-  Internals(player_).Commands().PushEvent(MakeUserCommand(kCloseRequestEvent, is_));
+  EngineOf(player_).Commands().PushEvent(MakeUserCommand(kAllocatePictureEvent, is_));
+  EngineOf(player_).Commands().PushEvent(MakeUserCommand(kRedisplayEvent, is_));
+  EngineOf(player_).Commands().PushEvent(MakeUserCommand(kAllocatePictureEvent, is_));
+  EngineOf(player_).Commands().PushEvent(MakeUserCommand(SDL_FIRSTEVENT + 1, is_));  // ignored
+  EngineOf(player_).Commands().PushEvent(MakeUserCommand(kCloseRequestEvent, is_));
   ASSERT_TRUE(WaitForEnd());
 
   EXPECT_EQ(player_.SeenCommands(), (std::vector<std::string>{"allocate", "allocate", "close"}));
-  EXPECT_EQ(Internals(player_).CurrentVideoState(), nullptr);
+  EXPECT_EQ(EngineOf(player_).CurrentVideoState(), nullptr);
   EXPECT_EQ(player_.PlayState(), psStop);
 }
 
@@ -78,7 +83,7 @@ TEST_F(PlayThreadTest, RefreshRunsOnlyWhenPlayingForcedOrAPausedPictureIsPending
     is->Control.ForceRefresh = c.forceRefresh;
     is->Control.OpenPausedFrames = c.openPausedFrames;
     is->Seek.WhilePaused = c.pausedSeek;
-    Internals(player).StartPlayThread();
+    EngineOf(player).Workers().StartPlayThread();
     if (c.refreshes) {
       EXPECT_TRUE(WaitUntil([&] { return player.refreshes >= 1; }));
     } else {
@@ -91,14 +96,14 @@ TEST_F(PlayThreadTest, RefreshRunsOnlyWhenPlayingForcedOrAPausedPictureIsPending
 
 TEST_F(PlayThreadTest, PausedLoopRefreshesOnceForEachExposeOrResize) {
   is_->Control.Paused = true;
-  Internals(player_).StartPlayThread();
+  EngineOf(player_).Workers().StartPlayThread();
   LetTheLoopIdle();
   EXPECT_EQ(player_.refreshes, 0);
 
   SDL_Event exposed{};
   exposed.type = SDL_WINDOWEVENT;
   exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
-  Internals(player_).Commands().PushEvent(exposed);
+  EngineOf(player_).Commands().PushEvent(exposed);
   ASSERT_TRUE(WaitForRefreshes(1));
   LetTheLoopIdle();
   EXPECT_EQ(player_.refreshes, 1);
@@ -108,7 +113,7 @@ TEST_F(PlayThreadTest, PausedLoopRefreshesOnceForEachExposeOrResize) {
   resized.window.event = SDL_WINDOWEVENT_RESIZED;
   resized.window.data1 = 800;
   resized.window.data2 = 600;
-  Internals(player_).Commands().PushEvent(resized);
+  EngineOf(player_).Commands().PushEvent(resized);
   ASSERT_TRUE(WaitForRefreshes(2));
   EXPECT_EQ(player_.ScreenWidth(), 800);
   EXPECT_EQ(player_.ScreenHeight(), 600);
@@ -122,29 +127,29 @@ TEST_F(PlayThreadTest, ExceptionInTheLoopIsLoggedAndClosesTheMedia) {
   TLogCapture log;
   player_.on_refresh = [](TVideoState*, double&) { throw std::runtime_error("refresh boom"); };
   player_.OnState = [](TFFBasePlayer*, TPlayState) {};  // states go to the queue
-  Internals(player_).StartPlayThread();
+  EngineOf(player_).Workers().StartPlayThread();
   ASSERT_TRUE(WaitForEnd());
 
   EXPECT_TRUE(log.Contains(llFatal, "PlayThread Exception: refresh boom"));
   EXPECT_EQ(player_.close_displays, 1);
-  EXPECT_EQ(Internals(player_).CurrentVideoState(), nullptr);
+  EXPECT_EQ(EngineOf(player_).CurrentVideoState(), nullptr);
   EXPECT_EQ(player_.PlayState(), psStop);
   // psStop went into the notification queue (no notification thread runs).
   TPlayerNotification last{}, n{};
-  while ((n = Internals(player_).TakeNotification()).Kind != nkNone) last = n;
+  while ((n = EngineOf(player_).TakeNotification()).Kind != nkNone) last = n;
   EXPECT_EQ(last.Kind, nkState);
   EXPECT_EQ(last.Value, psStop);
 }
 
 TEST_F(PlayThreadTest, MediaClosedFromTheStoppingThreadEndsTheLoop) {
-  Internals(player_).StartPlayThread();
+  EngineOf(player_).Workers().StartPlayThread();
   ASSERT_TRUE(WaitForRefreshes(1));
   // What a stop wait does when the play thread does not react: take the play
   // lock with a short time-out and close the media itself.
-  while (!Internals(player_).LockPlayer(10)) {
+  while (!EngineOf(player_).LockPlayer(10)) {
   }
-  Internals(player_).CloseMedia();
-  Internals(player_).UnlockPlayer();
+  EngineOf(player_).CloseMedia();
+  EngineOf(player_).UnlockPlayer();
   ASSERT_TRUE(WaitForEnd());
   EXPECT_EQ(player_.close_displays, 1);  // the loop did not close again
   EXPECT_EQ(player_.PlayState(), psStop);

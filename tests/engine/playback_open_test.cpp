@@ -6,7 +6,12 @@
 #include <fstream>
 #include <string>
 
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "tests/engine/engine_test_player.h"
 #include "tests/engine/playback_fixture.h"
 #include "tests/support/test_servers.h"
@@ -60,8 +65,8 @@ TEST_F(PlaybackTest, OpenFailuresReportTheirReason) {
     else
       EXPECT_EQ(player.LastErrorMessage(), c.message);
     ASSERT_TRUE(
-        WaitUntil([&] { return recorder.OpenFailures() > 0 && !Internals(player).Opening(); }));
-    EXPECT_EQ(Internals(player).CurrentVideoState(), nullptr);
+        WaitUntil([&] { return recorder.OpenFailures() > 0 && !EngineOf(player).Opening(); }));
+    EXPECT_EQ(EngineOf(player).CurrentVideoState(), nullptr);
     EXPECT_EQ(recorder.FileOpens(), 0);
     EXPECT_EQ(recorder.CountState(psPlay), 0);
     EXPECT_EQ(recorder.OpenFailures(), 1);
@@ -82,7 +87,7 @@ TEST_F(PlaybackTest, SilentServerTimesOut) {
   ASSERT_TRUE(WaitUntil([&] { return recorder.OpenFailures() > 0; }));
   EXPECT_GE(server.Accepted(), 1);
   EXPECT_TRUE(log.Contains(llInfo, "connecting/reading timeout"));
-  EXPECT_EQ(Internals(player).CurrentVideoState(), nullptr);
+  EXPECT_EQ(EngineOf(player).CurrentVideoState(), nullptr);
   EXPECT_EQ(recorder.CountState(psPlay), 0);
 }
 

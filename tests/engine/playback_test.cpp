@@ -11,7 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "engine/open/video_state.h"
 #include "tests/engine/playback_fixture.h"
 #include "tests/support/process_resources.h"
@@ -90,7 +95,7 @@ TEST_F(PlaybackTest, PlaysVideoAndAudioToTheEnd) {
   const TPlaybackStatsSnapshot stats = player.PlaybackStats();
   EXPECT_EQ(stats.PicturesShown, static_cast<int64_t>(pictures.size()));
   EXPECT_GT(stats.AVSamples, 0);
-  EXPECT_EQ(Internals(player).CurrentVideoState(), nullptr);
+  EXPECT_EQ(EngineOf(player).CurrentVideoState(), nullptr);
   EXPECT_EQ(player.PlayState(), psStop);
 }
 
@@ -111,7 +116,7 @@ TEST_F(PlaybackTest, EndActionsAtTheEndOfTheInput) {
     switch (action) {
       case 1:
         ASSERT_TRUE(recorder.WaitForState(psStop));
-        EXPECT_EQ(Internals(player).CurrentVideoState(), nullptr);
+        EXPECT_EQ(EngineOf(player).CurrentVideoState(), nullptr);
         break;
       case 2: {
         // Rewound: pictures from the start are shown again after the end.
@@ -140,7 +145,7 @@ TEST_F(PlaybackTest, EndActionsAtTheEndOfTheInput) {
         SleepMs(300);
         EXPECT_EQ(recorder.CountState(psStop), 0);
         EXPECT_EQ(recorder.CountState(psEnd), 1);
-        EXPECT_NE(Internals(player).CurrentVideoState(), nullptr);
+        EXPECT_NE(EngineOf(player).CurrentVideoState(), nullptr);
         EXPECT_FALSE(player.Paused());
         break;
     }
@@ -271,10 +276,10 @@ TEST_F(PlaybackTest, StepShowsExactlyOnePicture) {
   ASSERT_EQ(player.ShownPictures().size(), 1u);
 
   // Hold the refresh off while both steps are requested.
-  ASSERT_TRUE(Internals(player).LockPlayer(kInfinite));
+  ASSERT_TRUE(EngineOf(player).LockPlayer(kInfinite));
   player.StepToNextFrame();
   player.StepToNextFrame();
-  Internals(player).UnlockPlayer();
+  EngineOf(player).UnlockPlayer();
   ASSERT_TRUE(WaitUntil([&] { return player.ShownPictures().size() >= 2; }));
   SleepMs(300);
   const auto pictures = player.ShownPictures();
@@ -377,7 +382,7 @@ TEST_F(PlaybackTest, RepeatedOpenAndStopLeavesNothingBehind) {
       ASSERT_TRUE(player.OpenMedia(clip, 0, false, i % 2 == 0)) << player.LastErrorMessage();
       ASSERT_TRUE(WaitUntil([&] { return !player.ShownPictures().empty(); }));
       player.Stop(true);
-      ASSERT_EQ(Internals(player).CurrentVideoState(), nullptr);
+      ASSERT_EQ(EngineOf(player).CurrentVideoState(), nullptr);
       if (i == 9) heapAfterWarmUp = HeapInUseKb();
     }
     EXPECT_EQ(recorder.CountState(psPlay), 50);

@@ -2,7 +2,12 @@
 // SDL_QUIT becomes a close request for every player, and players leave the
 // registry with their destruction.
 
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "engine/player/player_registry.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +53,7 @@ TEST(PlayerRegistryTest, RoutesWindowEventsToTheirOwnerAndQuitToEveryone) {
     SCOPED_TRACE(c.name);
     DispatchSDLEvent(c.event);
     SDL_Event got;
-    const bool aGot = Internals(a).Commands().PopEvent(got);
+    const bool aGot = EngineOf(a).Commands().PopEvent(got);
     if (aGot && c.event.type == SDL_QUIT) {
       EXPECT_EQ(got.type, kCloseRequestEvent);
     }
@@ -56,8 +61,8 @@ TEST(PlayerRegistryTest, RoutesWindowEventsToTheirOwnerAndQuitToEveryone) {
       EXPECT_EQ(got.window.event, c.event.window.event);
     }
     EXPECT_EQ(aGot, c.a);
-    EXPECT_EQ(Internals(b).Commands().PopEvent(got), c.b);
-    EXPECT_EQ(Internals(noWindow).Commands().PopEvent(got), c.noWindow);
+    EXPECT_EQ(EngineOf(b).Commands().PopEvent(got), c.b);
+    EXPECT_EQ(EngineOf(noWindow).Commands().PopEvent(got), c.noWindow);
   }
 }
 

@@ -2,7 +2,12 @@
 // on SDL_QUIT or on an SDL_PeepEvents error, after which a new one can be
 // started.
 
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "engine/threads/sdl_event_thread.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +23,7 @@ class SDLEventThreadTest : public EngineLibrariesTest {
   void TearDown() override { ShutdownSDLEventThread(); }
 
   static bool WaitForCommand(TTestPlayer& player, SDL_Event& event) {
-    return WaitWhileServing([&] { return Internals(player).Commands().PopEvent(event); }, 10000);
+    return WaitWhileServing([&] { return EngineOf(player).Commands().PopEvent(event); }, 10000);
   }
   static bool WaitForThreadEnd() {
     return WaitWhileServing([] { return !SDLEventThreadRunning(); }, 10000);
@@ -53,11 +58,11 @@ TEST_F(SDLEventThreadTest, RoutesWindowEventsAndEndsOnQuit) {
   quit.type = SDL_QUIT;
   Add(quit);
   ASSERT_TRUE(WaitForThreadEnd());
-  ASSERT_TRUE(Internals(a).Commands().PopEvent(got));
+  ASSERT_TRUE(EngineOf(a).Commands().PopEvent(got));
   EXPECT_EQ(got.type, kCloseRequestEvent);
-  ASSERT_TRUE(Internals(b).Commands().PopEvent(got));
+  ASSERT_TRUE(EngineOf(b).Commands().PopEvent(got));
   EXPECT_EQ(got.type, kCloseRequestEvent);
-  EXPECT_FALSE(Internals(a).Commands().PopEvent(got));
+  EXPECT_FALSE(EngineOf(a).Commands().PopEvent(got));
 
   EnsureSDLEventThread();  // a later start gets a new thread
   EXPECT_TRUE(SDLEventThreadRunning());
@@ -73,7 +78,7 @@ TEST_F(SDLEventThreadTest, PeepErrorClosesEveryPlayerAndEndsTheThread) {
   EnsureSDLEventThread();  // SDL's event queue is not up: the take fails
   ASSERT_TRUE(WaitForThreadEnd());
   SDL_Event got;
-  ASSERT_TRUE(Internals(a).Commands().PopEvent(got));
+  ASSERT_TRUE(EngineOf(a).Commands().PopEvent(got));
   EXPECT_EQ(got.type, kCloseRequestEvent);
   EXPECT_TRUE(log.Contains(llInfo, "SDL_PeepEvents(): "));
 }

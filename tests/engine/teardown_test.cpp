@@ -18,7 +18,12 @@
 #include <string>
 #include <thread>
 
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "tests/engine/playback_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/process_resources.h"
@@ -191,7 +196,7 @@ TEST_P(BlockedOpenTest, StopCancelsTheOpenAndThePlayerPlaysOn) {
     const int64_t ms = TimeMs([&] { player.Stop(true); });
     EXPECT_LT(ms, kPromptMs);
     ASSERT_TRUE(WaitUntil(
-        [&] { return recorder.OpenFailures() == 1 && !Internals(player).Opening(); }, 5000));
+        [&] { return recorder.OpenFailures() == 1 && !EngineOf(player).Opening(); }, 5000));
     EXPECT_NE(player.LastErrorMessage().find("canceled"), std::string::npos)
         << player.LastErrorMessage();
     EXPECT_TRUE(input.ConnectionsClosed());
@@ -285,9 +290,9 @@ TEST_F(TeardownTest, StopFromInsideAHandlerReturns) {
   };
   ASSERT_TRUE(player.OpenMedia(clip_, 0, false, true));
   ASSERT_TRUE(WaitUntil([&] { return stopsInHandlers.load() == 1; }, 10000));
-  ASSERT_TRUE(WaitUntil([&] { return Internals(player).CurrentVideoState() == nullptr; }, 10000));
+  ASSERT_TRUE(WaitUntil([&] { return EngineOf(player).CurrentVideoState() == nullptr; }, 10000));
   ASSERT_TRUE(player.OpenMedia(std::string(TEST_BINARY_DIR) + "/no_such_clip.mkv", 0, false, false));
-  ASSERT_TRUE(WaitUntil([&] { return stopsInHandlers.load() == 2 && !Internals(player).Opening(); },
+  ASSERT_TRUE(WaitUntil([&] { return stopsInHandlers.load() == 2 && !EngineOf(player).Opening(); },
                         10000));
   recorder.Attach(player);
   ExpectPlays(player, recorder);

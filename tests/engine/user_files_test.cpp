@@ -11,7 +11,12 @@
 #include <iterator>
 #include <string>
 
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "tests/engine/playback_fixture.h"
 
 namespace fs = std::filesystem;
@@ -72,7 +77,7 @@ TEST_F(UserFilesTest, UnplayableFilesFailWithAClearText) {
     // (OnOpenFailed).
     if (player.OpenMedia(c.file, 0, false, false)) {
       ASSERT_TRUE(WaitUntil(
-          [&] { return recorder.OpenFailures() > 0 && !Internals(player).Opening(); }, 10000));
+          [&] { return recorder.OpenFailures() > 0 && !EngineOf(player).Opening(); }, 10000));
     }
     EXPECT_NE(player.LastErrorMessage().find(c.text), std::string::npos) << player.LastErrorMessage();
     EXPECT_EQ(recorder.CountState(psPlay), 0);

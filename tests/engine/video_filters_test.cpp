@@ -3,7 +3,12 @@
 // the chain (pixels compared), the sink's pixel formats, the scaler options
 // and the source arguments.
 
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "engine/filters/video_filters.h"
 
 #include <gtest/gtest.h>
@@ -162,7 +167,7 @@ TEST_F(VideoFiltersTest, UnparsableDescriptionFailsWithTheLibraryError) {
 }
 
 TEST_F(VideoFiltersTest, ScalerOptionsNameSwsFlagsFlags) {
-  AVDictionary*& sws = Internals(*player_).Options().SwsDict;
+  AVDictionary*& sws = EngineOf(*player_).Options().SwsDict;
   slot::av_dict_free(&sws);
   slot::av_dict_set(&sws, "sws_flags", "bilinear", 0);
   slot::av_dict_set(&sws, "param0", "3", 0);

@@ -22,7 +22,12 @@
 #include <vector>
 
 #include "binding/library_loader.h"
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "memio/memory_stream.h"
 #include "tests/memio/memio_support.h"
 
@@ -140,7 +145,7 @@ class TMutantPlay {
     started_ = player_.OpenMedia(MemoryURL(stream_->Handle()), 0, false, false);
   }
   bool Done() const {
-    return !started_ || (recorder_.OpenFailures() > 0 && !Internals(player_).Opening()) ||
+    return !started_ || (recorder_.OpenFailures() > 0 && !EngineOf(player_).Opening()) ||
            recorder_.CountState(psStop) > 0;
   }
   bool Failed() const { return !started_ || recorder_.OpenFailures() > 0; }

@@ -5,7 +5,12 @@
 #include <atomic>
 #include <string>
 
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "tests/sdlout/window_rig.h"
 #include "platform/bitmap.h"
 
@@ -34,7 +39,7 @@ TEST_F(SDLWindowTest, GetCurrentFrameReturnsThePictureOnScreen) {
   window.Widget().SetPlayer(&Player());
   ASSERT_TRUE(Player().Open(ColourClip(320, 180, 25), window.Widget().Handle(), false));
   ASSERT_TRUE(
-      WaitUntil([&] { return entered && Internals(Player()).CurrentVideoState() != nullptr; }));
+      WaitUntil([&] { return entered && EngineOf(Player()).CurrentVideoState() != nullptr; }));
 
   int64_t pts = 0;
   TBitmap* bitmap = Player().GetCurrentFrame(pts);

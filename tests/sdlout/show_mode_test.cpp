@@ -3,7 +3,12 @@
 
 #include <string>
 
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "tests/sdlout/window_rig.h"
 
 namespace {
@@ -12,7 +17,7 @@ namespace {
 void OpenIn(TCustomPlayer& player, TVideoWindow& window, const std::string& file) {
   window.Widget().SetPlayer(&player);
   ASSERT_TRUE(player.Open(file, window.Widget().Handle(), false)) << player.LastErrorMessage();
-  ASSERT_TRUE(WaitUntil([&] { return Internals(player).CurrentVideoState() != nullptr; }))
+  ASSERT_TRUE(WaitUntil([&] { return EngineOf(player).CurrentVideoState() != nullptr; }))
       << player.LastErrorMessage();
 }
 

@@ -21,7 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "qtwidget/qt_main_thread.h"
 #include "qtwidget/video_widget.h"
 #include "binding/library_loader.h"
@@ -143,7 +148,7 @@ class SDLWindowTest : public ::testing::Test {
 
   // The video state's show mode, 0 without playback.
   int VideoStateShowMode() {
-    TVideoState* is = Internals(Player()).CurrentVideoState();
+    TVideoState* is = EngineOf(Player()).CurrentVideoState();
     return is ? is->Display.ShowMode.load() : 0;
   }
 

@@ -10,7 +10,12 @@
 #include <string>
 #include <thread>
 
-#include "engine/player/player_internals.h"
+#include "engine/open/close_video_state.h"
+#include "engine/open/input_opener.h"
+#include "engine/open/stream_component.h"
+#include "engine/player/player_engine.h"
+#include "engine/threads/notification_queue.h"
+#include "engine/threads/worker_threads.h"
 #include "tests/sdlout/window_rig.h"
 
 namespace {
@@ -225,7 +230,7 @@ TEST_F(SDLWindowTest, WindowGoingAwayStopsThePlayback) {
     TVideoWindow window(1, 320, 180);
     PlayIn(window, Clip());
   }
-  EXPECT_EQ(Internals(Player()).CurrentVideoState(), nullptr);
+  EXPECT_EQ(EngineOf(Player()).CurrentVideoState(), nullptr);
   EXPECT_EQ(Player().ScreenHandle(), 0u);
 
   TVideoWindow again(1, 320, 180);
