@@ -124,8 +124,7 @@ KNOWN_UNIT_CIRCLE = {
 # includes one of COORDINATOR_HEADERS. The list only grows.
 PLAYER_FREE_STAGES = ['engine/read', 'engine/decode', 'engine/filters', 'engine/audio',
                       'engine/video', 'engine/threads']
-COORDINATOR_HEADERS = {'engine/player/player_engine.h', 'engine/player/player_internals.h',
-                       'engine/player/ff_base_player.h'}
+COORDINATOR_HEADERS = {'engine/player/player_engine.h'}
 
 
 def sources(folder):

@@ -20,7 +20,7 @@
 #include <functional>
 
 #include "engine/player/output_back_end.h"
-#include "engine/player/player_types.h"
+#include "mediasuite/player.h"
 #include "engine/threads/notification_queue.h"
 #include "platform/event.h"
 #include "platform/locks.h"
