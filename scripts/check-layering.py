@@ -102,12 +102,11 @@ KNOWN_FOLDER_CIRCLE_EDGES = {
 # The units (header + source) on the circles of units today: each of
 # them includes the coordinator's or the video state's header, directly or
 # through another, and is included back by them. A new unit may not join.
-# (engine/player/stage_hosts and engine/open/player_audio_host are the
-# coordinator's adapters the open starts the stages with; they sit on the
-# circle with the coordinator.)
+# (engine/player/stage_hosts is the coordinator's adapter the open starts
+# the stages with; it sits on the circle with the coordinator.)
 KNOWN_UNIT_CIRCLE = {
     'engine/audio/audio_open', 'engine/audio/audio_output',
-    'engine/open/close_video_state', 'engine/open/player_audio_host',
+    'engine/open/close_video_state',
     'engine/open/stream_component', 'engine/open/stream_open', 'engine/open/stream_switch',
     'engine/open/video_state',
     'engine/player/event_dispatch',
@@ -123,7 +122,7 @@ KNOWN_UNIT_CIRCLE = {
 # The stage folders built from their own inputs: none of their files
 # includes one of COORDINATOR_HEADERS. The list only grows.
 PLAYER_FREE_STAGES = ['engine/read', 'engine/decode', 'engine/filters', 'engine/audio',
-                      'engine/video', 'engine/threads']
+                      'engine/video', 'engine/threads', 'engine/open']
 COORDINATOR_HEADERS = {'engine/player/player_engine.h'}
 
 

@@ -1,8 +1,8 @@
 #include "engine/open/channel_thread.h"
 
-TChannelThread::TChannelThread(TFFBasePlayer& player, TVideoState* is, AVMediaType mediaType,
+TChannelThread::TChannelThread(TOpenHost& host, TVideoState* is, AVMediaType mediaType,
                                int streamIndex, TSwitchStreamFunc switchStream)
-    : player_(player),
+    : host_(host),
       video_state_(is),
       media_type_(mediaType),
       stream_index_(streamIndex),
@@ -16,11 +16,11 @@ TChannelThread::~TChannelThread() {
 }
 
 void TChannelThread::Execute() {
-  if (switch_stream_) switch_stream_(&player_, video_state_, media_type_, stream_index_);
+  if (switch_stream_) switch_stream_(&host_, video_state_, media_type_, stream_index_);
 }
 
-void RunChannelSwitch(TFFBasePlayer& player, TVideoState* is, AVMediaType mediaType,
+void RunChannelSwitch(TOpenHost& host, TVideoState* is, AVMediaType mediaType,
                       int streamIndex, TSwitchStreamFunc switchStream) {
-  TChannelThread thread(player, is, mediaType, streamIndex, switchStream);
+  TChannelThread thread(host, is, mediaType, streamIndex, switchStream);
   thread.WaitFor();
 }

@@ -10,16 +10,16 @@ extern "C" {
 
 #include "platform/thread.h"
 
-class TFFBasePlayer;
+class TOpenHost;
 struct TVideoState;
 
 // The stream switch of the media-open code (SwitchStream).
-using TSwitchStreamFunc = bool (*)(TFFBasePlayer* player, TVideoState* is, AVMediaType mediaType,
+using TSwitchStreamFunc = bool (*)(TOpenHost* host, TVideoState* is, AVMediaType mediaType,
                                    int streamIndex);
 
 class TChannelThread : public TThread {
  public:
-  TChannelThread(TFFBasePlayer& player, TVideoState* is, AVMediaType mediaType, int streamIndex,
+  TChannelThread(TOpenHost& host, TVideoState* is, AVMediaType mediaType, int streamIndex,
                  TSwitchStreamFunc switchStream);
   ~TChannelThread() override;
 
@@ -27,7 +27,7 @@ class TChannelThread : public TThread {
   void Execute() override;
 
  private:
-  TFFBasePlayer& player_;
+  TOpenHost& host_;
   TVideoState* const video_state_;
   const AVMediaType media_type_;
   const int stream_index_;
@@ -35,5 +35,5 @@ class TChannelThread : public TThread {
 };
 
 // Creates a TChannelThread, waits until it has finished and frees it.
-void RunChannelSwitch(TFFBasePlayer& player, TVideoState* is, AVMediaType mediaType,
+void RunChannelSwitch(TOpenHost& host, TVideoState* is, AVMediaType mediaType,
                       int streamIndex, TSwitchStreamFunc switchStream);

@@ -8,8 +8,8 @@
 #include "binding/av_format_slots.h"
 #include "binding/sdl2_slots.h"
 #include "engine/open/stream_component.h"
-#include "engine/player/player_engine.h"
 #include "engine/open/memory_io_context.h"
+#include "engine/open/open_host.h"
 #include "engine/open/video_state.h"
 #include "info/ff_decoder.h"
 
@@ -19,7 +19,7 @@ constexpr auto kRelaxed = std::memory_order_relaxed;
 
 }  // namespace
 
-void CloseVideoState(TFFBasePlayer& player, TVideoState* is) {
+void CloseVideoState(TOpenHost& host, TVideoState* is) {
   // The abort also ends a blocking library call of the read thread (see
   // DecodeInterrupt).
   is->Control.AbortRequest.store(true, kRelaxed);
@@ -29,14 +29,15 @@ void CloseVideoState(TFFBasePlayer& player, TVideoState* is) {
   }
 
   if (const int index = is->Streams.AudioStreamIndex.load(kRelaxed); index >= 0)
-    CloseStreamComponent(player, is, index);
+    CloseStreamComponent(host, is, index);
   if (const int index = is->Streams.VideoStreamIndex.load(kRelaxed); index >= 0)
-    CloseStreamComponent(player, is, index);
+    CloseStreamComponent(host, is, index);
   if (const int index = is->Streams.SubtitleStreamIndex.load(kRelaxed); index >= 0)
-    CloseStreamComponent(player, is, index);
+    CloseStreamComponent(host, is, index);
 
   if (AVFormatContext* ic = is->Read.FormatContext.exchange(nullptr, kRelaxed)) {
     // The media information must not outlive the input it describes.
+    TFFBasePlayer& player = host.Player();
     if (player.MediaInfo().FormatContext() == ic) player.MediaInfo().AttachFormatContext(nullptr);
     CloseFormatInput(&ic);
   }
@@ -45,13 +46,12 @@ void CloseVideoState(TFFBasePlayer& player, TVideoState* is) {
 
   // What the back end keeps for the playback it shows goes with that
   // playback; an open that failed was never shown.
-  TPlayerEngine& engine = EngineOf(player);
-  if (engine.CurrentVideoState() == is) engine.Output().ReleasePlaybackOutput();
+  if (host.CurrentVideoState() == is) host.ReleasePlaybackOutput();
 }
 
-void FreeVideoState(TFFBasePlayer& player, TVideoState* is) {
+void FreeVideoState(TOpenHost& host, TVideoState* is) {
   if (!is) return;
-  CloseVideoState(player, is);
-  EngineOf(player).ForgetVideoState(is);
+  CloseVideoState(host, is);
+  host.ForgetVideoState(is);
   delete is;
 }

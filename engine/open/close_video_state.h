@@ -8,15 +8,15 @@
 // lock is held by the caller; FreeVideoState takes the player's opening and
 // picture locks for a moment.
 
-class TFFBasePlayer;
+class TOpenHost;
 struct TVideoState;
 
 // Stops the video state's read thread (abort, join), closes its stream
 // components, detaches the media information from its input and closes the
 // input, destroys its queues; when `is` is the current playback, lets the
 // back end release what it kept for showing it (ReleasePlaybackOutput).
-void CloseVideoState(TFFBasePlayer& player, TVideoState* is);
+void CloseVideoState(TOpenHost& host, TVideoState* is);
 // CloseVideoState, then clears the player's current and opening reference
 // when they point at `is` and its displayed picture, and deletes the record.
 // Nil is ignored.
-void FreeVideoState(TFFBasePlayer& player, TVideoState* is);
+void FreeVideoState(TOpenHost& host, TVideoState* is);

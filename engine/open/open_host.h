@@ -1,10 +1,14 @@
 #pragma once
-// TOpenHost: what the open phase of a playback (TInputOpener and its
-// TOpenPhase, input_opener.h and open_phase.h) reports to or asks of the
-// player. The engine (engine/player/player_engine.h) implements it and
-// gives it to the opener it owns; the opener and the open phase reach the
-// engine only through it. The published player gives the properties and is
-// the log lines' sender.
+// TOpenHost: what the open of a playback reports to or asks of the player:
+// the open phase (TInputOpener and its TOpenPhase, input_opener.h and
+// open_phase.h), the stream open and close (stream_open.h,
+// close_video_state.h), the stream components and their switch
+// (stream_component.h, stream_switch.h, channel_thread.h) and the audio
+// device's adapter (player_audio_host.h). The engine
+// (engine/player/player_engine.h) implements it, gives it to the opener it
+// owns and to each of those calls, and links every video state to it
+// (TVideoState::Host); this folder reaches the engine only through it. The
+// published player gives the properties and is the log lines' sender.
 //
 // Threads: each operation names the threads that call it; "open phase" is
 // the thread the video state's open plan names (the read thread, or the
@@ -24,11 +28,15 @@ extern "C" {
 #include "ffhelpers/ff_options.h"
 #include "mediasuite/player.h"  // TStartupStep
 
+class TInputOpener;
 struct TVideoState;
 
 class TOpenHost {
  public:
   // ---- Any thread ----
+  // The published player: its properties, its events and the log lines'
+  // sender (the video state's Owner).
+  virtual TFFBasePlayer& Player() = 0;
   // The current video state (nil when nothing is open).
   virtual TVideoState* CurrentVideoState() const = 0;
   // Posts the close request for `is` to the play thread.
@@ -58,6 +66,8 @@ class TOpenHost {
   virtual void SignalVideoFrame() = 0;
   // A background open succeeded: `is` becomes the current video state (the
   // player owns it from here on), then the start step runs on this thread.
+  // A waited open's opener (the application's thread) also takes its
+  // successful video state with SetCurrentVideoState.
   virtual void SetCurrentVideoState(TVideoState* is) = 0;
   virtual void StartPlayback() = 0;
 
@@ -66,6 +76,29 @@ class TOpenHost {
   // Starts the fail thread that reports the failed open of `is` (and frees
   // it when the open phase takes the outcome).
   virtual void StartFailThread(TVideoState* is, TOpenOutcomeTaker taker) = 0;
+
+  // ---- The stream open (the application's thread, StreamOpen) ----
+  // The opener the engine owns: its opening lock and the published opening
+  // video state.
+  virtual TInputOpener& Opener() = 0;
+  // Raises OnOpenFailed for a refusal before any thread of the open started.
+  virtual void FireOpenFailed() = 0;
+
+  // ---- The close of a video state (the thread that frees it: the opener's,
+  // the play thread or the fail thread) ----
+  // `is` is about to be deleted: the engine drops every pointer to it.
+  virtual void ForgetVideoState(TVideoState* is) = 0;
+  // The output back end drops what it keeps for the shown playback.
+  virtual void ReleasePlaybackOutput() = 0;
+
+  // ---- The audio device (the component's open and close; the device
+  // callback on SDL's audio thread); relaxed atomics in the engine ----
+  virtual uint32_t AudioDeviceId() const = 0;
+  virtual void SetAudioDeviceId(uint32_t id) = 0;
+  virtual int64_t AudioCallbackTime() const = 0;
+  virtual void SetAudioCallbackTime(int64_t value) = 0;
+  // The video state being opened (nil outside an open).
+  virtual TVideoState* OpeningVideoState() const = 0;
 
  protected:
   ~TOpenHost() = default;

@@ -279,14 +279,15 @@ TStreamChoice TInputOpener::TOpenPhase::ChooseStreams() {
 
 int TInputOpener::TOpenPhase::OpenComponents(const TStreamChoice& choice) {
   is_.AudioOut.HeldForPicture.store(choice.Audio >= 0 && choice.Video >= 0, kRelaxed);
-  const int audioResult = choice.Audio >= 0 ? OpenStreamComponent(player_, &is_, choice.Audio) : -1;
-  const int videoResult = choice.Video >= 0 ? OpenStreamComponent(player_, &is_, choice.Video) : -1;
+  TOpenHost& host = opener_.host_;
+  const int audioResult = choice.Audio >= 0 ? OpenStreamComponent(host, &is_, choice.Audio) : -1;
+  const int videoResult = choice.Video >= 0 ? OpenStreamComponent(host, &is_, choice.Video) : -1;
   if (videoResult < 0) is_.AudioOut.HeldForPicture.store(false, kRelaxed);
   if (is_.Display.ShowMode.load(kRelaxed) == smDefault)
     is_.Display.ShowMode.store(static_cast<TShowMode>(opener_.host_.DefaultShowMode(
                                    videoResult >= 0, audioResult >= 0)),
                                kRelaxed);
-  if (choice.Subtitle >= 0) OpenStreamComponent(player_, &is_, choice.Subtitle);
+  if (choice.Subtitle >= 0) OpenStreamComponent(opener_.host_, &is_, choice.Subtitle);
   // The decoders have started their queues; nothing is read yet.
   if (exact_start_ != INT64_MIN) ArmExactSeek(is_, exact_start_);
 

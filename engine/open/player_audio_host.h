@@ -1,25 +1,25 @@
 #pragma once
 // TPlayerAudioHost: the player as the audio output sees it. It implements
-// TAudioHost (engine/audio/audio_host.h) by forwarding to the player's
-// internals and properties, like the other stages' hosts
-// (engine/player/stage_hosts.h); it lives with the stream open, which opens
-// and closes the audio device, so that the coordinator's folder does not
-// depend on the audio output's. It holds nothing but a reference to the
-// player: it is made where the audio output is called (the component's open
-// and close, each device callback) and lives no longer than that call; the
-// player outlives it.
+// TAudioHost (engine/audio/audio_host.h) by forwarding to the engine's open
+// host (engine/open/open_host.h) and the published player's properties,
+// like the other stages' hosts (engine/player/stage_hosts.h); it lives with
+// the stream open, which opens and closes the audio device, so that the
+// coordinator's folder does not depend on the audio output's. It holds
+// nothing but a reference to the host: it is made where the audio output is
+// called (the component's open and close, each device callback) and lives no
+// longer than that call; the engine outlives it.
 //
 // Threads: every operation runs on the thread TAudioHost names for it and
-// forwards to the player's member of the same meaning, with that member's
-// threads and locks; the adapter adds no lock of its own.
+// forwards to the host's or the player's member of the same meaning, with
+// that member's threads and locks; the adapter adds no lock of its own.
 
 #include "engine/audio/audio_host.h"
 
-class TFFBasePlayer;
+class TOpenHost;
 
 class TPlayerAudioHost final : public TAudioHost {
  public:
-  explicit TPlayerAudioHost(TFFBasePlayer& player) : player_(player) {}
+  explicit TPlayerAudioHost(TOpenHost& host) : host_(host) {}
   TPlayerAudioHost(const TPlayerAudioHost&) = delete;
   TPlayerAudioHost& operator=(const TPlayerAudioHost&) = delete;
 
@@ -41,9 +41,9 @@ class TPlayerAudioHost final : public TAudioHost {
                       int channels) override;
 
  private:
-  TFFBasePlayer& player_;
+  TOpenHost& host_;
 };
 
 // The audio device's callback (SDL's audio thread; the userdata is the video
-// state, whose Owner is the player): AudioCallback with the player's host.
+// state, whose Host is its engine): AudioCallback with the engine's host.
 void SDLCALL PlayerAudioCallback(void* videoState, Uint8* stream, int length);

@@ -26,9 +26,9 @@ extern "C" {
 #include "engine/decode/audio_decoder_thread.h"
 #include "engine/decode/subtitle_decoder_thread.h"
 #include "engine/decode/video_decoder_thread.h"
-#include "engine/player/player_engine.h"
 #include "engine/player/stage_hosts.h"
 #include "engine/audio/frame_channel_layout.h"
+#include "engine/open/open_host.h"
 #include "engine/open/player_audio_host.h"
 #include "engine/open/video_state.h"
 #include "logging/logger.h"
@@ -89,8 +89,9 @@ CodecContextPtr NewCodecContext(const AVStream* stream, int& error) {
 // The decoder for the context's stream: the one named by AudioCodec,
 // VideoCodec or SubtitleCodec, else the codec's default. Notes the stream as
 // the last one of its kind. Nil after the failure was logged.
-const AVCodec* FindStreamDecoder(TFFBasePlayer& player, TVideoState* is, int streamIndex,
+const AVCodec* FindStreamDecoder(TOpenHost& host, TVideoState* is, int streamIndex,
                                  const AVCodecContext& context) {
+  TFFBasePlayer& player = host.Player();
   std::string forcedName;
   switch (context.codec_type) {
     case AVMEDIA_TYPE_AUDIO:
@@ -113,16 +114,17 @@ const AVCodec* FindStreamDecoder(TFFBasePlayer& player, TVideoState* is, int str
                              : slot::avcodec_find_decoder_by_name(forcedName.c_str());
   if (codec) return codec;
   if (!forcedName.empty())
-    EngineOf(player).LogError("No codec could be found with name \"" + forcedName + "\"", false);
+    host.LogError("No codec could be found with name \"" + forcedName + "\"", false);
   else
-    EngineOf(player).LogError(
+    host.LogError(
         "No codec could be found with id " + std::to_string(context.codec_id), false);
   return nullptr;
 }
 
 // LowRes (bounded by what the decoder supports) and Fast on the context;
 // the low resolution used.
-int ApplyDecoderSettings(TFFBasePlayer& player, const AVCodec* codec, AVCodecContext* context) {
+int ApplyDecoderSettings(TOpenHost& host, const AVCodec* codec, AVCodecContext* context) {
+  TFFBasePlayer& player = host.Player();
   context->codec_id = codec->id;
   int lowres = player.LowRes();
   const int maxLowres = slot::av_codec_get_max_lowres(codec);
@@ -141,9 +143,9 @@ int ApplyDecoderSettings(TFFBasePlayer& player, const AVCodec* codec, AVCodecCon
 
 // Opens the codec with the player's codec options for this stream: 0 or a
 // negative error after logging it (an option the codec did not take fails).
-int OpenCodec(TFFBasePlayer& player, AVFormatContext* ic, AVStream* stream, const AVCodec* codec,
+int OpenCodec(TOpenHost& host, AVFormatContext* ic, AVStream* stream, const AVCodec* codec,
               AVCodecContext* context, int lowres) {
-  TPlayerEngine& engine = EngineOf(player);
+  TOpenHost& engine = host;
   DictionaryPtr options;
   try {
     options.reset(
@@ -173,8 +175,9 @@ int OpenCodec(TFFBasePlayer& player, AVFormatContext* ic, AVStream* stream, cons
 
 // The device format the audio stream asks for; with the audio filters on,
 // builds the audio graph first. 0 or a negative error.
-int WantedAudioFormat(TFFBasePlayer& player, TVideoState* is, const AVCodecContext& context,
+int WantedAudioFormat(TOpenHost& host, TVideoState* is, const AVCodecContext& context,
                       TWantedAudio& wanted) {
+  TFFBasePlayer& player = host.Player();
   if (player.DisableAudioFilter()) {
     wanted = {context.sample_rate, context.ch_layout.nb_channels,
               ValidChannelMask(context.ch_layout)};
@@ -202,14 +205,15 @@ void DropAudioGraph(TVideoState* is) {
   slot::avfilter_graph_free(&is->AudioDecoding.Graph);
 }
 
-int StartAudioComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex,
+int StartAudioComponent(TOpenHost& host, TVideoState* is, int streamIndex,
                         CodecContextPtr context) {
+  TFFBasePlayer& player = host.Player();
   AVFormatContext* ic = is->Read.FormatContext.load(kRelaxed);
   AVStream* stream = ic->streams[streamIndex];
   TWantedAudio wanted;
-  int ret = WantedAudioFormat(player, is, *context, wanted);
+  int ret = WantedAudioFormat(host, is, *context, wanted);
   if (ret < 0) return ret;
-  TPlayerAudioHost audioHost(player);
+  TPlayerAudioHost audioHost(host);
   ret = AudioOpen(audioHost, is, wanted.Channels, is->AudioOut.Tgt, wanted.SampleRate,
                   wanted.ChannelLayout);
   if (ret < 0) {
@@ -235,12 +239,13 @@ int StartAudioComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex,
   // From here the decoder owns the context; CloseStreamComponent undoes
   // everything even when the thread did not start.
   ret = DecoderStart(&player, decoder, PlayerAudioDecoderThread, is);
-  if (ret >= 0) slot::SDL_PauseAudioDevice(EngineOf(player).AudioDeviceId(), 0);
+  if (ret >= 0) slot::SDL_PauseAudioDevice(host.AudioDeviceId(), 0);
   return ret;
 }
 
-int StartVideoComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex,
+int StartVideoComponent(TOpenHost& host, TVideoState* is, int streamIndex,
                         CodecContextPtr context) {
+  TFFBasePlayer& player = host.Player();
   AVStream* stream = is->Read.FormatContext.load(kRelaxed)->streams[streamIndex];
   is->Streams.VideoStreamIndex.store(streamIndex, kRelaxed);
   is->Streams.VideoStream.store(stream, kRelaxed);
@@ -254,8 +259,9 @@ int StartVideoComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex,
   return ret;
 }
 
-int StartSubtitleComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex,
+int StartSubtitleComponent(TOpenHost& host, TVideoState* is, int streamIndex,
                            CodecContextPtr context) {
+  TFFBasePlayer& player = host.Player();
   AVFormatContext* ic = is->Read.FormatContext.load(kRelaxed);
   is->Streams.SubtitleStreamIndex.store(streamIndex, kRelaxed);
   is->Streams.SubtitleStream.store(ic->streams[streamIndex], kRelaxed);
@@ -271,7 +277,7 @@ int StartSubtitleComponent(TFFBasePlayer& player, TVideoState* is, int streamInd
 
 }  // namespace
 
-int OpenStreamComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex) {
+int OpenStreamComponent(TOpenHost& host, TVideoState* is, int streamIndex) {
   AVFormatContext* ic = is->Read.FormatContext.load(kRelaxed);
   if (!ic || streamIndex < 0 || streamIndex >= static_cast<int>(ic->nb_streams)) return -1;
   AVStream* stream = ic->streams[streamIndex];
@@ -279,32 +285,32 @@ int OpenStreamComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex)
   int ret = 0;
   CodecContextPtr context = NewCodecContext(stream, ret);
   if (!context) return ret;
-  const AVCodec* codec = FindStreamDecoder(player, is, streamIndex, *context);
+  const AVCodec* codec = FindStreamDecoder(host, is, streamIndex, *context);
   if (!codec) return AVERROR(EINVAL);
-  const int lowres = ApplyDecoderSettings(player, codec, context.get());
-  ret = OpenCodec(player, ic, stream, codec, context.get(), lowres);
+  const int lowres = ApplyDecoderSettings(host, codec, context.get());
+  ret = OpenCodec(host, ic, stream, codec, context.get(), lowres);
   if (ret < 0) return ret;
 
   is->Read.Eof.store(false, kRelaxed);
   stream->discard = AVDISCARD_DEFAULT;
   switch (context->codec_type) {
     case AVMEDIA_TYPE_AUDIO:
-      return StartAudioComponent(player, is, streamIndex, std::move(context));
+      return StartAudioComponent(host, is, streamIndex, std::move(context));
     case AVMEDIA_TYPE_VIDEO:
-      return StartVideoComponent(player, is, streamIndex, std::move(context));
+      return StartVideoComponent(host, is, streamIndex, std::move(context));
     case AVMEDIA_TYPE_SUBTITLE:
-      return StartSubtitleComponent(player, is, streamIndex, std::move(context));
+      return StartSubtitleComponent(host, is, streamIndex, std::move(context));
     default:
       // No decoder thread for other stream types; the context goes.
       return ret;
   }
 }
 
-void CloseStreamComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex) {
+void CloseStreamComponent(TOpenHost& host, TVideoState* is, int streamIndex) {
   AVFormatContext* ic = is->Read.FormatContext.load(kRelaxed);
   if (!ic || streamIndex < 0 || streamIndex >= static_cast<int>(ic->nb_streams)) return;
   AVStream* stream = ic->streams[streamIndex];
-  TPlayerAudioHost audioHost(player);
+  TPlayerAudioHost audioHost(host);
 
   switch (stream->codecpar->codec_type) {
     case AVMEDIA_TYPE_AUDIO:

@@ -9,13 +9,13 @@
 // video state: the caller owns the component while it opens or closes it.
 // No engine lock is held or taken here.
 
-class TFFBasePlayer;
+class TOpenHost;
 struct TVideoState;
 
 // Opens the decoder of stream streamIndex of is's input and starts its
 // thread: 0 or a negative error (logged; a refused option or a failed codec
 // open is also remembered as LastErrorMessage).
-int OpenStreamComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex);
+int OpenStreamComponent(TOpenHost& host, TVideoState* is, int streamIndex);
 // Stops and frees the decoder of stream streamIndex; an index outside the
 // streams is ignored.
-void CloseStreamComponent(TFFBasePlayer& player, TVideoState* is, int streamIndex);
+void CloseStreamComponent(TOpenHost& host, TVideoState* is, int streamIndex);

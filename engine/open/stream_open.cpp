@@ -12,8 +12,8 @@
 #include "engine/open/close_video_state.h"
 #include "engine/open/file_name_field.h"
 #include "engine/open/input_opener.h"
+#include "engine/open/open_host.h"
 #include "engine/open/video_state.h"
-#include "engine/player/player_engine.h"
 #include "engine/player/stage_hosts.h"
 #include "logging/logger.h"
 #include "platform/locks.h"
@@ -27,16 +27,17 @@ constexpr uint32_t kOpenPollMs = 10;
 
 // A new video state for the open of `fileName`, not yet published; nil after
 // the failure was logged.
-TVideoState* NewVideoState(TFFBasePlayer& player, const std::string& fileName,
+TVideoState* NewVideoState(TOpenHost& host, const std::string& fileName,
                            const AVInputFormat* inputFormat, const TOpenPlan& plan,
                            bool openPaused) {
-  TPlayerEngine& engine = EngineOf(player);
+  TOpenHost& engine = host;
   TVideoState* is = new (std::nothrow) TVideoState;
   if (!is) {
     engine.LogError("av_mallocz() failed.", true);
     return nullptr;
   }
-  is->Owner = &player;
+  is->Owner = &host.Player();
+  is->Host = &host;
   is->OpenPlan = plan;
   if (openPaused) {
     is->Control.Paused.store(true, kRelaxed);
@@ -46,7 +47,7 @@ TVideoState* NewVideoState(TFFBasePlayer& player, const std::string& fileName,
   // A longer name is refused rather than cut: a cut name opens another file.
   if (!StoreFileName(is->FileName, kFileNameUnits, fileName)) {
     engine.LogError("The file name is too long.", true);
-    FreeVideoState(player, is);
+    FreeVideoState(host, is);
     return nullptr;
   }
   is->InputFormat = inputFormat;
@@ -55,7 +56,8 @@ TVideoState* NewVideoState(TFFBasePlayer& player, const std::string& fileName,
 
 // The queues, the continue-read signal and the clocks of a published video
 // state: false (the failure logged) when one cannot be made.
-bool PrepareVideoState(TFFBasePlayer& player, TVideoState& is) {
+bool PrepareVideoState(TOpenHost& host, TVideoState& is) {
+  TFFBasePlayer& player = host.Player();
   TPlayerStageHosts hosts(player);
   if (CreateVideoStateQueues(is, &hosts.Failures()) < 0) return false;
   is.ContinueReadCond = slot::SDL_CreateCond();
@@ -70,34 +72,34 @@ bool PrepareVideoState(TFFBasePlayer& player, TVideoState& is) {
 
 // The video state of the open, published to cancellers and ready for its
 // threads; nil after the failure was logged.
-TVideoState* CreateOpeningVideoState(TFFBasePlayer& player, const std::string& fileName,
+TVideoState* CreateOpeningVideoState(TOpenHost& host, const std::string& fileName,
                                      const AVInputFormat* inputFormat, const TOpenPlan& plan,
                                      bool openPaused) {
-  TVideoState* is = NewVideoState(player, fileName, inputFormat, plan, openPaused);
+  TVideoState* is = NewVideoState(host, fileName, inputFormat, plan, openPaused);
   if (!is) return nullptr;
   // Published once the name is in place: a canceller reads it.
-  EngineOf(player).Opener().PublishOpening(is);
-  if (!PrepareVideoState(player, *is)) {
-    FreeVideoState(player, is);
+  host.Opener().PublishOpening(is);
+  if (!PrepareVideoState(host, *is)) {
+    FreeVideoState(host, is);
     return nullptr;
   }
   return is;
 }
 
 // Starts the read thread of `is`: false (logged) when it cannot start.
-bool StartReadThread(TFFBasePlayer& player, TVideoState* is) {
+bool StartReadThread(TOpenHost& host, TVideoState* is) {
   SDL_Thread* readThread;
   {
     // A failing open hands the video state to the fail thread, which joins
     // the read thread through this handle: the read thread's end of the
     // open phase takes the opening lock, so the handle is stored before it.
     // From then on the video state may be gone: only the local copy is read.
-    TLockGuard guard(EngineOf(player).Opener().OpeningLock());
+    TLockGuard guard(host.Opener().OpeningLock());
     readThread = slot::SDL_CreateThread(&PlayerReadThread, "read_thread", is);
     is->ReadThread = readThread;
   }
   if (readThread) return true;
-  GetLogger()->LogFmt(&player, llFatal, "SDL_CreateThread(): %s", slot::SDL_GetError());
+  GetLogger()->LogFmt(&host.Player(), llFatal, "SDL_CreateThread(): %s", slot::SDL_GetError());
   return false;
 }
 
@@ -105,34 +107,35 @@ bool StartReadThread(TFFBasePlayer& player, TVideoState* is) {
 // on the main thread) until the open phase decided. A success becomes the
 // current video state; a failed one is freed once the fail thread has the
 // report.
-bool TakeOpenOutcome(TFFBasePlayer& player, TVideoState* is) {
+bool TakeOpenOutcome(TOpenHost& host, TVideoState* is) {
   // Acquire pairs with the open phase's release of its result.
   WaitWhileServing([is] { return is->OpenState.load(kAcquire) != TOpenState::kPending; },
                    kInfinite, kOpenPollMs, true);
   if (is->OpenState.load(kAcquire) == TOpenState::kSucceeded) {
-    EngineOf(player).SetCurrentVideoState(is);
+    host.SetCurrentVideoState(is);
     return true;
   }
   WaitWhileServing([is] { return is->OpenState.load(kAcquire) != TOpenState::kFailed; },
                    kInfinite, kOpenPollMs, true);
-  FreeVideoState(player, is);
+  FreeVideoState(host, is);
   return false;
 }
 
 }  // namespace
 
-bool StreamOpen(TFFBasePlayer& player, const std::string& fileName,
+bool StreamOpen(TOpenHost& host, const std::string& fileName,
                 const AVInputFormat* inputFormat, bool waitForOpen, bool openPaused) {
-  TPlayerEngine& engine = EngineOf(player);
+  TOpenHost& engine = host;
   // The threads of a previous playback were stopped by the open's stop step.
-  if (TVideoState* previous = engine.CurrentVideoState()) FreeVideoState(player, previous);
+  if (TVideoState* previous = engine.CurrentVideoState()) FreeVideoState(host, previous);
 
   const TOpenPlan plan{
       waitForOpen ? TOpenOutcomeTaker::kWaitingOpener : TOpenOutcomeTaker::kOpenPhase,
-      player.OpenInCallerThread() ? TOpenPhaseThread::kOpener : TOpenPhaseThread::kReadThread};
+      host.Player().OpenInCallerThread() ? TOpenPhaseThread::kOpener
+                                         : TOpenPhaseThread::kReadThread};
   // A refusal here, before any thread of the open started, is reported to
   // OnOpenFailed by the opener itself.
-  TVideoState* is = CreateOpeningVideoState(player, fileName, inputFormat, plan, openPaused);
+  TVideoState* is = CreateOpeningVideoState(host, fileName, inputFormat, plan, openPaused);
   if (!is) {
     engine.FireOpenFailed();
     return false;
@@ -140,13 +143,13 @@ bool StreamOpen(TFFBasePlayer& player, const std::string& fileName,
   if (plan.PhaseInOpener() && engine.Opener().OpenInput(is) < 0) {
     // Reported by the open phase; in a background open the fail thread owns
     // the video state now.
-    if (plan.Waited()) FreeVideoState(player, is);
+    if (plan.Waited()) FreeVideoState(host, is);
     return false;
   }
-  if (!StartReadThread(player, is)) {
-    FreeVideoState(player, is);
+  if (!StartReadThread(host, is)) {
+    FreeVideoState(host, is);
     engine.FireOpenFailed();
     return false;
   }
-  return plan.Waited() ? TakeOpenOutcome(player, is) : true;
+  return plan.Waited() ? TakeOpenOutcome(host, is) : true;
 }

@@ -14,12 +14,12 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-class TFFBasePlayer;
+class TOpenHost;
 
 // The steps: free the previous video state; create the new one with its
 // open plan (waitForOpen: the opener takes the outcome) and publish it;
 // with OpenInCallerThread run the open phase here; start the read thread;
 // in a waited open take the outcome. See OpenMedia for openPaused. False,
 // with the failure logged, when the open was refused or (waited) failed.
-bool StreamOpen(TFFBasePlayer& player, const std::string& fileName,
+bool StreamOpen(TOpenHost& host, const std::string& fileName,
                 const AVInputFormat* inputFormat, bool waitForOpen, bool openPaused);

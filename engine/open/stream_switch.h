@@ -10,9 +10,9 @@ extern "C" {
 #include <libavutil/avutil.h>
 }
 
-class TFFBasePlayer;
+class TOpenHost;
 struct TVideoState;
 
 // Replaces the open stream of mediaType by streamIndex (-1 closes
 // subtitles). False, with LastErrorMessage set, when the switch is refused.
-bool SwitchStream(TFFBasePlayer* player, TVideoState* is, AVMediaType mediaType, int streamIndex);
+bool SwitchStream(TOpenHost* host, TVideoState* is, AVMediaType mediaType, int streamIndex);

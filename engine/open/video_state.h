@@ -46,6 +46,7 @@ struct RDFTContext;
 struct AVFilterGraph;
 struct AVFilterContext;
 class TFFBasePlayer;
+class TOpenHost;
 class TFailureReport;
 
 constexpr int kVideoPictureQueueSize = 3;
@@ -304,6 +305,7 @@ struct TVideoState {
 
   // --- set at creation, read-only afterwards
   TFFBasePlayer* Owner = nullptr;  // back link
+  TOpenHost* Host = nullptr;  // the owner's engine as the open sees it
   TOpenPlan OpenPlan;
   const AVInputFormat* InputFormat = nullptr;  // forced format; nil = probe
   char16_t FileName[kFileNameUnits] = {};

@@ -87,7 +87,7 @@ TPlayerEngine::TPlayerEngine(TFFBasePlayer& player)
                             loop_started_});
 }
 
-void TPlayerEngine::FreeFailedVideoState(TVideoState* is) { FreeVideoState(player_, is); }
+void TPlayerEngine::FreeFailedVideoState(TVideoState* is) { FreeVideoState(*this, is); }
 
 void TPlayerEngine::StartFailThread(TVideoState* is, TOpenOutcomeTaker taker) {
   workers_->StartFailThread(is, taker);
@@ -110,7 +110,7 @@ void TPlayerEngine::Shutdown() {
   UnregisterPlayer(&player_);
   workers_->StopEventThread();
   workers_->JoinPlaybackThreads();
-  if (TVideoState* is = CurrentVideoState()) FreeVideoState(player_, is);
+  if (TVideoState* is = CurrentVideoState()) FreeVideoState(*this, is);
 }
 
 void TPlayerEngine::SetDefaultWindowSize(int width, int height, AVRational sampleAspectRatio) {
@@ -170,7 +170,7 @@ void TPlayerEngine::UnlockPlayer() { play_lock_.Release(); }
 void TPlayerEngine::CloseMedia() {
   if (TVideoState* is = CurrentVideoState()) {
     position_.StoreDrops(*is);
-    FreeVideoState(player_, is);
+    FreeVideoState(*this, is);
   }
   Output().CloseDisplay();
   ResetState();
@@ -389,7 +389,7 @@ bool TPlayerEngine::BeginOpen(const std::string& fileName, uintptr_t screenHandl
     window_handle_.store(screenHandle, kRelaxed);
     player_.SetScreenHandle(screenHandle);
     opened_before_.store(true, kRelaxed);
-    if (!StreamOpen(player_, fileName, player_.InputFormat(), waitForOpen, openPaused)) {
+    if (!StreamOpen(*this, fileName, player_.InputFormat(), waitForOpen, openPaused)) {
       CloseMedia();
       SetOpening(false);
       return false;
@@ -543,17 +543,17 @@ TBitmap* TPlayerEngine::CaptureFrame() {
 void TPlayerEngine::SetVideoStreamIndex(int32_t value) {
   TVideoState* is = CurrentVideoState();
   if (!is || value == is->Streams.VideoStreamIndex.load(kRelaxed)) return;
-  SwitchStream(&player_, is, AVMEDIA_TYPE_VIDEO, value);
+  SwitchStream(this, is, AVMEDIA_TYPE_VIDEO, value);
 }
 
 void TPlayerEngine::SetAudioStreamIndex(int32_t value) {
   TVideoState* is = CurrentVideoState();
   if (!is || value == is->Streams.AudioStreamIndex.load(kRelaxed)) return;
-  RunChannelSwitch(player_, is, AVMEDIA_TYPE_AUDIO, value, SwitchStream);
+  RunChannelSwitch(*this, is, AVMEDIA_TYPE_AUDIO, value, SwitchStream);
 }
 
 void TPlayerEngine::SetSubtitleStreamIndex(int32_t value) {
   TVideoState* is = CurrentVideoState();
   if (!is || value == SubtitleStreamIndex()) return;
-  SwitchStream(&player_, is, AVMEDIA_TYPE_SUBTITLE, value);
+  SwitchStream(this, is, AVMEDIA_TYPE_SUBTITLE, value);
 }

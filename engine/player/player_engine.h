@@ -119,7 +119,7 @@ class TPlayerEngine final : public TBackEndHost,
   static TPlayerEngine& Of(TFFBasePlayer& player) { return *player.engine_; }
   static const TPlayerEngine& Of(const TFFBasePlayer& player) { return *player.engine_; }
   // The published player: its properties, its events and the events' sender.
-  TFFBasePlayer& Player() { return player_; }
+  TFFBasePlayer& Player() override { return player_; }
   const TFFBasePlayer& Player() const { return player_; }
 
   // The back end's constructor attaches it, its destructor detaches it
@@ -373,9 +373,14 @@ class TPlayerEngine final : public TBackEndHost,
   // CloseAudioOutput, AudioCallback and the rest of the audio pipeline). ----
   // The open SDL audio device, 0 = none. Set by AudioOpen, cleared by
   // CloseAudioOutput; read by any thread.
-  uint32_t AudioDeviceId() const { return audio_device_id_.load(std::memory_order_relaxed); }
-  void SetAudioDeviceId(uint32_t id) { audio_device_id_.store(id, std::memory_order_relaxed); }
-  void SetAudioCallbackTime(int64_t value) {
+  uint32_t AudioDeviceId() const override {
+    return audio_device_id_.load(std::memory_order_relaxed);
+  }
+  void SetAudioDeviceId(uint32_t id) override {
+    audio_device_id_.store(id, std::memory_order_relaxed);
+  }
+  int64_t AudioCallbackTime() const override { return TBackEndHost::AudioCallbackTime(); }
+  void SetAudioCallbackTime(int64_t value) override {
     audio_callback_time_.store(value, std::memory_order_relaxed);
   }
   // Clears the opening flag, then raises OnOpenFailed.
@@ -418,12 +423,14 @@ class TPlayerEngine final : public TBackEndHost,
   // Clears the current and the opening reference when they point at `is`,
   // and the displayed picture (FreeVideoState, engine/open/close_video_state.h,
   // before it deletes the record). Any thread that owns `is` at that moment.
-  void ForgetVideoState(TVideoState* is);
+  void ForgetVideoState(TVideoState* is) override;
+  // The output back end drops what it keeps for the shown playback.
+  void ReleasePlaybackOutput() override { output_->ReleasePlaybackOutput(); }
 
   // The open phase, its I/O timer and the opening reference
   // (engine/open/input_opener.h; starting an open is engine/open/stream_open.h,
   // cancelling one engine/open/open_cancel.h).
-  TInputOpener& Opener() { return *opener_; }
+  TInputOpener& Opener() override { return *opener_; }
 
   // Worker threads of the playbacks (engine/threads/worker_threads.h).
   TWorkerThreads& Workers() { return *workers_; }
@@ -436,7 +443,7 @@ class TPlayerEngine final : public TBackEndHost,
   std::atomic<bool>& Seeking() { return seeking_; }
   // The opener's video state being opened and its failure text
   // (engine/open/input_opener.h). Any thread.
-  TVideoState* OpeningVideoState() const;
+  TVideoState* OpeningVideoState() const override;
   std::string LibraryFailureText(const std::string& prefix, int code) const;
   // The play lock itself (LockPlayer and UnlockPlayer take and release it).
   TMutex& PlayLock() SUITE_RETURN_CAPABILITY(play_lock_) { return play_lock_; }

@@ -120,7 +120,7 @@ class AudioRigTest : public EngineLibrariesTest {
       if (feeder_.joinable()) feeder_.join();
       CloseAudioOutput(audio_host_, is_);
       is_->Streams.AudioStream.store(nullptr);
-      ::FreeVideoState(player_, is_);
+      ::FreeVideoState(EngineOf(player_), is_);
       is_ = nullptr;
     }
     if (sdl_up_) SDLLoader().ReleasePlayer(&player_);
@@ -207,7 +207,7 @@ class AudioRigTest : public EngineLibrariesTest {
 
   TTestPlayer player_;
   // The player as the audio output sees it.
-  TPlayerAudioHost audio_host_{player_};
+  TPlayerAudioHost audio_host_{EngineOf(player_)};
   TVideoState* is_ = nullptr;
   std::string out_path_;
   int hw_ = 0;

@@ -16,7 +16,7 @@ std::atomic<bool> g_marshalledOnMain{false};
 std::atomic<int> g_index{0};
 std::atomic<int> g_type{-1};
 
-bool RecordingSwitch(TFFBasePlayer*, TVideoState*, AVMediaType type, int index) {
+bool RecordingSwitch(TOpenHost*, TVideoState*, AVMediaType type, int index) {
   g_switchOnMain = IsMainThread();
   g_type = type;
   g_index = index;
@@ -26,7 +26,7 @@ bool RecordingSwitch(TFFBasePlayer*, TVideoState*, AVMediaType type, int index) 
 
 TEST(ChannelThreadTest, SwitchRunsOnItsThreadWhileTheMainThreadServes) {
   TTestPlayer player;
-  RunChannelSwitch(player, nullptr, AVMEDIA_TYPE_AUDIO, 2, &RecordingSwitch);
+  RunChannelSwitch(EngineOf(player), nullptr, AVMEDIA_TYPE_AUDIO, 2, &RecordingSwitch);
   EXPECT_FALSE(g_switchOnMain);
   EXPECT_TRUE(g_marshalledOnMain);
   EXPECT_EQ(g_type, AVMEDIA_TYPE_AUDIO);

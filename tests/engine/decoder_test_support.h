@@ -118,6 +118,7 @@ class DecoderTest : public EngineLibrariesTest {
     FreeVideoState();
     is_ = std::make_unique<TVideoState>();
     is_->Owner = player_.get();
+    is_->Host = &EngineOf(*player_);
     ASSERT_EQ(CreateVideoStateQueues(*is_, &hosts_->Failures()), 0);
     is_->ContinueReadCond = slot::SDL_CreateCond();
     InitVideoStateClocks(*is_, static_cast<TSyncType>(syncType), 1.0);

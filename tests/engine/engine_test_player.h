@@ -80,6 +80,7 @@ class TTestPlayer : public TTestOutputPlayer {
   TVideoState* OpenVideoState() {
     auto* is = new TVideoState;
     is->Owner = this;
+    is->Host = &EngineOf(*this);
     TPlayerStageHosts hosts(*this);
     EXPECT_EQ(CreateVideoStateQueues(*is, &hosts.Failures()), 0);
     PacketQueueStart(is->VideoQueue);

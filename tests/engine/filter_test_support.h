@@ -173,6 +173,7 @@ class FilterGraphTest : public EngineLibrariesTest {
     hosts_ = std::make_unique<TPlayerStageHosts>(*player_);
     is_ = std::make_unique<TVideoState>();
     is_->Owner = player_.get();
+    is_->Host = &EngineOf(*player_);
   }
   void TearDown() override {
     if (player_) EngineOf(*player_).SetCurrentVideoState(nullptr);

@@ -237,7 +237,7 @@ TEST_F(MediaOpenTest, StreamSwitchesAndTheirRefusals) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step.name);
     const std::string before = player.LastErrorMessage();
-    EXPECT_EQ(SwitchStream(&player, is, step.type, step.index), step.accepted);
+    EXPECT_EQ(SwitchStream(&EngineOf(player), is, step.type, step.index), step.accepted);
     EXPECT_EQ(player.LastErrorMessage(), step.accepted ? before : std::string(step.message));
     EXPECT_EQ(player.VideoStreamIndex(), step.video);
     EXPECT_EQ(player.AudioStreamIndex(), step.audio);
@@ -250,8 +250,8 @@ TEST_F(MediaOpenTest, StreamSwitchesAndTheirRefusals) {
   ASSERT_FALSE(tone.empty());
   THeadlessPlayer audioOnly;
   ASSERT_TRUE(audioOnly.OpenMedia(tone, 0, true, true)) << audioOnly.LastErrorMessage();
-  EXPECT_FALSE(
-      SwitchStream(&audioOnly, EngineOf(audioOnly).CurrentVideoState(), AVMEDIA_TYPE_VIDEO, 0));
+  EXPECT_FALSE(SwitchStream(&EngineOf(audioOnly), EngineOf(audioOnly).CurrentVideoState(),
+                           AVMEDIA_TYPE_VIDEO, 0));
   EXPECT_EQ(audioOnly.LastErrorMessage(), "the current stream is invalid.");
   audioOnly.Stop(true);
 }

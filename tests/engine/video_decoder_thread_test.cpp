@@ -44,7 +44,7 @@ class VideoDecoderThreadTest : public DecoderTest {
   }
   void TearDown() override {
     if (is_ && is_->Streams.VideoStreamIndex >= 0)
-      ::CloseStreamComponent(*player_, is_.get(), index_);
+      ::CloseStreamComponent(EngineOf(*player_), is_.get(), index_);
     DecoderTest::TearDown();
     input_.reset();
   }
@@ -76,12 +76,12 @@ TEST_F(VideoDecoderThreadTest, QueuesEveryPictureWithPtsAndFrameDuration) {
     ASSERT_GE(slot::av_seek_frame(input_->get(), -1, 0, AVSEEK_FLAG_BACKWARD), 0);
     player_->SetDisableVideoFilter(disableFilter);
 
-    ASSERT_EQ(::OpenStreamComponent(*player_, is_.get(), index_), 0);
+    ASSERT_EQ(::OpenStreamComponent(EngineOf(*player_), is_.get(), index_), 0);
     EXPECT_EQ(is_->Streams.VideoStreamIndex, index_);
     EXPECT_TRUE(is_->Read.QueueAttachmentsRequest);
     Feed(kPictures);
     ASSERT_TRUE(player_->WaitForPictures(kPictures));
-    ::CloseStreamComponent(*player_, is_.get(), index_);
+    ::CloseStreamComponent(EngineOf(*player_), is_.get(), index_);
     EXPECT_EQ(is_->Streams.VideoStreamIndex, -1);
     EXPECT_EQ(is_->Streams.VideoStream, nullptr);
     EXPECT_EQ(is_->VideoDecoding.Graph, nullptr);
@@ -100,7 +100,7 @@ TEST_F(VideoDecoderThreadTest, QueuesEveryPictureWithPtsAndFrameDuration) {
 
 TEST_F(VideoDecoderThreadTest, NewFilterDescriptionRebuildsTheGraphAtTheNextPicture) {
   TLogCapture log;
-  ASSERT_EQ(::OpenStreamComponent(*player_, is_.get(), index_), 0);
+  ASSERT_EQ(::OpenStreamComponent(EngineOf(*player_), is_.get(), index_), 0);
   Feed(2);
   ASSERT_TRUE(player_->WaitForPictures(2));
   EXPECT_FALSE(log.Contains(llInfo, "Video frame changed"));
@@ -121,7 +121,7 @@ TEST_F(VideoDecoderThreadTest, NewFilterDescriptionRebuildsTheGraphAtTheNextPict
 TEST_F(VideoDecoderThreadTest, LowResIsCappedAtTheDecodersMaximum) {
   TLogCapture log;
   player_->SetLowRes(8);
-  ASSERT_EQ(::OpenStreamComponent(*player_, is_.get(), index_), 0);
+  ASSERT_EQ(::OpenStreamComponent(EngineOf(*player_), is_.get(), index_), 0);
   EXPECT_TRUE(log.Contains(llWarning, "The maximum value for lowres supported by the decoder is 3"));
   EXPECT_EQ(is_->VideoDecoding.Decoder.CodecContext->lowres, 3);
   Feed(1);
@@ -133,12 +133,12 @@ TEST_F(VideoDecoderThreadTest, LowResIsCappedAtTheDecodersMaximum) {
 TEST_F(VideoDecoderThreadTest, MissingForcedDecoderLeavesTheStreamClosed) {
   TLogCapture log;
   player_->SetVideoCodec("no_such_decoder");
-  EXPECT_EQ(::OpenStreamComponent(*player_, is_.get(), index_), AVERROR(EINVAL));
+  EXPECT_EQ(::OpenStreamComponent(EngineOf(*player_), is_.get(), index_), AVERROR(EINVAL));
   EXPECT_TRUE(log.Contains(llError, "No codec could be found with name \"no_such_decoder\""));
   EXPECT_EQ(player_->LastErrorMessage(), "");
   EXPECT_EQ(is_->Streams.VideoStreamIndex, -1);
   EXPECT_EQ(is_->Streams.LastVideoStreamIndex, index_);
-  EXPECT_EQ(::OpenStreamComponent(*player_, is_.get(), 99), -1);
+  EXPECT_EQ(::OpenStreamComponent(EngineOf(*player_), is_.get(), 99), -1);
 }
 
 }  // namespace
