@@ -79,17 +79,13 @@ void TBitmapOutput::SetShowMode(int32_t mode) {
   HandOverAudio();
 }
 
-void TBitmapOutput::DoFileOpen() {
-  TVideoState* is = host_.CurrentVideoState();
+void TBitmapOutput::FileOpenScreenSize(TVideoState* is, int& width, int& height) {
+  width = is->Display.Width.load(kRelaxed);
+  height = is->Display.Height.load(kRelaxed);
+}
+
+void TBitmapOutput::FinishFileOpen(TVideoState* is, int width, int height, bool) {
   if (!is) return;
-  int width = is->Display.Width.load(kRelaxed);
-  int height = is->Display.Height.load(kRelaxed);
-  if (player_.OnFileOpen.Assigned()) {
-    int64_t duration = 0;
-    int frameWidth = -1, frameHeight = -1;
-    host_.FileOpenFacts(is, duration, frameWidth, frameHeight);
-    player_.OnFileOpen(&player_, duration, frameWidth, frameHeight, width, height);
-  }
   if (width == 0 || height == 0) {
     width = 640;
     height = 480;

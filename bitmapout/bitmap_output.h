@@ -113,7 +113,8 @@ class TBitmapOutput final : public TOutputBackEnd {
   void DecodeSubtitles(TVideoState* is) override;
   void RefreshVideo(TVideoState* is, double& remainingTime) override;
   void AllocatePicture(TVideoState* is) override;
-  void DoFileOpen() override;
+  void FileOpenScreenSize(TVideoState* is, int& width, int& height) override;
+  void FinishFileOpen(TVideoState* is, int width, int height, bool reported) override;
   void ReleasePlaybackOutput() override;
   // Waves when there is sound, else nothing.
   int32_t DefaultShowMode(bool videoOpen, bool audioOpen) const override;

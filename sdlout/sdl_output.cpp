@@ -144,15 +144,13 @@ bool TSDLOutput::ReportedSize(uintptr_t handle, int& width, int& height) const {
 
 // ---- Output back-end interface ----
 
-void TSDLOutput::DoFileOpen() {
-  TVideoState* is = host_.CurrentVideoState();
-  if (is && player_.OnFileOpen.Assigned()) {
-    int64_t duration = 0;
-    int frameWidth = -1, frameHeight = -1;
-    host_.FileOpenFacts(is, duration, frameWidth, frameHeight);
-    int screenWidth = player_.ScreenWidth();
-    int screenHeight = player_.ScreenHeight();
-    player_.OnFileOpen(&player_, duration, frameWidth, frameHeight, screenWidth, screenHeight);
+void TSDLOutput::FileOpenScreenSize(TVideoState*, int& width, int& height) {
+  width = player_.ScreenWidth();
+  height = player_.ScreenHeight();
+}
+
+void TSDLOutput::FinishFileOpen(TVideoState*, int screenWidth, int screenHeight, bool reported) {
+  if (reported) {
     player_.SetScreenWidth(screenWidth);
     player_.SetScreenHeight(screenHeight);
   }

@@ -161,7 +161,8 @@ class TSDLOutput final : public TOutputBackEnd {
                    int serial) override;
   void DecodeSubtitles(TVideoState* is) override;
   void RefreshVideo(TVideoState* is, double& remainingTime) override;
-  void DoFileOpen() override;
+  void FileOpenScreenSize(TVideoState* is, int& width, int& height) override;
+  void FinishFileOpen(TVideoState* is, int width, int height, bool reported) override;
   void CloseDisplay() override;
   void ReleasePlaybackOutput() override;
   void DisplayResized() override;

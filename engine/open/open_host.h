@@ -37,6 +37,10 @@ class TOpenHost {
   // The published player: its properties, its events and the log lines'
   // sender (the video state's Owner).
   virtual TFFBasePlayer& Player() = 0;
+  // The published player was destroyed inside OnBeforeFindStreamInfo or
+  // OnFileOpen: the open's thread must leave without touching it (throw
+  // TOpenAbandoned, engine/open/open_abandoned.h). Player() is gone then.
+  virtual bool PlayerGone() const = 0;
   // The current video state (nil when nothing is open).
   virtual TVideoState* CurrentVideoState() const = 0;
   // Posts the close request for `is` to the play thread.

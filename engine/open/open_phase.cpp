@@ -11,6 +11,7 @@
 #include "binding/av_util_slots.h"
 #include "engine/open/file_name_field.h"
 #include "engine/open/memory_io_context.h"
+#include "engine/open/open_abandoned.h"
 #include "engine/open/sample_aspect_guess.h"
 #include "engine/open/stream_component.h"
 #include "engine/open/video_state.h"
@@ -181,9 +182,13 @@ void TInputOpener::TOpenPhase::RaiseBeforeFindStreamInfo() {
       TRaiserScope scope(&opener_);
       opener_.host_.FireBeforeFindStreamInfo(ic);
     });
+  } catch (const TOpenAbandoned&) {
+    throw;
   } catch (...) {
     LogCurrentException(&player_, llError, "Error occurs OnBeforeFindStreamInfo: ");
   }
+  // The handler destroyed the player: the open ends here.
+  if (opener_.host_.PlayerGone()) throw TOpenAbandoned{};
 }
 
 int TInputOpener::TOpenPhase::FindStreamInfo() {

@@ -12,6 +12,7 @@
 #include "engine/open/close_video_state.h"
 #include "engine/open/file_name_field.h"
 #include "engine/open/input_opener.h"
+#include "engine/open/open_abandoned.h"
 #include "engine/open/open_host.h"
 #include "engine/open/video_state.h"
 #include "engine/player/stage_hosts.h"
@@ -109,8 +110,14 @@ bool StartReadThread(TOpenHost& host, TVideoState* is) {
 // report.
 bool TakeOpenOutcome(TOpenHost& host, TVideoState* is) {
   // Acquire pairs with the open phase's release of its result.
-  WaitWhileServing([is] { return is->OpenState.load(kAcquire) != TOpenState::kPending; },
-                   kInfinite, kOpenPollMs, true);
+  // A handler of the open may destroy the player meanwhile: then the open's
+  // own thread frees the video state, and nothing here touches the player.
+  WaitWhileServing(
+      [is, &host] {
+        return is->OpenState.load(kAcquire) != TOpenState::kPending || host.PlayerGone();
+      },
+      kInfinite, kOpenPollMs, true);
+  if (host.PlayerGone()) throw TOpenAbandoned{};
   if (is->OpenState.load(kAcquire) == TOpenState::kSucceeded) {
     host.SetCurrentVideoState(is);
     return true;

@@ -40,9 +40,15 @@ class TOutputBackEnd {
   virtual void RefreshVideo(TVideoState* is, double& remainingTime) = 0;
   // Play thread, play lock held, on an SDL_USEREVENT command. Here: nothing.
   virtual void AllocatePicture(TVideoState*) {}
-  // The start step's thread (main thread when TriggerEventInMainThread):
-  // raise OnFileOpen and settle the output size.
-  virtual void DoFileOpen() = 0;
+  // The start step's report, in two halves around OnFileOpen, which the
+  // engine raises between them (the start step's thread, main thread when
+  // TriggerEventInMainThread): the screen size the handler gets for `is`
+  // (the playback being started) ...
+  virtual void FileOpenScreenSize(TVideoState* is, int& width, int& height) = 0;
+  // ... and settling the output size with what the handler left there
+  // (reported: a handler ran). Not called when the handler destroyed the
+  // player. `is` is nil when no playback is current.
+  virtual void FinishFileOpen(TVideoState* is, int width, int height, bool reported) = 0;
   // Application thread (and CycleShowMode): store the mode in ShowMode;
   // with a video state, resolve 0 to the back end's default and apply it
   // when it differs from the video state's show mode.

@@ -10,7 +10,12 @@ TFFBasePlayer::TFFBasePlayer() : engine_(std::make_unique<TPlayerEngine>(*this))
   engine_->Start();
 }
 
-TFFBasePlayer::~TFFBasePlayer() { engine_->Shutdown(); }
+TFFBasePlayer::~TFFBasePlayer() {
+  engine_->Shutdown();
+  // Destroyed inside a handler of its running open: the open's threads free
+  // the engine as they leave it.
+  if (engine_->HandOverToOpen()) static_cast<void>(engine_.release());
+}
 
 int32_t TFFBasePlayer::VideoStreamIndex() const { return engine_->VideoStreamIndex(); }
 int32_t TFFBasePlayer::AudioStreamIndex() const { return engine_->AudioStreamIndex(); }

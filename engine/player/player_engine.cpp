@@ -12,6 +12,7 @@
 #include "engine/open/channel_thread.h"
 #include "engine/open/close_video_state.h"
 #include "engine/open/input_opener.h"
+#include "engine/open/open_abandoned.h"
 #include "engine/open/open_cancel.h"
 #include "engine/open/stream_open.h"
 #include "engine/open/stream_switch.h"
@@ -55,7 +56,8 @@ class TNoOutput final : public TOutputBackEnd {
   int QueuePicture(TVideoState*, AVFrame*, double, double, int64_t, int) override { return 0; }
   void DecodeSubtitles(TVideoState*) override {}
   void RefreshVideo(TVideoState*, double&) override {}
-  void DoFileOpen() override {}
+  void FileOpenScreenSize(TVideoState*, int&, int&) override {}
+  void FinishFileOpen(TVideoState*, int, int, bool) override {}
   void SetShowMode(int32_t) override {}
   TBitmap* GetCurrentFrame(int64_t& pts) override {
     pts = -1;
@@ -288,10 +290,15 @@ void TPlayerEngine::StopForDestruction() {
   player_.OnAudioHook = nullptr;
   player_.OnFrameHook = nullptr;
   player_.OnBeforeFindStreamInfo = nullptr;
-  // A pending open is cancelled, not waited for; its threads still read the
-  // player until the open phase and the failure report are over.
-  WaitForCancelledOpen(Opener());
-  WaitForOpenDone();
+  if (Opening() && TRaiserScope::DeliveringHere(&Opener())) {
+    // Inside the open's own handler: the open cannot be waited for.
+    AbandonOpenForDestruction();
+  } else {
+    // A pending open is cancelled, not waited for; its threads still read
+    // the player until the open phase and the failure report are over.
+    WaitForCancelledOpen(Opener());
+    WaitForOpenDone();
+  }
   Stop(true);
   ClearNotifications();
   Workers().StopEventThread();
@@ -313,6 +320,9 @@ void TPlayerEngine::ReleaseSDLForDestruction() {
 
 bool TPlayerEngine::OpenMedia(const std::string& fileName, uintptr_t screenHandle, bool openPaused,
                               bool waitForOpen) {
+  // The last step of this call when a handler of the open destroys the
+  // player on the way: this frame may then free the engine.
+  TOpenFrame frame(*this);
   // The open whose OnFileOpen or OnBeforeFindStreamInfo is running cannot be
   // replaced from there: it waits for that very handler.
   if (Opening() && TRaiserScope::DeliveringHere(&Opener())) {
@@ -326,7 +336,12 @@ bool TPlayerEngine::OpenMedia(const std::string& fileName, uintptr_t screenHandl
   WaitForOpenDone();
   if (!OpenAllowed()) return false;
   EndPreviousPlayback();
-  return BeginOpen(fileName, screenHandle, openPaused, waitForOpen);
+  try {
+    return BeginOpen(fileName, screenHandle, openPaused, waitForOpen);
+  } catch (const TOpenAbandoned&) {
+    // The player is gone: nothing was opened, and nothing of it is touched.
+    return false;
+  }
 }
 
 bool TPlayerEngine::OpenAllowed() {
@@ -419,14 +434,32 @@ void TPlayerEngine::StartPlayback() {
   slot::av_dict_free(&options_.FormatOpts);
   slot::av_dict_free(&options_.CodecOpts);
   slot::av_dict_free(&options_.ResampleOpts);
-  // Marked as inside the open: an Open from OnFileOpen is refused.
-  TriggerEvent([this] {
-    TRaiserScope scope(&Opener());
-    Output().DoFileOpen();
-  });
+  TriggerEvent([this] { ReportFileOpen(); });
+  // The handler destroyed the player: the open ends here.
+  if (PlayerGone()) throw TOpenAbandoned{};
   Workers().StartEventThread();
   Workers().StartPlayThread();
   EnsureSDLEventThread();
+}
+
+void TPlayerEngine::ReportFileOpen() {
+  // Marked as inside the open (an Open from the handler is refused, a
+  // destruction there leaves the open to its threads) and as inside
+  // OnFileOpen (the destruction tells it from OnBeforeFindStreamInfo).
+  TRaiserScope openScope(&Opener());
+  TRaiserScope fileOpenScope(this);
+  TVideoState* is = CurrentVideoState();
+  const bool report = is && player_.OnFileOpen.Assigned();
+  int width = 0, height = 0;
+  if (is) Output().FileOpenScreenSize(is, width, height);
+  if (report) {
+    int64_t duration = 0;
+    int frameWidth = -1, frameHeight = -1;
+    TPictureOutput::FileOpenFacts(is, duration, frameWidth, frameHeight);
+    player_.OnFileOpen(&player_, duration, frameWidth, frameHeight, width, height);
+    if (PlayerGone()) return;
+  }
+  Output().FinishFileOpen(is, width, height, report);
 }
 
 // ---- Stop ----

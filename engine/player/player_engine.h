@@ -55,6 +55,13 @@
 // until its threads are done with the player, then stops playback (close
 // request and wait) before the published destructor runs; that one only
 // joins threads that have already ended and frees what is left (Shutdown).
+// A player destroyed inside OnBeforeFindStreamInfo or OnFileOpen cannot wait
+// for the open that waits for that handler: the destruction stops every
+// other thread of the open and forgets its video state, the published
+// player lets go of the engine (HandOverToOpen), and the open's threads
+// leave with TOpenAbandoned once the handler returned; the last one out of
+// an open frame (TOpenFrame: OpenMedia, the read thread) frees the video
+// state and the engine (engine/player/open_abandonment.cpp).
 
 #include <array>
 #include <atomic>
@@ -144,6 +151,28 @@ class TPlayerEngine final : public TBackEndHost,
   // player registry, joins the threads that have already ended and frees
   // the video state left.
   void Shutdown();
+  // After Shutdown, in the published destructor: true when the player was
+  // destroyed inside a handler of an open still running; the engine then
+  // belongs to that open's threads, which free it as they leave (the caller
+  // must not delete it).
+  bool HandOverToOpen();
+  // PlayerGone (open_host.h): the published player was destroyed inside
+  // OnBeforeFindStreamInfo or OnFileOpen. Any thread.
+  bool PlayerGone() const override { return player_gone_.load(std::memory_order_acquire); }
+
+  // A thread inside the frames of an open (OpenMedia, a read thread), made
+  // on entry and dropped as its last step: the last frame to leave an
+  // engine handed over to its open frees the engine.
+  class TOpenFrame {
+   public:
+    explicit TOpenFrame(TPlayerEngine& engine) : engine_(engine) { engine_.EnterOpenFrame(); }
+    ~TOpenFrame() { engine_.LeaveOpenFrame(); }
+    TOpenFrame(const TOpenFrame&) = delete;
+    TOpenFrame& operator=(const TOpenFrame&) = delete;
+
+   private:
+    TPlayerEngine& engine_;
+  };
 
   // ---- The published player's operations (mediasuite/player.h gives each
   // one's threads); the published player forwards to these. ----
@@ -486,6 +515,31 @@ class TPlayerEngine final : public TBackEndHost,
 
   // Set by the first StopForDestruction (application's thread only).
   bool stopped_for_destruction_ = false;
+
+  // ---- Destruction inside the open's own handler (open_abandonment.cpp) ----
+  // StopForDestruction's part when the handler of a running open destroys
+  // the player (the handler's thread, the published player still alive):
+  // marks the player gone, ends the open's other threads (its decoders and
+  // audio device, a read thread past the open phase) and forgets its video
+  // state, which the open's last frame frees.
+  void AbandonOpenForDestruction();
+  void EnterOpenFrame();
+  void LeaveOpenFrame();
+  // The last frame's step: frees the abandoned video state without any
+  // call to the published player or the output.
+  void FreeAbandonedVideoState();
+  // The start step's report: OnFileOpen around the output's two halves.
+  // The thread the event is raised on (TriggerEvent).
+  void ReportFileOpen();
+
+  std::atomic<bool> player_gone_{false};
+  TLock open_frames_lock_;
+  // Threads inside open frames.
+  int open_frames_ SUITE_GUARDED_BY(open_frames_lock_) = 0;
+  // The published player let go of the engine (HandOverToOpen).
+  bool handed_over_ SUITE_GUARDED_BY(open_frames_lock_) = false;
+  // The video state of the abandoned open, freed by its last frame.
+  TVideoState* abandoned_video_state_ SUITE_GUARDED_BY(open_frames_lock_) = nullptr;
 
   std::unique_ptr<TEventQueue> commands_;
   // Notification queue and event raising.

@@ -5,6 +5,7 @@
 #include "engine/decode/video_decoder_thread.h"
 #include "engine/filters/filter_commands.h"
 #include "engine/open/input_opener.h"
+#include "engine/open/open_abandoned.h"
 #include "engine/open/video_state.h"
 #include "engine/player/player_engine.h"
 #include "engine/read/read_seek.h"
@@ -100,8 +101,16 @@ bool TPlayerStageHosts::VerticalFlip() const { return player_.VerticalFlip(); }
 
 int PlayerReadThread(void* videoState) {
   auto* is = static_cast<TVideoState*>(videoState);
+  // Left as the thread's last step: when a handler of the open destroyed the
+  // player, the last frame frees the video state and the engine.
+  TPlayerEngine::TOpenFrame frame(EngineOf(*is->Owner));
   TPlayerStageHosts hosts(*is->Owner);
-  return ReadThread(hosts, hosts.SeekSignals(), is);
+  try {
+    return ReadThread(hosts, hosts.SeekSignals(), is);
+  } catch (const TOpenAbandoned&) {
+    // The player went inside the open's handler; nothing of it is touched.
+    return 0;
+  }
 }
 
 int PlayerVideoDecoderThread(void* videoState) {

@@ -14,6 +14,7 @@
 #include "binding/sdl2_slots.h"
 #include "engine/sync/clock.h"
 #include "engine/open/file_name_field.h"
+#include "engine/open/open_abandoned.h"
 #include "engine/player/handler_error.h"
 #include "engine/read/exact_seek.h"
 #include "engine/read/packet_queue.h"
@@ -494,6 +495,11 @@ int ReadThread(TReadHost& host, const TSeekSignals& signals, TVideoState* is) {
         TReadLoop loop(host, *is, signals, waitMutex);
         result = loop.Run();
       }
+    } catch (const TOpenAbandoned&) {
+      // The player went inside the open's handler: nothing of it is touched
+      // any more (the thread's entry frees what the open made).
+      slot::SDL_DestroyMutex(waitMutex);
+      throw;
     } catch (...) {
       LogCurrentException(host.LogSender(), llFatal, "ReadThread Exception: ");
       result = -1;

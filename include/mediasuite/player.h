@@ -593,9 +593,11 @@ class SUITE_API TPlayerEvents {
   // inside the open itself: from them Stop, Pause, Seek without waiting and
   // the setters may be called (a stop takes effect as the playback starts);
   // an Open there is refused ("Open is not possible inside OnFileOpen or
-  // OnBeforeFindStreamInfo.", with OnOpenFailed), and the player must not be
-  // destroyed there: post such work to run after the handler
-  // (PostToMainThread). ----
+  // OnBeforeFindStreamInfo.", with OnOpenFailed); post an Open to run after
+  // the handler (PostToMainThread). The player may be destroyed there: the
+  // open ends once the handler returns, without another event and without
+  // touching the player; an OpenMedia call still running it (a waited open,
+  // or OpenInCallerThread) returns false. ----
 
   // Once per open, after the input is open and before stream probing. Raised
   // on the thread that opens the input (the read thread, or the opener with

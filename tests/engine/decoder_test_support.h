@@ -55,7 +55,8 @@ class TRecordingPlayer : public TTestOutputPlayer {
   }
   void DecodeSubtitles(TVideoState*) override {}
   void RefreshVideo(TVideoState*, double&) override {}
-  void DoFileOpen() override {}
+  void FileOpenScreenSize(TVideoState*, int&, int&) override {}
+  void FinishFileOpen(TVideoState*, int, int, bool) override {}
   void SetShowMode(int32_t mode) override { StoreShowMode(mode); }
   TBitmap* GetCurrentFrame(int64_t& pts) override {
     pts = -1;

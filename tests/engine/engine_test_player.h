@@ -58,7 +58,8 @@ class TTestPlayer : public TTestOutputPlayer {
     allocations.fetch_add(1);
     RecordCommand("allocate");
   }
-  void DoFileOpen() override {}
+  void FileOpenScreenSize(TVideoState*, int&, int&) override {}
+  void FinishFileOpen(TVideoState*, int, int, bool) override {}
   void SetShowMode(int32_t mode) override {
     StoreShowMode(mode);
     TVideoState* is = CurrentVideoState();

@@ -44,7 +44,8 @@ class TFilterTestPlayer : public TTestOutputPlayer {
   int QueuePicture(TVideoState*, AVFrame*, double, double, int64_t, int) override { return 0; }
   void DecodeSubtitles(TVideoState*) override {}
   void RefreshVideo(TVideoState*, double&) override {}
-  void DoFileOpen() override {}
+  void FileOpenScreenSize(TVideoState*, int&, int&) override {}
+  void FinishFileOpen(TVideoState*, int, int, bool) override {}
   void SetShowMode(int32_t mode) override { StoreShowMode(mode); }
   TBitmap* GetCurrentFrame(int64_t& pts) override {
     pts = -1;

@@ -296,6 +296,53 @@ TEST_P(HandlerReentrancyTest, OpenFromOnFileOpenIsRefusedAndThePlaybackGoesOn) {
   EXPECT_EQ(player->FileName(), AVClip3s());
 }
 
+// OnBeforeFindStreamInfo and OnFileOpen run inside the open they report: a
+// player destroyed there is gone when the handler returns, and the open
+// ends after it without touching the player (AddressSanitizer watches),
+// for a background and a waited open, on the read thread and on the
+// opener's thread.
+TEST_P(HandlerReentrancyTest, DestroyFromInsideTheOpenEndsTheOpenAfterTheHandler) {
+  for (const bool beforeFindStreamInfo : {true, false})
+    for (const bool inCallerThread : {false, true})
+      for (const bool waited : {false, true}) {
+        SCOPED_TRACE(std::string("destroy from ") +
+                     (beforeFindStreamInfo ? "OnBeforeFindStreamInfo" : "OnFileOpen") +
+                     (inCallerThread ? ", open in the caller's thread" : ", open on the read thread") +
+                     (waited ? ", waited open" : ", background open"));
+        fired_ = false;
+        returned_ = false;
+        TFFBasePlayer* player = MakePlayer();
+        player_.store(player);
+        player->SetTriggerEventInMainThread(GetParam().MainThreadEvents);
+        player->SetOpenInCallerThread(inCallerThread);
+        std::atomic<int> events{0};
+        const auto destroy = [this] {
+          if (fired_.exchange(true)) return;
+          delete player_.exchange(nullptr);
+          returned_ = true;
+        };
+        player->OnState = [this, &events](TFFBasePlayer*, TPlayState) { events += fired_; };
+        player->OnOpenFailed = [this, &events](TFFBasePlayer*) { events += fired_; };
+        if (beforeFindStreamInfo)
+          player->OnBeforeFindStreamInfo = [destroy](TFFBasePlayer*, AVFormatContext*) { destroy(); };
+        else
+          player->OnFileOpen = [destroy](TFFBasePlayer*, int64_t, int, int, int&, int&) { destroy(); };
+        const bool opened = player->OpenMedia(AVClip3s(), 0, false, waited);
+        ASSERT_TRUE(WaitUntil([&] { return returned_.load(); }))
+            << (fired_ ? "the handler did not return" : "the handler was not raised");
+        EXPECT_EQ(player_.load(), nullptr);
+        // An Open call still running the open (a waited one, or one on the
+        // caller's thread) ended with the player: it opened nothing.
+        if (inCallerThread || waited) {
+          EXPECT_FALSE(opened);
+        }
+        // Whatever the open's threads still do happens now; no event of the
+        // destroyed player reaches the application.
+        WaitUntil([] { return false; }, 300);
+        EXPECT_EQ(events.load(), 0);
+      }
+}
+
 INSTANTIATE_TEST_SUITE_P(BackEndsAndDeliveries, HandlerReentrancyTest,
                          ::testing::Values(TReentrancyParam{TBackEnd::kSDL, true},
                                            TReentrancyParam{TBackEnd::kSDL, false},

@@ -124,15 +124,13 @@ void THeadlessPlayer::Display(TVideoState* is, bool newPicture) {
   shown_.push_back(picture);
 }
 
-void THeadlessPlayer::DoFileOpen() {
-  TVideoState* is = CurrentVideoState();
+void THeadlessPlayer::FileOpenScreenSize(TVideoState*, int& width, int& height) {
+  width = DefaultWidth();
+  height = DefaultHeight();
+}
+
+void THeadlessPlayer::FinishFileOpen(TVideoState* is, int screenWidth, int screenHeight, bool) {
   if (!is) return;
-  int64_t duration = 0;
-  int width = -1, height = -1;
-  FileOpenFacts(is, duration, width, height);
-  int screenWidth = DefaultWidth();
-  int screenHeight = DefaultHeight();
-  if (OnFileOpen.Assigned()) OnFileOpen(this, duration, width, height, screenWidth, screenHeight);
   SetScreenWidth(screenWidth);
   SetScreenHeight(screenHeight);
   is->Display.Width.store(screenWidth, kRelaxed);

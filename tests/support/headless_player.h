@@ -64,7 +64,8 @@ class THeadlessPlayer : public TTestOutputPlayer {
                    int serial) override;
   void DecodeSubtitles(TVideoState* is) override;
   void RefreshVideo(TVideoState* is, double& remainingTime) override;
-  void DoFileOpen() override;
+  void FileOpenScreenSize(TVideoState* is, int& width, int& height) override;
+  void FinishFileOpen(TVideoState* is, int width, int height, bool reported) override;
   void SetShowMode(int32_t mode) override;
   TBitmap* GetCurrentFrame(int64_t& pts) override;
 
