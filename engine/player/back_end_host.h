@@ -97,7 +97,6 @@ class TBackEndHost {
                                   const std::function<bool(TFrameSlot& slot)>& prepare) = 0;
   // SetShowMode's common steps (engine/player/player_engine.h).
   virtual TVideoState* ApplyShowMode(int32_t mode) = 0;
-  static void FileOpenFacts(TVideoState* is, int64_t& duration, int& frameWidth, int& frameHeight);
   virtual TBitmap* CurrentFrame(
       int64_t& pts, const std::function<bool(TFrameSlot& slot, TBitmap& bitmap)>& fill) = 0;
   // The picture timing of a display refresh (engine/video/picture_timing.h).

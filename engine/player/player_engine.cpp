@@ -245,10 +245,6 @@ void TBackEndHost::FillPictureSlot(TFrameSlot& slot, const AVFrame* frame, doubl
   TPictureOutput::FillPictureSlot(slot, frame, pts, duration, pos, serial);
 }
 
-void TBackEndHost::FileOpenFacts(TVideoState* is, int64_t& duration, int& frameWidth,
-                                 int& frameHeight) {
-  TPictureOutput::FileOpenFacts(is, duration, frameWidth, frameHeight);
-}
 
 void TBackEndHost::ExpireSubtitles(TVideoState* is) { TPictureTiming::ExpireSubtitles(is); }
 bool TBackEndHost::SubtitleIsCurrent(TVideoState* is, double videoPts) {

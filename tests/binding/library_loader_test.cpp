@@ -58,13 +58,13 @@ TEST_F(LoaderTest, FileNamesFollowThePlatformRule) {
 }
 
 TEST_F(LoaderTest, TableSizesMatchTheEntryPointLists) {
-  const int expected[kLibraryCount] = {132, 6, 7, 76, 72, 36, 1, 22, 97, 23, 1, 17};
+  const int expected[kLibraryCount] = {132, 6, 7, 76, 72, 36, 1, 22, 98, 23, 1, 17};
   int total = 0;
   for (int id = 0; id < kLibraryCount; ++id) {
     EXPECT_EQ(static_cast<int>(TableOf(static_cast<TLibraryId>(id)).size()), expected[id]) << id;
     total += static_cast<int>(TableOf(static_cast<TLibraryId>(id)).size());
   }
-  EXPECT_EQ(total, 490);
+  EXPECT_EQ(total, 491);
 }
 
 // Loads everything from the standard search and from a folder of symlinks;

@@ -61,9 +61,6 @@ class TTestOutputPlayer : public TFFBasePlayer, public TOutputBackEnd {
     Host().DecodeSubtitleLoop(is, prepare);
   }
   TVideoState* ApplyShowMode(int32_t mode) { return Host().ApplyShowMode(mode); }
-  static void FileOpenFacts(TVideoState* is, int64_t& duration, int& frameWidth, int& frameHeight) {
-    TBackEndHost::FileOpenFacts(is, duration, frameWidth, frameHeight);
-  }
   bool AdvancePictures(TVideoState* is, double& remainingTime) {
     return Host().AdvancePictures(is, remainingTime);
   }
