@@ -73,13 +73,17 @@ void TPlayerEngine::AbandonOpenForDestruction() {
 }
 
 bool TPlayerEngine::HandOverToOpen() {
-  if (!PlayerGone()) return false;
   {
     TLockGuard guard(open_frames_lock_);
+    // Also a handler that an Open call raised directly (OnOpenFailed of a
+    // refusal) may destroy the player: that call's frame is still below.
     handed_over_ = open_frames_ > 0;
-    if (handed_over_) return true;
+    if (handed_over_) {
+      player_gone_.store(true, std::memory_order_release);
+      return true;
+    }
   }
-  // No thread is left in the open: the published player deletes the engine.
+  // No thread is left in an open: the published player deletes the engine.
   FreeAbandonedVideoState();
   return false;
 }

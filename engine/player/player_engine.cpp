@@ -401,6 +401,8 @@ bool TPlayerEngine::BeginOpen(const std::string& fileName, uintptr_t screenHandl
     player_.SetScreenHandle(screenHandle);
     opened_before_.store(true, kRelaxed);
     if (!StreamOpen(*this, fileName, player_.InputFormat(), waitForOpen, openPaused)) {
+      // OnOpenFailed of a refusal may have destroyed the player.
+      if (PlayerGone()) return false;
       CloseMedia();
       SetOpening(false);
       return false;

@@ -151,10 +151,11 @@ class TPlayerEngine final : public TBackEndHost,
   // player registry, joins the threads that have already ended and frees
   // the video state left.
   void Shutdown();
-  // After Shutdown, in the published destructor: true when the player was
-  // destroyed inside a handler of an open still running; the engine then
-  // belongs to that open's threads, which free it as they leave (the caller
-  // must not delete it).
+  // After Shutdown, in the published destructor: true when a thread is
+  // still inside an open frame (the player was destroyed inside a handler
+  // of a running open, or inside OnOpenFailed raised by an Open call
+  // directly); the engine then belongs to those threads, which free it as
+  // they leave (the caller must not delete it), and PlayerGone holds.
   bool HandOverToOpen();
   // PlayerGone (open_host.h): the published player was destroyed inside
   // OnBeforeFindStreamInfo or OnFileOpen. Any thread.

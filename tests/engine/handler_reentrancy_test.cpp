@@ -343,6 +343,31 @@ TEST_P(HandlerReentrancyTest, DestroyFromInsideTheOpenEndsTheOpenAfterTheHandler
       }
 }
 
+// An Open refused before any background work raises OnOpenFailed inside
+// the Open call itself: a player destroyed there is gone when the call
+// returns false, and the call touches it no more.
+TEST_P(HandlerReentrancyTest, DestroyFromOnOpenFailedOfARefusedOpen) {
+  const std::string tooLong = "/tmp/" + std::string(2000, 'n') + ".mkv";
+  for (const bool nameTooLong : {true, false}) {
+    SCOPED_TRACE(nameTooLong ? "file name too long" : "audio and video disabled");
+    fired_ = false;
+    returned_ = false;
+    TFFBasePlayer* player = MakePlayer();
+    player_.store(player);
+    player->SetTriggerEventInMainThread(GetParam().MainThreadEvents);
+    if (!nameTooLong) {
+      player->SetDisableAudio(true);
+      player->SetDisableVideo(true);
+    }
+    player->OnOpenFailed = [this](TFFBasePlayer* sender) {
+      MaybeOperate(sender, TOperation::kDestroy, true);
+    };
+    EXPECT_FALSE(player->OpenMedia(nameTooLong ? tooLong : AVClip1s(), 0, false, false));
+    EXPECT_TRUE(returned_.load());
+    EXPECT_EQ(player_.load(), nullptr);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BackEndsAndDeliveries, HandlerReentrancyTest,
                          ::testing::Values(TReentrancyParam{TBackEnd::kSDL, true},
                                            TReentrancyParam{TBackEnd::kSDL, false},
