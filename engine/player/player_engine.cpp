@@ -245,7 +245,6 @@ void TBackEndHost::FillPictureSlot(TFrameSlot& slot, const AVFrame* frame, doubl
   TPictureOutput::FillPictureSlot(slot, frame, pts, duration, pos, serial);
 }
 
-
 void TBackEndHost::ExpireSubtitles(TVideoState* is) { TPictureTiming::ExpireSubtitles(is); }
 bool TBackEndHost::SubtitleIsCurrent(TVideoState* is, double videoPts) {
   return TPictureTiming::SubtitleIsCurrent(is, videoPts);
