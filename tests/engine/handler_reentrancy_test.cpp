@@ -81,6 +81,18 @@ class HandlerReentrancyTest : public PlaybackTest,
 
   void RunCase(THandler handler, TOperation operation);
 
+  // A new player for one case (the last one's goes), with the parameter's
+  // delivery; the case's marks start again.
+  TFFBasePlayer* StartCase() {
+    delete player_.exchange(nullptr);
+    fired_ = false;
+    returned_ = false;
+    TFFBasePlayer* player = MakePlayer();
+    player_.store(player);
+    player->SetTriggerEventInMainThread(GetParam().MainThreadEvents);
+    return player;
+  }
+
   TFFBasePlayer* MakePlayer() {
     if (GetParam().BackEnd == TBackEnd::kSDL) {
       auto* player = new TRIZovedi;
@@ -191,9 +203,7 @@ class HandlerReentrancyTest : public PlaybackTest,
 
 void HandlerReentrancyTest::RunCase(THandler handler, TOperation operation) {
   SCOPED_TRACE(std::string(Name(operation)) + " from " + Name(handler));
-  delete player_.exchange(nullptr);
-  fired_ = false;
-  returned_ = false;
+  TFFBasePlayer* player = StartCase();
   open_result_ = false;
   {
     std::lock_guard<std::mutex> guard(lock_);
@@ -207,9 +217,6 @@ void HandlerReentrancyTest::RunCase(THandler handler, TOperation operation) {
                                                               : AVClip30s();
   other_file_ = AVClip1s() == first ? AVClip3s() : AVClip1s();
 
-  TFFBasePlayer* player = MakePlayer();
-  player_.store(player);
-  player->SetTriggerEventInMainThread(GetParam().MainThreadEvents);
   player->SetEndAction(1);  // stop at the end (OnState(psStop) of the short clip)
   AssignHandlers(player, handler, operation);
   player->OpenMedia(first, 0, false, false);
@@ -309,24 +316,23 @@ TEST_P(HandlerReentrancyTest, DestroyFromInsideTheOpenEndsTheOpenAfterTheHandler
                      (beforeFindStreamInfo ? "OnBeforeFindStreamInfo" : "OnFileOpen") +
                      (inCallerThread ? ", open in the caller's thread" : ", open on the read thread") +
                      (waited ? ", waited open" : ", background open"));
-        fired_ = false;
-        returned_ = false;
-        TFFBasePlayer* player = MakePlayer();
-        player_.store(player);
-        player->SetTriggerEventInMainThread(GetParam().MainThreadEvents);
+        TFFBasePlayer* player = StartCase();
         player->SetOpenInCallerThread(inCallerThread);
         std::atomic<int> events{0};
-        const auto destroy = [this] {
-          if (fired_.exchange(true)) return;
-          delete player_.exchange(nullptr);
-          returned_ = true;
+        const auto destroy = [this](TFFBasePlayer* sender) {
+          MaybeOperate(sender, TOperation::kDestroy, true);
         };
         player->OnState = [this, &events](TFFBasePlayer*, TPlayState) { events += fired_; };
         player->OnOpenFailed = [this, &events](TFFBasePlayer*) { events += fired_; };
-        if (beforeFindStreamInfo)
-          player->OnBeforeFindStreamInfo = [destroy](TFFBasePlayer*, AVFormatContext*) { destroy(); };
-        else
-          player->OnFileOpen = [destroy](TFFBasePlayer*, int64_t, int, int, int&, int&) { destroy(); };
+        if (beforeFindStreamInfo) {
+          player->OnBeforeFindStreamInfo = [destroy](TFFBasePlayer* sender, AVFormatContext*) {
+            destroy(sender);
+          };
+        } else {
+          player->OnFileOpen = [destroy](TFFBasePlayer* sender, int64_t, int, int, int&, int&) {
+            destroy(sender);
+          };
+        }
         const bool opened = player->OpenMedia(AVClip3s(), 0, false, waited);
         ASSERT_TRUE(WaitUntil([&] { return returned_.load(); }))
             << (fired_ ? "the handler did not return" : "the handler was not raised");
@@ -350,11 +356,7 @@ TEST_P(HandlerReentrancyTest, DestroyFromOnOpenFailedOfARefusedOpen) {
   const std::string tooLong = "/tmp/" + std::string(2000, 'n') + ".mkv";
   for (const bool nameTooLong : {true, false}) {
     SCOPED_TRACE(nameTooLong ? "file name too long" : "audio and video disabled");
-    fired_ = false;
-    returned_ = false;
-    TFFBasePlayer* player = MakePlayer();
-    player_.store(player);
-    player->SetTriggerEventInMainThread(GetParam().MainThreadEvents);
+    TFFBasePlayer* player = StartCase();
     if (!nameTooLong) {
       player->SetDisableAudio(true);
       player->SetDisableVideo(true);
